@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+// The marketplace addresses the program talks to: the build settings, with the network addresses
+// overridable through VORNIK_* environment variables for tests and the sandbox.
+struct Endpoints
+{
+    QString restUrl;       // TOP REST gateway, path /router/rest
+    QString restReferer;   // the gateway's root address
+    QString containerUrl;  // primary authorization container, path /container
+    QString container2Url; // alternate authorization container
+    QString loginUrl;      // login page, path /member/login.jhtml
+    QString itemUrl;       // item page, path /item.htm
+    QString mallItemUrl;   // mall item page, path /item.htm
+    QString marketDomain;
+    QString mallDomain;
+    QString tipsUrl;
+    QString openUrl; // open platform site
+
+    static Endpoints builtIn();
+    static Endpoints fromEnvironment(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+
+    // scheme://host[:port]/ of an address.
+    static QString rootOf(const QString& url);
+};

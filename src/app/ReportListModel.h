@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One column of a report list: its caption and its designed width in pixels (-1: the view's default).
+struct ListColumn
+{
+    QString caption;
+    int width = -1;
+};
+
+// One row: the column texts, the store row's key carried unseen, the check mark, the image index and
+// whether its text is drawn in red.
+struct ListRow
+{
+    QStringList cells;
+    qint64 key = 0;
+    bool checked = false;
+    int image = -1;
+    bool highlighted = false;
+};
+
+// The model behind every report list of the program. The row order is the display order; views never
+// hold rows of their own.
+class ReportListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Role {
+        KeyRole = Qt::UserRole + 1, // the store row's Uniqid
+        ImageRole,                  // image index, -1 for none
+    };
+
+    struct Options
+    {
+        bool checkable = false;  // a check box in the first column
+        bool rowColours = false; // six background colours by row index
+    };
+
+    ReportListModel(QList<ListColumn> columns, Options options, QObject* parent = nullptr);
+
+    const QList<ListColumn>& columns() const { return m_columns; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    const ListRow& row(int r) const { return m_rows.at(r); }
+    const QList<ListRow>& rows() const { return m_rows; }
+    void setRows(QList<ListRow> rows);
+    void clear();
+    void removeRowsByIndex(QList<int> rowIndexes);
+
+    // The background of the list rows: six colours cycled by row index.
+    static QColor rowColour(int rowIndex);
+
+private:
+    QList<ListColumn> m_columns;
+    Options m_options;
+    QList<ListRow> m_rows;
+};

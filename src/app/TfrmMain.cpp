@@ -1,0 +1,508 @@
+#include "app/TfrmMain.h"
+
+#include "accounts/AppCredentials.h"
+#include "app/AppContext.h"
+#include "app/BusyPanelWidget.h"
+#include "app/Clock.h"
+#include "app/ProgramInfo.h"
+#include "app/Prompt.h"
+#include "app/Timing.h"
+#include "app/WidgetUtil.h"
+#include "source/SourceArea.h"
+#include "source/SourceTotals.h"
+#include "store/StoreMaintenance.h"
+#include "store/TADOMain.h"
+#include "target/AssociationValue.h"
+#include "target/TargetArea.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using namespace WidgetUtil;
+
+namespace {
+constexpr int FirstLoadDelayMs = 200;
+const QString StockModeHint =
+    u"全量:是指源库存数量直接覆盖更新目标库存数量\r增量:是指源库存数量累加到目标库存数量并更新(如果减少库存,源库存数据填负数即可)"_s;
+const QString AssociationHint = u"唯一值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据."_s;
+
+void tint(QComboBox* box, const QColor& colour)
+{
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Button, colour);
+    pal.setColor(QPalette::Base, colour);
+    box->setPalette(pal);
+}
+} // namespace
+
+TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent)
+    : QMainWindow(parent)
+    , m_ctx(ctx)
+{
+    setObjectName(u"TfrmMain"_s);
+    // Creation: captions, colours and the shared API record.
+    setWindowTitle(ProgramInfo::WindowCaption());
+    resize(1180, 760);
+
+    buildMenus();
+
+    auto* central = new QWidget(this);
+    central->setObjectName(u"_Central"_s);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_sourceToolbar = buildSourceToolbar();
+    layout->addWidget(m_sourceToolbar);
+    m_sourceArea = new SourceArea(central);
+    layout->addWidget(m_sourceArea);
+    m_targetToolbar = buildTargetToolbar();
+    layout->addWidget(m_targetToolbar);
+    m_targetArea = new TargetArea(central);
+    layout->addWidget(m_targetArea, 1);
+    m_debugView = named(new QPlainTextEdit(central), u"_DebugView"_s);
+    m_debugView->setReadOnly(true);
+    m_debugView->setMaximumBlockCount(20000);
+    m_debugView->setFixedHeight(180);
+    m_debugView->hide();
+    layout->addWidget(m_debugView);
+    setCentralWidget(central);
+
+    buildStatusBar();
+    buildFloatingPanels();
+    SetColor();
+
+    auto* debugShortcut = new QShortcut(QKeySequence(u"Ctrl+Alt+I"_s), this);
+    debugShortcut->setObjectName(u"_DebugShortcut"_s);
+    connect(debugShortcut, &QShortcut::activated, this, &TfrmMain::toggleDebugView);
+    connect(&m_ctx.debugLog(), &DebugLog::visibilityChanged, this, [this](bool visible) {
+        if (visible)
+            m_debugView->setPlainText(m_ctx.debugLog().text());
+        m_debugView->setVisible(visible);
+    });
+    connect(&m_ctx.debugLog(), &DebugLog::appended, this, [this](const QString& entry) {
+        if (m_debugView->isVisible())
+            m_debugView->appendPlainText(entry);
+    });
+
+    connect(m_sourceArea->simpleSkuOption(), &QCheckBox::clicked, this, &TfrmMain::SimpleSkuClick);
+
+    AppCredentials::fillApiRecord(m_ctx.app(), AppCredentials::readAppKeyRow(m_ctx.store().db()),
+                                  m_ctx.endpoints());
+
+    m_firstLoadTimer = m_ctx.timing().makeTimer(this, FirstLoadDelayMs, true);
+    connect(m_firstLoadTimer, &QTimer::timeout, this, &TfrmMain::TimerFirstLoadTimer);
+}
+
+TfrmMain::~TfrmMain() = default;
+
+QAction* TfrmMain::action(const QString& caption, const QString& name)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    return a;
+}
+
+QAction* TfrmMain::add(QWidget* to, const QString& caption, const QString& name)
+{
+    QAction* a = action(caption, name);
+    to->addAction(a);
+    return a;
+}
+
+void TfrmMain::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(u"_MainMenu"_s);
+
+    QMenu* file = named(bar->addMenu(u"文件(&F)"_s), u"_MenuFile"_s);
+    add(file, u"执行同步计划(&G)"_s, u"NSyncRun"_s);
+    add(file, u"设置同步计划(&P)..."_s, u"NSyncConfig"_s);
+    add(file, u"配置淘宝授权证书(&K)..."_s, u"NAppKey"_s);
+    file->addSeparator();
+    QAction* exit = add(file, u"退出(&X)"_s, u"NExit"_s);
+    connect(exit, &QAction::triggered, this, &TfrmMain::ExitClick);
+
+    QMenu* view = named(bar->addMenu(u"视图(&V)"_s), u"_MenuView"_s);
+    m_showSourceMenu = add(view, u"显示源宝贝表列表(&V)"_s, u"NShowSource"_s);
+    connect(m_showSourceMenu, &QAction::triggered, this, &TfrmMain::ShowSourceClick);
+
+    QMenu* operations = named(bar->addMenu(u"操作(&O)"_s), u"_MenuOperations"_s);
+    add(operations, u"配置源下载源(&C)..."_s, u"NConfigSource"_s);
+    add(operations, u"下载源宝贝库存数据(&D)"_s, u"NDownloadSource"_s);
+    operations->addSeparator();
+    add(operations, u"店铺帐号管理(&A)"_s, u"NAccountAdmin"_s);
+    QAction* downloadBySource = add(operations, u"使用源店铺配置下载目标店铺宝贝列表(&I)"_s, u"NDownload"_s);
+    downloadBySource->setEnabled(false);
+    add(operations, u"配置目标店铺下载源"_s, u"NConfigTarget"_s);
+    add(operations, u"使用目标店铺配置下载目标店铺宝贝列表"_s, u"NDownloadTarget"_s);
+    QAction* upload = add(operations, u"上传最新库存数量到目标店铺(&U)"_s, u"NUpload"_s);
+    upload->setEnabled(false);
+
+    QMenu* tools = named(bar->addMenu(u"工具(&T)"_s), u"_MenuTools"_s);
+    add(tools, u"源与目标宝贝检查统计工具(&C)"_s, u"NTotal"_s);
+    add(tools, u"关联值自动检查工具(&O)"_s, u"NUniqueCheck"_s);
+    tools->addSeparator();
+    add(tools, u"计算器(&C)"_s, u"NCalc"_s);
+    tools->addSeparator();
+    QAction* optimise = add(tools, u"对本机数据库进行优化..."_s, u"NOptimize"_s);
+    connect(optimise, &QAction::triggered, this, &TfrmMain::OptimiseClick);
+
+    QMenu* help = named(bar->addMenu(u"帮助(&H)"_s), u"_MenuHelp"_s);
+    add(help, u"联机帮助(&H)"_s, u"NHelp"_s);
+    add(help, u"官方网站(&K)"_s, u"NHome"_s);
+    add(help, u"意见反馈(&F)"_s, u"NFeedback"_s);
+    help->addSeparator();
+    add(help, u"在线升级(&U)"_s, u"NUpgrade"_s);
+    add(help, u"关于(&A)..."_s, u"NAbout"_s);
+}
+
+QToolBar* TfrmMain::buildSourceToolbar()
+{
+    auto* bar = new QToolBar(u"下载宝贝库存"_s, this);
+    bar->setObjectName(u"_SourceToolbar"_s);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->setMovable(false);
+
+    m_showSourceButton = add(bar, u"显示源宝贝列表"_s, u"_ShowSource"_s);
+    connect(m_showSourceButton, &QAction::triggered, this, &TfrmMain::ShowSourceClick);
+    bar->addSeparator();
+    add(bar, u"配置源下载源(对方店铺)"_s, u"_ConfigSource"_s);
+    add(bar, u"下载源宝贝库存数据"_s, u"_DownloadSource"_s);
+    m_refreshSource = add(bar, u"刷新"_s, u"_RefreshSource"_s);
+    m_refreshSource->setEnabled(false);
+    bar->addSeparator();
+
+    QAction* tools = action(u"简易统计工具"_s, u"_SimpleTools"_s);
+    auto* toolsMenu = named(new QMenu(this), u"_SimpleToolsMenu"_s);
+    add(toolsMenu, u"源与目标宝贝检查统计工具"_s, u"_ToolTotal"_s);
+    add(toolsMenu, u"关联值自动检查工具"_s, u"_ToolUnique"_s);
+    tools->setMenu(toolsMenu);
+    bar->addAction(tools);
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(tools)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    add(bar, u"在线升级"_s, u"_OnlineUpgrade"_s);
+    return bar;
+}
+
+QWidget* TfrmMain::buildTargetToolbar()
+{
+    auto* panel = named(new QWidget(this), u"_TargetToolbar"_s);
+    auto* rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+
+    auto* first = named(new QToolBar(u"目标店铺"_s, panel), u"_TargetToolbar1"_s);
+    first->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    first->setMovable(false);
+    add(first, u"帐号管理"_s, u"_AccountAdmin"_s);
+    first->addWidget(new QLabel(u" 帐号:"_s, first));
+    m_users = named(new QComboBox(first), u"_users"_s);
+    m_users->setMinimumWidth(140);
+    first->addWidget(m_users);
+    add(first, u"登录"_s, u"_Login"_s);
+    first->addSeparator();
+    add(first, u"配置目标下载源(我的店铺)"_s, u"_ConfigTarget"_s);
+    add(first, u"下载目标店铺宝贝数据"_s, u"_DownloadTarget"_s);
+    QAction* upload = add(first, u"上传最新库存到目标店铺"_s, u"_Upload"_s);
+    upload->setEnabled(false);
+    add(first, u"刷新"_s, u"_RefeshObject"_s);
+
+    QAction* other = action(u"其他功能"_s, u"_OtherFunctions"_s);
+    auto* otherMenu = named(new QMenu(this), u"_OtherFunctionsMenu"_s);
+    for (const auto& [caption, name] : QList<std::pair<QString, QString>>{
+             {u"执行商品下架         "_s, u"_delisting"_s},
+             {u"执行商品上架"_s, u"_listing"_s},
+             {u"获取短授权"_s, u"_UserGrade"_s},
+             {u"上传更新商品价格"_s, u"_updateprice"_s},
+         }) {
+        add(otherMenu, caption, name)->setEnabled(false);
+    }
+    other->setMenu(otherMenu);
+    first->addAction(other);
+    if (auto* button = qobject_cast<QToolButton*>(first->widgetForAction(other)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    rows->addWidget(first);
+
+    auto* second = named(new QWidget(panel), u"_TargetToolbar2"_s);
+    auto* row = new QHBoxLayout(second);
+    row->setContentsMargins(6, 2, 6, 2);
+    auto* uniqidLabel = named(new QLabel(u"关联值:"_s, second), u"_UniqidLabel"_s);
+    uniqidLabel->setToolTip(AssociationHint);
+    row->addWidget(uniqidLabel);
+    m_uniqid = named(new QComboBox(second), u"_Uniqid"_s);
+    m_uniqid->addItems(AssociationValue::captions());
+    m_uniqid->setToolTip(AssociationHint);
+    row->addWidget(m_uniqid);
+    auto* stockLabel = named(new QLabel(u"库存更新:"_s, second), u"_UpgradeStockLabel"_s);
+    stockLabel->setToolTip(StockModeHint);
+    row->addWidget(stockLabel);
+    m_upgradeStock = named(new QComboBox(second), u"_UpgradeStock"_s);
+    m_upgradeStock->addItems(StockUpdateMode::captions());
+    m_upgradeStock->setToolTip(StockModeHint);
+    row->addWidget(m_upgradeStock);
+    row->addStretch(1);
+    rows->addWidget(second);
+
+    connect(m_uniqid, &QComboBox::activated, this, &TfrmMain::UniqidChange);
+    connect(m_upgradeStock, &QComboBox::activated, this, &TfrmMain::UpgradeStockChange);
+    return panel;
+}
+
+void TfrmMain::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(u"_StatusBar"_s);
+    bar->addWidget(named(new QLabel(u"版本:"_s + ProgramInfo::VersionText(), bar), u"_StatusVersion"_s));
+    m_tipPane = named(new QLabel(bar), u"_StatusTip"_s);
+    bar->addWidget(m_tipPane);
+    bar->addWidget(named(new QLabel(bar), u"_StatusScroll"_s), 1);
+    auto* glyph = named(new QToolButton(bar), u"_TipsGlyph"_s);
+    glyph->setText(u"?"_s);
+    glyph->setAutoRaise(true);
+    glyph->setToolTip(u"点击显示更新日记详情"_s);
+    bar->addPermanentWidget(glyph);
+}
+
+void TfrmMain::buildFloatingPanels()
+{
+    QWidget* central = centralWidget();
+    m_busyPanel1 = named(new BusyPanelWidget(m_ctx.busy1(), central), u"_BusyPanel1"_s);
+    m_busyPanel2 = named(new BusyPanelWidget(m_ctx.busy2(), central), u"_BusyPanel2"_s);
+    connect(&m_ctx.busy1(), &BusyPanel::shown, this, &TfrmMain::placeBusyPanel1);
+    connect(&m_ctx.busy2(), &BusyPanel::shown, this, &TfrmMain::placeBusyPanel2);
+
+    // The login browser's panel and the small frame browser; the browsers come with the login.
+    m_loginPanel = named(new QFrame(central), u"_PanelLogin"_s);
+    m_loginPanel->setFrameShape(QFrame::Box);
+    m_loginPanel->setAutoFillBackground(true);
+    m_loginPanel->setFixedSize(447, 313);
+    auto* loginLayout = new QVBoxLayout(m_loginPanel);
+    auto* close = named(new QLabel(u"关闭"_s, m_loginPanel), u"_LoginClose"_s);
+    close->setAlignment(Qt::AlignRight);
+    loginLayout->addWidget(close);
+    loginLayout->addStretch(1);
+    m_loginPanel->hide();
+    m_framePanel = named(new QFrame(central), u"_PanelFrame"_s);
+    m_framePanel->setFixedSize(10, 10);
+    m_framePanel->hide();
+}
+
+void TfrmMain::SetColor()
+{
+    // Icon bar, menu, selection and selection frame colours of the menus and both toolbars.
+    setStyleSheet(u"QMenuBar { background-color: rgb(246,246,246); }"
+                  u"QMenuBar::item:selected { background-color: rgb(237,128,128); border: 1px solid rgb(168,4,4); }"
+                  u"QMenu { background-color: rgb(246,246,246); }"
+                  u"QMenu::icon { background-color: rgb(233,238,238); }"
+                  u"QMenu::item:selected { background-color: rgb(237,128,128); border: 1px solid rgb(168,4,4); }"
+                  u"QToolBar QToolButton:hover { background-color: rgb(237,128,128); border: 1px solid rgb(168,4,4); }"_s);
+}
+
+void TfrmMain::EnableControl(bool enabled)
+{
+    m_sourceArea->setEnabled(enabled);
+    m_targetArea->setEnabled(enabled);
+    m_sourceToolbar->setEnabled(enabled);
+    m_targetToolbar->setEnabled(enabled);
+}
+
+bool TfrmMain::isSourceListShown() const
+{
+    return m_sourceArea->isListShown();
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    if (!m_firstShowDone) {
+        m_firstShowDone = true;
+        prepareFirstShow();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TfrmMain::prepareFirstShow()
+{
+    const Params& params = m_ctx.store().params();
+    m_targetArea->noShowOnlyOption()->setChecked(m_ctx.store().hideNonUniqueValue() == 1);
+
+    const QDate today = m_ctx.clock().now().date();
+    findChild<QDateTimeEdit*>(u"_NowDatetime"_s)->setDateTime(QDateTime(today, QTime(8, 0, 0)));
+    findChild<QTimeEdit*>(u"_EndTime"_s)->setTime(QTime(22, 0));
+
+    m_loginPanel->lower();
+    m_framePanel->lower();
+
+    m_sourceArea->setListShown(false);
+    m_sourceArea->setCurrentIndex(0);
+    m_targetArea->setCurrentIndex(TargetArea::TargetListPage);
+
+    params.EnsureParam(6, u"1"_s, u"使用简易sku(尺码)"_s);
+    m_sourceArea->simpleSkuOption()->setChecked(params.GetParam(6) == u"1"_s);
+
+    // A damaged setting counts as the first entry rather than keeping the window from opening.
+    commitAssociation(AssociationValue::indexFromSetting(params.GetParam(9999)));
+    commitStockMode(StockUpdateMode::indexFromSetting(params.GetParam(9998)));
+
+    m_firstLoadTimer->start();
+}
+
+void TfrmMain::TimerFirstLoadTimer()
+{
+    if (isSourceListShown())
+        GetData_TB_Source(QString());
+    else
+        m_sourceArea->updateLabel()->setText(u"更新时间:"_s + m_ctx.store().params().GetParam(1));
+    GetTotal_Source();
+    GetData_TB_Object(QString());
+}
+
+void TfrmMain::commitAssociation(int index)
+{
+    m_committedAssociation = index;
+    m_uniqid->setCurrentIndex(index);
+    tint(m_uniqid, AssociationValue::selectorTint(index));
+    m_tipPane->setText(AssociationValue::tipText(index));
+}
+
+void TfrmMain::commitStockMode(int index)
+{
+    m_committedStockMode = index;
+    m_upgradeStock->setCurrentIndex(index);
+    const QColor colour = AssociationValue::selectorTint(index);
+    tint(m_upgradeStock, colour);
+    m_targetArea->ShowHideObjectOption(index, colour);
+}
+
+void TfrmMain::UniqidChange(int index)
+{
+    if (m_ctx.isBusy() || index == m_committedAssociation) {
+        m_uniqid->setCurrentIndex(m_committedAssociation);
+        return;
+    }
+    if (!m_ctx.prompt().ask(u"是否要更改\"关联值设定\"?\r\n\r\n(提示:关联值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据)"_s,
+                            Prompt::Icon::Warning)) {
+        m_uniqid->setCurrentIndex(m_committedAssociation);
+        return;
+    }
+    commitAssociation(index);
+    m_ctx.store().params().SetParam(9999, QString::number(index));
+    GetData_TB_Object(m_targetArea->findChild<QLineEdit*>(u"_ObjectKeyword"_s)->text().trimmed());
+}
+
+void TfrmMain::UpgradeStockChange(int index)
+{
+    if (m_ctx.isBusy() || index == m_committedStockMode) {
+        m_upgradeStock->setCurrentIndex(m_committedStockMode);
+        return;
+    }
+    if (!m_ctx.prompt().ask(u"是否要更改 \"库存更新方式\"?\r\n\r\n(提示:1.全量:是指源库存数量直接覆盖更新目标库存数量\r\n"
+                            u"      2.增量:是指源库存数量累加到目标库存数量并更新\r\n"
+                            u"             (如果减少库存,源库存数量填负数)"_s,
+                            Prompt::Icon::Warning)) {
+        m_upgradeStock->setCurrentIndex(m_committedStockMode);
+        return;
+    }
+    commitStockMode(index);
+    m_ctx.store().params().SetParam(9998, QString::number(index));
+    GetData_TB_Object(m_targetArea->findChild<QLineEdit*>(u"_ObjectKeyword"_s)->text().trimmed());
+}
+
+void TfrmMain::ShowSourceClick()
+{
+    if (m_ctx.isBusy())
+        return;
+    const bool show = !isSourceListShown();
+    m_sourceArea->setListShown(show);
+    const QString caption = show ? u"隐藏源宝贝列表"_s : u"显示源宝贝列表"_s;
+    m_showSourceButton->setText(caption);
+    m_showSourceMenu->setText(caption);
+    m_refreshSource->setEnabled(show);
+    if (show)
+        GetData_TB_Source(findChild<QLineEdit*>(u"_SourceKeyword"_s)->text().trimmed());
+    else
+        GetTotal_Source();
+}
+
+void TfrmMain::ExitClick()
+{
+    if (m_ctx.prompt().ask(u"是否要退出软件?"_s))
+        close();
+}
+
+void TfrmMain::OptimiseClick()
+{
+    StoreMaintenance::optimise(m_ctx.store().db(), m_ctx.prompt());
+}
+
+void TfrmMain::SimpleSkuClick(bool checked)
+{
+    m_ctx.store().params().SetParam(6, checked ? u"1"_s : u"0"_s);
+}
+
+void TfrmMain::toggleDebugView()
+{
+    m_ctx.debugLog().toggle();
+}
+
+void TfrmMain::placeBusyPanel1()
+{
+    const QSize panel = m_busyPanel1->size();
+    const QRect area = isSourceListShown() ? m_sourceArea->geometry() : centralWidget()->rect();
+    m_busyPanel1->move(area.left() + (area.width() - panel.width()) / 2,
+                       area.top() + std::max(0, (area.height() - panel.height()) / 2));
+}
+
+void TfrmMain::placeBusyPanel2()
+{
+    const QSize panel = m_busyPanel2->size();
+    const QRect area = m_targetArea->geometry();
+    m_busyPanel2->move(area.left() + (area.width() - panel.width()) / 2, area.top() + panel.height() / 2);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    centreLoginPanel();
+}
+
+void TfrmMain::centreLoginPanel()
+{
+    const QWidget* central = centralWidget();
+    m_loginPanel->move(static_cast<int>(std::lround(central->width() / 2.0 - m_loginPanel->width() / 2.0)),
+                       static_cast<int>(std::lround(central->height() / 2.0 - m_loginPanel->height() / 2.0)));
+}
+
+void TfrmMain::GetData_TB_Source(const QString& /*keyword*/)
+{
+    // The source list fill comes with the source list view.
+    m_sourceArea->updateLabel()->setText(u"源宝贝库存更新时间:"_s + m_ctx.store().params().GetParam(1));
+}
+
+void TfrmMain::GetTotal_Source()
+{
+    m_sourceArea->totalsLabel()->setText(SourceTotals::text(m_ctx.store().db()));
+    m_sourceArea->updateLabel()->setText(u"更新时间:"_s + m_ctx.store().params().GetParam(1));
+}
+
+void TfrmMain::GetData_TB_Object(const QString& /*keyword*/)
+{
+    // The comparison fills the target list; until then only the update time is shown.
+    m_targetArea->updateLabel()->setText(u"目标店铺更新时间:"_s + m_ctx.store().params().GetParam(2));
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QMainWindow>
+
+class AppContext;
+class BusyPanelWidget;
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QTimer;
+class QToolBar;
+class SourceArea;
+class TargetArea;
+
+// The main window: menus, the source and target toolbars and page controls, the debug view, the status
+// bar and the floating busy panels. Commands of later subsystems are wired here to their windows and
+// jobs.
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(AppContext& ctx, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Enables or disables both toolbars and both page controls together (while a list fills).
+    void EnableControl(bool enabled);
+    bool isSourceListShown() const;
+
+    // The committed association value and stock update mode.
+    int committedAssociation() const { return m_committedAssociation; }
+    int committedStockMode() const { return m_committedStockMode; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QAction* action(const QString& caption, const QString& name);
+    // A new action added to a menu or toolbar.
+    QAction* add(QWidget* to, const QString& caption, const QString& name);
+    void buildMenus();
+    QToolBar* buildSourceToolbar();
+    QWidget* buildTargetToolbar();
+    void buildStatusBar();
+    void buildFloatingPanels();
+    void SetColor();
+
+    void prepareFirstShow();
+    void TimerFirstLoadTimer();
+    void commitAssociation(int index);
+    void commitStockMode(int index);
+    void UniqidChange(int index);
+    void UpgradeStockChange(int index);
+
+    void ShowSourceClick();
+    void ExitClick();
+    void OptimiseClick();
+    void SimpleSkuClick(bool checked);
+    void toggleDebugView();
+    void placeBusyPanel1();
+    void placeBusyPanel2();
+    void centreLoginPanel();
+
+    // Hooks filled in by the subsystems that own them.
+    void GetData_TB_Source(const QString& keyword);
+    void GetTotal_Source();
+    void GetData_TB_Object(const QString& keyword);
+
+    AppContext& m_ctx;
+    SourceArea* m_sourceArea = nullptr;
+    TargetArea* m_targetArea = nullptr;
+    QToolBar* m_sourceToolbar = nullptr;
+    QWidget* m_targetToolbar = nullptr;
+    QComboBox* m_uniqid = nullptr;
+    QComboBox* m_upgradeStock = nullptr;
+    QComboBox* m_users = nullptr;
+    QPlainTextEdit* m_debugView = nullptr;
+    QLabel* m_tipPane = nullptr;
+    BusyPanelWidget* m_busyPanel1 = nullptr;
+    BusyPanelWidget* m_busyPanel2 = nullptr;
+    QFrame* m_loginPanel = nullptr;
+    QFrame* m_framePanel = nullptr;
+    QTimer* m_firstLoadTimer = nullptr;
+    QAction* m_showSourceButton = nullptr;
+    QAction* m_showSourceMenu = nullptr;
+    QAction* m_refreshSource = nullptr;
+    bool m_firstShowDone = false;
+    int m_committedAssociation = 0;
+    int m_committedStockMode = 0;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "app/ReportListModel.h"
+
+// Columns of the warehouse list.
+namespace InventoryColumns {
+QList<ListColumn> inventoryList();
+}

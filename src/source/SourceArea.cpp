@@ -1,0 +1,138 @@
+#include "source/SourceArea.h"
+
+#include "app/ReportListModel.h"
+#include "app/ReportListView.h"
+#include "app/WidgetUtil.h"
+#include "source/SourceColumns.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace WidgetUtil;
+
+namespace {
+constexpr int ShownHeight = 319;
+}
+
+SourceArea::SourceArea(QWidget* parent)
+    : QTabWidget(parent)
+    , m_sourceModel(new ReportListModel(SourceColumns::sourceList(), {false, true}, this))
+    , m_priceModel(new ReportListModel(SourceColumns::priceList(), {false, true}, this))
+    , m_stockModel(new ReportListModel(SourceColumns::stockList(), {false, true}, this))
+{
+    setObjectName(u"_PageControlSource"_s);
+    setDocumentMode(true);
+    addTab(buildSourcePage(), u" 源:宝贝列表(对方的店铺)"_s);
+    addTab(buildPricePage(), u"自宝义商品价格列表"_s);
+    addTab(buildStockPage(), u"自宝义商品库存列表"_s);
+}
+
+QWidget* SourceArea::buildSourcePage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_filterBar = new QWidget(page);
+    m_filterBar->setObjectName(u"_SourceFilterBar"_s);
+    auto* bar = new QHBoxLayout(m_filterBar);
+    bar->setContentsMargins(4, 2, 4, 2);
+    auto* filters = new QButtonGroup(m_filterBar);
+    const QList<std::pair<QString, QString>> options = {
+        {u"_chkSourceAll"_s, u"显示所有"_s},
+        {u"_chkSourceWithCode"_s, u"仅显示有商家编码宝贝"_s},
+        {u"_chkSourceNoCode"_s, u"仅显示无商家编码宝贝"_s},
+        {u"_chkSourceNotInTarget"_s, u"仅显示目标店铺没有的宝贝"_s},
+    };
+    for (const auto& [name, caption] : options) {
+        auto* radio = named(new QRadioButton(caption, m_filterBar), name);
+        filters->addButton(radio);
+        bar->addWidget(radio);
+    }
+    m_filterBar->findChild<QRadioButton*>(u"_chkSourceWithCode"_s)->setChecked(true);
+    m_simpleSku = named(new QCheckBox(u"使用简易SKU(尺码)"_s, m_filterBar), u"_chkSimpleSku"_s);
+    bar->addWidget(m_simpleSku);
+    bar->addStretch(1);
+    bar->addWidget(new QLabel(u"关键字:"_s, m_filterBar));
+    bar->addWidget(named(new QLineEdit(m_filterBar), u"_SourceKeyword"_s));
+    bar->addWidget(named(new QPushButton(u"搜索"_s, m_filterBar), u"_SourceSearch"_s));
+    layout->addWidget(m_filterBar);
+
+    m_sourceView = new ReportListView(m_sourceModel, u"_RzListViewFrom"_s, page);
+    layout->addWidget(m_sourceView, 1);
+
+    m_totalsBar = new QWidget(page);
+    m_totalsBar->setObjectName(u"_SourceTotalsBar"_s);
+    auto* totals = new QHBoxLayout(m_totalsBar);
+    totals->setContentsMargins(4, 2, 4, 2);
+    m_totals = named(new QLabel(u"  共 0 项"_s, m_totalsBar), u"_SourceTotal"_s);
+    m_updateTime = named(new QLabel(u"更新时间:"_s, m_totalsBar), u"_SourceUpdateTime"_s);
+    totals->addWidget(m_totals);
+    totals->addStretch(1);
+    totals->addWidget(m_updateTime);
+    layout->addWidget(m_totalsBar);
+    return page;
+}
+
+QWidget* SourceArea::buildPricePage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 2, 4, 2);
+    bar->addWidget(named(new QCheckBox(u"追加模式"_s, page), u"_chkAppend"_s));
+    bar->addWidget(named(new QPushButton(u"导入商品价格列表..."_s, page), u"_Import_Price"_s));
+    bar->addWidget(named(new QCheckBox(u"仅显示目标列表没有的商品"_s, page), u"_chkShowPriceList"_s));
+    bar->addStretch(1);
+    bar->addWidget(new QLabel(u"关键字:"_s, page));
+    bar->addWidget(named(new QLineEdit(page), u"_SourceKeywordPrice"_s));
+    bar->addWidget(named(new QPushButton(u"搜索"_s, page), u"_SearchPrice"_s));
+    layout->addLayout(bar);
+    layout->addWidget(new ReportListView(m_priceModel, u"_RzListViewPrice"_s, page), 1);
+    layout->addWidget(named(new QLabel(u"  共 0 项"_s, page), u"_PriceTotal"_s));
+    return page;
+}
+
+QWidget* SourceArea::buildStockPage()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 2, 4, 2);
+    bar->addWidget(named(new QCheckBox(u"追加模式"_s, page), u"_appendStock"_s));
+    bar->addWidget(named(new QPushButton(u"导入商品库存列表..."_s, page), u"_ImportStock"_s));
+    bar->addWidget(named(new QPushButton(u"合并重复行"_s, page), u"RzBitBtn2"_s));
+    bar->addStretch(1);
+    bar->addWidget(new QLabel(u"关键字:"_s, page));
+    bar->addWidget(named(new QLineEdit(page), u"_SourceKeywordStock"_s));
+    bar->addWidget(named(new QPushButton(u"搜索"_s, page), u"_SearchStock"_s));
+    layout->addLayout(bar);
+    layout->addWidget(new ReportListView(m_stockModel, u"_RzListViewStock"_s, page), 1);
+    layout->addWidget(named(new QLabel(u"  共 0 项"_s, page), u"_StockTotal"_s));
+    return page;
+}
+
+void SourceArea::setListShown(bool shown)
+{
+    m_listShown = shown;
+    m_filterBar->setVisible(shown);
+    m_sourceView->setVisible(shown);
+    tabBar()->setVisible(shown);
+    if (shown) {
+        setFixedHeight(ShownHeight);
+    } else {
+        setCurrentIndex(0);
+        setFixedHeight(m_totalsBar->sizeHint().height() + 5);
+    }
+}

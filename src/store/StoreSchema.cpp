@@ -1,0 +1,272 @@
+#include "store/StoreSchema.h"
+
+#include "store/SqlUtil.h"
+
+#include <QSqlError>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using SqlUtil::exec;
+
+namespace StoreSchema {
+namespace {
+
+const QString T = SqlUtil::textColumn();
+const QString I = SqlUtil::intColumn();
+const QString M = SqlUtil::moneyColumn();
+const QString Id = u"INTEGER PRIMARY KEY AUTOINCREMENT"_s;
+// Date-time columns stay empty (NULL) until set.
+const QString DateTime = u"TEXT COLLATE NOCASE"_s;
+
+struct ColumnDef
+{
+    QString name;
+    QString declaration;
+};
+
+QString createTableSql(const QString& table, const QList<ColumnDef>& columns)
+{
+    QStringList parts;
+    for (const ColumnDef& c : columns)
+        parts << c.name + u' ' + c.declaration;
+    return u"CREATE TABLE "_s + table + u" ("_s + parts.join(u", "_s) + u')';
+}
+
+// Runs fn inside one transaction, rolling back when it throws.
+void inTransaction(const QSqlDatabase& db, const std::function<void()>& fn)
+{
+    QSqlDatabase conn = db;
+    if (!conn.transaction())
+        throw SqlUtil::SqlError{conn.lastError().text(), u"BEGIN"_s};
+    try {
+        fn();
+    } catch (...) {
+        conn.rollback();
+        throw;
+    }
+    if (!conn.commit()) {
+        const QString message = conn.lastError().text();
+        conn.rollback();
+        throw SqlUtil::SqlError{message, u"COMMIT"_s};
+    }
+}
+
+void ensureTable(const QSqlDatabase& db, const QString& table, const QList<ColumnDef>& columns)
+{
+    if (!SqlUtil::tableExists(db, table))
+        exec(db, createTableSql(table, columns));
+}
+
+// Adds the column; returns whether it was missing.
+bool ensureColumn(const QSqlDatabase& db, const QString& table, const ColumnDef& column)
+{
+    if (SqlUtil::columnExists(db, table, column.name))
+        return false;
+    exec(db, u"ALTER TABLE "_s + table + u" ADD COLUMN "_s + column.name + u' ' + column.declaration);
+    return true;
+}
+
+const QList<ColumnDef> stockColumns = {
+    {u"outer_id"_s, T}, {u"color"_s, T}, {u"sku"_s, T}, {u"outer_id_sku"_s, T}, {u"num"_s, I}, {u"Uniqid"_s, Id},
+};
+const ColumnDef oldcodeColumn{u"oldcode"_s, T};
+
+void createParameterRows(const QSqlDatabase& db)
+{
+    struct Row
+    {
+        int nm;
+        QString value;
+        QString description;
+    };
+    const QList<Row> rows = {
+        {1, QString(), u"源宝贝库存更新时间"_s},
+        {2, QString(), u"目标店铺更新时间"_s},
+        {3, QString(), u"最后选择的店铺帐号"_s},
+        {4, QString(), u"URL分组"_s},
+        {10, QString(), u"添加淘宝店铺地址-源"_s},
+        {11, QString(), u"添加淘宝店铺地址-源-关键字"_s},
+        {100, u"30"_s, u"同步计划间隔(分钟)"_s},
+        {101, u"1"_s, u"同步计划-下载源宝贝库存"_s},
+        {102, u"1"_s, u"同步计划-上传库存到目标店铺"_s},
+        {9998, u"0"_s, u"库存更新方式"_s},
+        {9999, u"0"_s, u"关联值"_s},
+    };
+    for (const Row& r : rows)
+        exec(db, u"INSERT INTO _Parameter (NM, ParaValue, ParaDesc) VALUES (?, ?, ?)"_s, {r.nm, r.value, r.description});
+}
+
+} // namespace
+
+const QList<IndexDef>& indexes()
+{
+    static const QList<IndexDef> list = [] {
+        const QStringList columnLists = {
+            u"outer_id,color,sku"_s, u"sku"_s, u"outer_id,color,sku,outer_id_sku"_s, u"outer_id,outer_id_sku"_s,
+            u"outer_id,color,outer_id_sku"_s, u"oldcode,color,sku"_s, u"oldcode,color"_s, u"oldcode,sku"_s,
+        };
+        QList<IndexDef> defs;
+        for (const QString& table : {u"Source"_s, u"Object"_s}) {
+            for (int i = 0; i < columnLists.size(); ++i)
+                defs.append({u"IX_%1_%2"_s.arg(table).arg(i + 1, 2, 10, QLatin1Char('0')), u"TB_"_s + table,
+                             columnLists.at(i)});
+        }
+        defs.append({u"IX_Source_Tmp_01"_s, u"TB_Source_Tmp"_s, u"PKValue"_s});
+        defs.append({u"IX_Object_Tmp_01"_s, u"TB_Object_Tmp"_s, u"PKValue"_s});
+        return defs;
+    }();
+    return list;
+}
+
+const IndexDef* findIndex(const QString& name)
+{
+    for (const IndexDef& def : indexes()) {
+        if (def.name == name)
+            return &def;
+    }
+    return nullptr;
+}
+
+void ensureIndex(const QSqlDatabase& db, const IndexDef& index)
+{
+    if (!SqlUtil::indexExists(db, index.name))
+        exec(db, u"CREATE INDEX "_s + index.name + u" ON "_s + index.table + u'(' + index.columns + u')');
+}
+
+bool isEmpty(const QSqlDatabase& db)
+{
+    return !SqlUtil::scalar(db, u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"_s)
+                .isValid();
+}
+
+void createBaseTables(const QSqlDatabase& db)
+{
+    inTransaction(db, [&db] {
+        exec(db, createTableSql(u"TB_Source"_s,
+                                {{u"Uniqid"_s, Id}, {u"bCheck"_s, I}, {u"title"_s, T}, {u"outer_id"_s, T},
+                                 {u"color"_s, T}, {u"sku"_s, T}, {u"outer_id_sku"_s, T}, {u"num"_s, I},
+                                 {u"price"_s, M}, {u"num_iid"_s, T}, {u"sku_id"_s, T}, {u"approve_status"_s, T},
+                                 {u"nick"_s, T}}));
+        // bCheck 1: a fresh row has had no incremental upload yet.
+        exec(db, createTableSql(u"TB_Object"_s,
+                                {{u"Uniqid"_s, Id}, {u"UserID"_s, T}, {u"bCheck"_s, SqlUtil::intColumn(1)},
+                                 {u"title"_s, T}, {u"outer_id"_s, T}, {u"color"_s, T}, {u"sku"_s, T},
+                                 {u"outer_id_sku"_s, T}, {u"num"_s, I}, {u"price"_s, M}, {u"num_iid"_s, T},
+                                 {u"sku_id"_s, T}, {u"approve_status"_s, T}}));
+        // bCheck 1: an item the user adds is followed.
+        exec(db, createTableSql(u"TB_URL"_s,
+                                {{u"Uniqid"_s, Id}, {u"uGroup"_s, I}, {u"bCheck"_s, SqlUtil::intColumn(1)},
+                                 {u"num_iid"_s, T}, {u"detail_url"_s, T}, {u"title"_s, T}, {u"nick"_s, T},
+                                 {u"approve_status"_s, T}, {u"outer_id"_s, T}, {u"outer_id2"_s, T}}));
+        exec(db, createTableSql(u"TB_Groups"_s, {{u"Uniqid"_s, Id}, {u"GroupName"_s, T}}));
+        exec(db, createTableSql(u"_Parameter"_s,
+                                {{u"NM"_s, u"INTEGER NOT NULL"_s}, {u"ParaValue"_s, T}, {u"ParaDesc"_s, T}}));
+        exec(db, createTableSql(u"_Account"_s,
+                                {{u"Uniqid"_s, Id}, {u"UserName"_s, T}, {u"Password"_s, T}, {u"remark"_s, T}}));
+        exec(db, createTableSql(u"_AppKey"_s, {{u"bCheck"_s, I}, {u"appkey"_s, T}, {u"AppSecret"_s, T}}));
+
+        createParameterRows(db);
+        exec(db, u"INSERT INTO _AppKey (bCheck, appkey, AppSecret) VALUES (0, '', '')"_s);
+        exec(db, u"INSERT INTO TB_Groups (GroupName) VALUES (?)"_s, {u"默认组"_s});
+    });
+}
+
+MigrationResult migrate(const QSqlDatabase& db)
+{
+    MigrationResult result;
+    const QList<std::function<void()>> steps = {
+        // 1
+        [&] { ensureTable(db, u"TB_Source_Price"_s, {{u"outer_id"_s, T}, {u"Price"_s, M}, {u"Uniqid"_s, Id}}); },
+        // 2 - 5
+        [&] { ensureColumn(db, u"TB_Source"_s, {u"sku_properties"_s, T}); },
+        [&] { ensureColumn(db, u"TB_Source"_s, oldcodeColumn); },
+        [&] { ensureColumn(db, u"TB_Object"_s, {u"sku_properties"_s, T}); },
+        [&] { ensureColumn(db, u"TB_Object"_s, oldcodeColumn); },
+        // 6
+        [&] { ensureColumn(db, u"TB_URL"_s, {u"Tag"_s, I}); },
+        // 7: the option "不显示不是唯一关联值的宝贝"; a damaged value counts as off.
+        [&] {
+            const QVariant value = SqlUtil::scalar(db, u"SELECT ParaValue FROM _Parameter WHERE NM = 200"_s);
+            if (!value.isValid()) {
+                exec(db, u"INSERT INTO _Parameter (NM, ParaValue, ParaDesc) VALUES (200, '0', ?)"_s,
+                     {u"不显示不是唯一关联值的宝贝"_s});
+                result.hideNonUniqueValue = 0;
+            } else {
+                result.hideNonUniqueValue = value.toString().trimmed().toInt();
+            }
+        },
+        // 8: the target list's groups; the column, its first group and its saved selection come together.
+        [&] {
+            if (SqlUtil::columnExists(db, u"TB_Groups"_s, u"Tag"_s))
+                return;
+            inTransaction(db, [&] {
+                ensureColumn(db, u"TB_Groups"_s, {u"Tag"_s, I});
+                exec(db, u"INSERT INTO TB_Groups (GroupName, Tag) VALUES (?, 1)"_s, {u"默认组"_s});
+                exec(db, u"INSERT INTO _Parameter (NM, ParaValue, ParaDesc) VALUES (5, ?, ?)"_s,
+                     {u"默认组"_s, u"URL分组2"_s});
+            });
+        },
+        // 9
+        [&] {
+            ensureTable(db, u"TB_Source_Stock"_s, stockColumns);
+            ensureColumn(db, u"TB_Source_Stock"_s, oldcodeColumn);
+        },
+        // 10, 11
+        [&] { ensureColumn(db, u"TB_Source"_s, {u"is_fenxiao"_s, I}); },
+        [&] { ensureColumn(db, u"TB_Object"_s, {u"is_fenxiao"_s, I}); },
+        // 12
+        [&] {
+            for (const IndexDef& index : indexes()) {
+                if (index.table == u"TB_Source"_s || index.table == u"TB_Object"_s)
+                    ensureIndex(db, index);
+            }
+        },
+        // 13
+        [&] {
+            ensureTable(db, u"TB_Object_Inventory"_s,
+                        {{u"bcheck"_s, SqlUtil::intColumn(1)}, {u"title"_s, T}, {u"outer_id"_s, T},
+                         {u"color"_s, T}, {u"sku"_s, T}, {u"outer_id_sku"_s, T}, {u"num"_s, I}, {u"Price"_s, M},
+                         {u"num_iid"_s, T}, {u"sku_id"_s, T}, {u"approve_status"_s, T}, {u"nick"_s, T},
+                         {u"delist_time"_s, DateTime}, {u"has_showcase"_s, T}, {u"list_time"_s, DateTime},
+                         {u"valid_thru"_s, I}, {u"seller_cids"_s, T}, {u"Uniqid"_s, Id}});
+        },
+        // 14
+        [&] {
+            ensureTable(db, u"TB_Object_Tmp"_s, {{u"PKValue"_s, T}});
+            ensureTable(db, u"TB_Source_Tmp"_s, {{u"PKValue"_s, T}});
+        },
+        // 15
+        [&] {
+            ensureIndex(db, *findIndex(u"IX_Source_Tmp_01"_s));
+            ensureIndex(db, *findIndex(u"IX_Object_Tmp_01"_s));
+        },
+        // 16
+        [&] {
+            ensureTable(db, u"TB_Source_Stock_Tmp"_s, stockColumns);
+            ensureColumn(db, u"TB_Source_Stock_Tmp"_s, oldcodeColumn);
+        },
+        // 17
+        [&] {
+            ensureTable(db, u"TB_Source_Promotion"_s,
+                        {{u"start_time"_s, DateTime}, {u"end_time"_s, DateTime}, {u"promotion_id"_s, T},
+                         {u"name"_s, T}, {u"descr"_s, T}, {u"sku_id"_s, T}, {u"Price"_s, M}, {u"Uniqid"_s, Id}});
+        },
+        // 18, 19
+        [&] { ensureColumn(db, u"TB_Source"_s, {u"Promo_Price"_s, M}); },
+        [&] { ensureColumn(db, u"TB_Object"_s, {u"Promo_Price"_s, M}); },
+    };
+
+    for (const auto& step : steps) {
+        try {
+            step();
+        } catch (const SqlUtil::SqlError& e) {
+            result.ok = false;
+            result.error = e.message;
+            return result;
+        }
+    }
+    return result;
+}
+
+} // namespace StoreSchema

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "store/Params.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+class Prompt;
+
+// The data module: owns the one store connection for the whole run. Opening creates a missing store
+// file with the base tables and then brings the schema up to date.
+class TADOMain
+{
+public:
+    explicit TADOMain(Prompt& prompt);
+    ~TADOMain();
+    TADOMain(const TADOMain&) = delete;
+    TADOMain& operator=(const TADOMain&) = delete;
+
+    // Opens storeFile and migrates it. A store that cannot be opened is reported under "错误" and false
+    // is returned: the program ends. A failing migration step is reported, the remaining steps are
+    // skipped, and true is still returned: the main window opens.
+    bool DataModuleCreate(const QString& storeFile);
+
+    bool isOpen() const { return m_db.isValid() && m_db.isOpen(); }
+    QSqlDatabase db() const { return m_db; }
+    const Params& params() const { return m_params; }
+    // NM 200 as read by the migration: the initial state of "不显示不是唯一关联值的宝贝".
+    int hideNonUniqueValue() const { return m_hideNonUnique; }
+
+private:
+    QString openConnection(const QString& storeFile);
+
+    Prompt& m_prompt;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    Params m_params;
+    int m_hideNonUnique = 0;
+};

@@ -1,0 +1,168 @@
+#include "accounts/AppCredentials.h"
+#include "app/DebugLog.h"
+#include "app/Endpoints.h"
+#include "app/ReportListModel.h"
+#include "app/TTBAPP.h"
+#include "app/Timing.h"
+#include "BuildSettings.h"
+#include "target/AssociationValue.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void testEndpointOverrides();
+    void testApiRecordCredentials_data();
+    void testApiRecordCredentials();
+    void testDebugLogMasksSessions_data();
+    void testDebugLogMasksSessions();
+    void testDebugLogKeepsResponsesOnlyWhileVisible();
+    void testAssociationSettings_data();
+    void testAssociationSettings();
+    void testReportListModel();
+    void testTimingScale();
+};
+
+void TestCore::testEndpointOverrides()
+{
+    QProcessEnvironment env;
+    env.insert(u"VORNIK_TOP_URL"_s, u"http://127.0.0.1:8123/router/rest"_s);
+    env.insert(u"VORNIK_CONTAINER_URL"_s, u"http://127.0.0.1:8123/container"_s);
+    const Endpoints e = Endpoints::fromEnvironment(env);
+    QCOMPARE(e.restUrl, u"http://127.0.0.1:8123/router/rest"_s);
+    QCOMPARE(e.restReferer, u"http://127.0.0.1:8123/"_s);
+    QCOMPARE(e.containerUrl, u"http://127.0.0.1:8123/container"_s);
+    QCOMPARE(e.loginUrl, Endpoints::builtIn().loginUrl);
+
+    const Endpoints plain = Endpoints::fromEnvironment(QProcessEnvironment());
+    QCOMPARE(plain.restUrl, u"https://eco.taobao.com/router/rest"_s);
+    QCOMPARE(plain.restReferer, u"https://eco.taobao.com/"_s);
+}
+
+void TestCore::testApiRecordCredentials_data()
+{
+    QTest::addColumn<bool>("use");
+    QTest::addColumn<QString>("appKey");
+    QTest::addColumn<QString>("secret");
+    QTest::addColumn<QString>("expectedKey");
+    QTest::addColumn<QString>("expectedSecret");
+    const QString builtInKey = QString::fromUtf16(BuildSettings::DefaultAppKey);
+    const QString builtInSecret = QString::fromUtf16(BuildSettings::DefaultAppSecret);
+    QTest::newRow("custom row in use, trimmed") << true << u" 12345678 "_s << u" abc "_s << u"12345678"_s << u"abc"_s;
+    QTest::newRow("custom row not in use") << false << u"12345678"_s << u"abc"_s << builtInKey << builtInSecret;
+}
+
+void TestCore::testApiRecordCredentials()
+{
+    QFETCH(bool, use);
+    QFETCH(QString, appKey);
+    QFETCH(QString, secret);
+    QFETCH(QString, expectedKey);
+    QFETCH(QString, expectedSecret);
+    TTBAPP app;
+    Endpoints endpoints = Endpoints::builtIn();
+    endpoints.containerUrl = u"http://127.0.0.1:9/container"_s;
+    AppCredentials::fillApiRecord(app, {use, appKey, secret}, endpoints);
+    QCOMPARE(app.AppKey, expectedKey);
+    QCOMPARE(app.AppSecret, expectedSecret);
+    QCOMPARE(app.ContainerURL, u"http://127.0.0.1:9/container?appkey="_s + expectedKey);
+    QCOMPARE(app.RestURL, endpoints.restUrl);
+    QCOMPARE(app.RestReferer, endpoints.restReferer);
+}
+
+void TestCore::testDebugLogMasksSessions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("request body")
+        << u"app_key=1&session=6100a1b2c3&v=2.0"_s << u"app_key=1&session=********&v=2.0"_s;
+    QTest::newRow("last entry") << u"num=5&session=6100a1b2c3"_s << u"num=5&session=********"_s;
+    QTest::newRow("page source") << u"<PRE>top_session=6100abc&top_sign=x</PRE>"_s
+                                 << u"<PRE>top_session=********&top_sign=x</PRE>"_s;
+    QTest::newRow("empty session stays empty") << u"a=1&session=&b=2"_s << u"a=1&session=&b=2"_s;
+}
+
+void TestCore::testDebugLogMasksSessions()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, masked);
+    DebugLog log;
+    log.append(text);
+    QCOMPARE(log.text(), masked);
+}
+
+void TestCore::testDebugLogKeepsResponsesOnlyWhileVisible()
+{
+    DebugLog log;
+    log.appendIfVisible(u"hidden response"_s);
+    log.append(u"parser failure"_s);
+    log.toggle();
+    log.appendIfVisible(u"visible response"_s);
+    log.toggle();
+    QVERIFY(!log.isVisible());
+    QCOMPARE(log.text(), u"parser failure\nvisible response"_s);
+}
+
+void TestCore::testAssociationSettings_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("index");
+    QTest::newRow("0") << u"0"_s << 0;
+    QTest::newRow("8") << u"8"_s << 8;
+    QTest::newRow("out of range") << u"9"_s << 0;
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("not a number") << u"abc"_s << 0;
+}
+
+void TestCore::testAssociationSettings()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, index);
+    QCOMPARE(AssociationValue::indexFromSetting(stored), index);
+    QCOMPARE(AssociationValue::captions().size(), AssociationValue::Count);
+    QCOMPARE(AssociationValue::keyExpression(0, u"b"_s), u"b.outer_id || b.color || b.sku"_s);
+}
+
+void TestCore::testReportListModel()
+{
+    ReportListModel model({{u"A"_s, 10}, {u"B"_s, -1}}, {true, true});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), u"B"_s);
+    model.setRows({{{u"a1"_s, u"b1"_s}, 11, false, -1, false},
+                   {{u"a2"_s, u"b2"_s}, 12, true, 1, true},
+                   {{u"a3"_s}, 13, false, 0, false}});
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.data(model.index(1, 0), ReportListModel::KeyRole).toLongLong(), 12);
+    QCOMPARE(model.data(model.index(1, 0), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    QCOMPARE(model.data(model.index(1, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    QCOMPARE(model.data(model.index(2, 1)).toString(), QString());
+    QCOMPARE(model.data(model.index(2, 0), Qt::BackgroundRole).value<QColor>(), QColor(255, 240, 240));
+    QVERIFY(model.setData(model.index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    QVERIFY(model.row(0).checked);
+    model.removeRowsByIndex({2, 0});
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.row(0).key, 12);
+}
+
+void TestCore::testTimingScale()
+{
+    const Timing fast(0.01);
+    QCOMPARE(fast.scaled(10000), 100);
+    QCOMPARE(fast.scaled(20), 1);
+    QCOMPARE(Timing().scaled(200), 200);
+    QScopedPointer<QObject> owner(new QObject);
+    QTimer* timer = fast.makeTimer(owner.data(), 1000, true);
+    QCOMPARE(timer->interval(), 10);
+    QVERIFY(timer->isSingleShot());
+    QVERIFY(!timer->isActive());
+}
+
+QTEST_GUILESS_MAIN(TestCore)
+#include "tst_core.moc"

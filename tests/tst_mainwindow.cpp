@@ -1,0 +1,365 @@
+#include "app/AppContext.h"
+#include "app/BusyPanel.h"
+#include "app/TfrmLoginShow.h"
+#include "app/TfrmMain.h"
+#include "app/Timing.h"
+#include "store/TADOMain.h"
+#include "support/MockClock.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TempStore.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void testCaptionAndCommands();
+    void testShopActionsDisabledAtStart();
+    void testSelectorsRestored_data();
+    void testSelectorsRestored();
+    void testOptionsAtFirstShow();
+    void testFirstLoadShowsTotals();
+    void testSourceListToggle();
+    void testAssociationChange();
+    void testDebugViewToggle();
+    void testExitAsks();
+    void testBusyPanelMirrorsState();
+    void testSplashPlacement();
+
+private:
+    TfrmMain* openWindow();
+    template<typename T>
+    T* child(const QString& name)
+    {
+        T* found = m_window->findChild<T*>(name);
+        if (!found)
+            qFatal("no child %s", qPrintable(name));
+        return found;
+    }
+
+    std::unique_ptr<TempStore> m_temp;
+    std::unique_ptr<ScriptedPrompt> m_prompt;
+    std::unique_ptr<Timing> m_timing;
+    std::unique_ptr<MockClock> m_clock;
+    std::unique_ptr<AppContext> m_ctx;
+    std::unique_ptr<TfrmMain> m_window;
+};
+
+void TestMainWindow::init()
+{
+    m_temp = std::make_unique<TempStore>();
+    m_prompt = std::make_unique<ScriptedPrompt>();
+    m_timing = std::make_unique<Timing>(0.05);
+    m_clock = std::make_unique<MockClock>();
+    m_ctx = std::make_unique<AppContext>(*m_prompt, *m_timing, *m_clock, Endpoints::builtIn(), m_temp->paths());
+    QVERIFY(m_ctx->openStore());
+}
+
+void TestMainWindow::cleanup()
+{
+    m_window.reset();
+    m_ctx.reset();
+    m_clock.reset();
+    m_timing.reset();
+    m_prompt.reset();
+    m_temp.reset();
+}
+
+TfrmMain* TestMainWindow::openWindow()
+{
+    m_window = std::make_unique<TfrmMain>(*m_ctx);
+    m_window->show();
+    return m_window.get();
+}
+
+void TestMainWindow::testCaptionAndCommands()
+{
+    openWindow();
+    QCOMPARE(m_window->windowTitle(), u"Vornik V1.0"_s);
+
+    const QList<std::pair<QString, QString>> actions = {
+        {u"NSyncRun"_s, u"执行同步计划(&G)"_s},
+        {u"NSyncConfig"_s, u"设置同步计划(&P)..."_s},
+        {u"NAppKey"_s, u"配置淘宝授权证书(&K)..."_s},
+        {u"NExit"_s, u"退出(&X)"_s},
+        {u"NShowSource"_s, u"显示源宝贝表列表(&V)"_s},
+        {u"NConfigSource"_s, u"配置源下载源(&C)..."_s},
+        {u"NDownloadSource"_s, u"下载源宝贝库存数据(&D)"_s},
+        {u"NAccountAdmin"_s, u"店铺帐号管理(&A)"_s},
+        {u"NDownload"_s, u"使用源店铺配置下载目标店铺宝贝列表(&I)"_s},
+        {u"NConfigTarget"_s, u"配置目标店铺下载源"_s},
+        {u"NDownloadTarget"_s, u"使用目标店铺配置下载目标店铺宝贝列表"_s},
+        {u"NUpload"_s, u"上传最新库存数量到目标店铺(&U)"_s},
+        {u"NTotal"_s, u"源与目标宝贝检查统计工具(&C)"_s},
+        {u"NUniqueCheck"_s, u"关联值自动检查工具(&O)"_s},
+        {u"NCalc"_s, u"计算器(&C)"_s},
+        {u"NOptimize"_s, u"对本机数据库进行优化..."_s},
+        {u"NHelp"_s, u"联机帮助(&H)"_s},
+        {u"NHome"_s, u"官方网站(&K)"_s},
+        {u"NFeedback"_s, u"意见反馈(&F)"_s},
+        {u"NUpgrade"_s, u"在线升级(&U)"_s},
+        {u"NAbout"_s, u"关于(&A)..."_s},
+        {u"_ShowSource"_s, u"显示源宝贝列表"_s},
+        {u"_ConfigSource"_s, u"配置源下载源(对方店铺)"_s},
+        {u"_DownloadSource"_s, u"下载源宝贝库存数据"_s},
+        {u"_RefreshSource"_s, u"刷新"_s},
+        {u"_SimpleTools"_s, u"简易统计工具"_s},
+        {u"_ToolTotal"_s, u"源与目标宝贝检查统计工具"_s},
+        {u"_ToolUnique"_s, u"关联值自动检查工具"_s},
+        {u"_OnlineUpgrade"_s, u"在线升级"_s},
+        {u"_AccountAdmin"_s, u"帐号管理"_s},
+        {u"_Login"_s, u"登录"_s},
+        {u"_ConfigTarget"_s, u"配置目标下载源(我的店铺)"_s},
+        {u"_DownloadTarget"_s, u"下载目标店铺宝贝数据"_s},
+        {u"_Upload"_s, u"上传最新库存到目标店铺"_s},
+        {u"_RefeshObject"_s, u"刷新"_s},
+        {u"_OtherFunctions"_s, u"其他功能"_s},
+        {u"_delisting"_s, u"执行商品下架         "_s},
+        {u"_listing"_s, u"执行商品上架"_s},
+        {u"_UserGrade"_s, u"获取短授权"_s},
+        {u"_updateprice"_s, u"上传更新商品价格"_s},
+    };
+    for (const auto& [name, caption] : actions)
+        QCOMPARE(child<QAction>(name)->text(), caption);
+
+    const QList<std::pair<QString, QString>> menus = {
+        {u"_MenuFile"_s, u"文件(&F)"_s},  {u"_MenuView"_s, u"视图(&V)"_s}, {u"_MenuOperations"_s, u"操作(&O)"_s},
+        {u"_MenuTools"_s, u"工具(&T)"_s}, {u"_MenuHelp"_s, u"帮助(&H)"_s},
+    };
+    for (const auto& [name, title] : menus)
+        QCOMPARE(child<QMenu>(name)->title(), title);
+
+    auto* source = child<QTabWidget>(u"_PageControlSource"_s);
+    QCOMPARE(source->tabText(0), u" 源:宝贝列表(对方的店铺)"_s);
+    QCOMPARE(source->tabText(2), u"自宝义商品库存列表"_s);
+    auto* target = child<QTabWidget>(u"_PageControlTarget"_s);
+    QCOMPARE(target->tabText(0), u"目标-店铺宝贝(我的店铺)"_s);
+    QVERIFY(!target->isTabVisible(1));
+    QCOMPARE(target->tabText(4), u"高级选项"_s);
+    QCOMPARE(child<QLabel>(u"_StatusVersion"_s)->text(), u"版本:1.0.0.0"_s);
+
+    const auto* targetList = child<QAbstractItemView>(u"_RzListViewTo"_s)->model();
+    QCOMPARE(targetList->columnCount(), 16);
+    QCOMPARE(targetList->headerData(0, Qt::Horizontal).toString(), u"淘宝会员号"_s);
+    QCOMPARE(targetList->headerData(6, Qt::Horizontal).toString(), u"源数量"_s);
+    QCOMPARE(child<QAbstractItemView>(u"_RzListViewFrom"_s)->model()->columnCount(), 14);
+}
+
+void TestMainWindow::testShopActionsDisabledAtStart()
+{
+    openWindow();
+    for (const QString& name : {u"NDownload"_s, u"_Upload"_s, u"NUpload"_s, u"_delisting"_s, u"_listing"_s,
+                                u"_UserGrade"_s, u"_updateprice"_s, u"_RefreshSource"_s})
+        QVERIFY2(!child<QAction>(name)->isEnabled(), qPrintable(name));
+    for (const QString& name : {u"_inventory"_s, u"_onsaleUpload"_s, u"_planupload"_s, u"_q"_s, u"_page_no"_s,
+                                u"_page_size"_s})
+        QVERIFY2(!child<QWidget>(name)->isEnabled(), qPrintable(name));
+    for (const QString& name : {u"_Login"_s, u"_DownloadSource"_s, u"_DownloadTarget"_s, u"NOptimize"_s})
+        QVERIFY2(child<QAction>(name)->isEnabled(), qPrintable(name));
+    for (const QString& name : {u"_chkNoOuterId"_s, u"_chkIgnoreCheck"_s, u"chkLogin"_s})
+        QVERIFY2(!child<QCheckBox>(name)->isChecked(), qPrintable(name));
+}
+
+void TestMainWindow::testSelectorsRestored_data()
+{
+    QTest::addColumn<QString>("association");
+    QTest::addColumn<QString>("stockMode");
+    QTest::addColumn<int>("associationIndex");
+    QTest::addColumn<int>("stockIndex");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("defaults") << u"0"_s << u"0"_s << 0 << 0
+                              << u"注意事项:\"主商家编码+颜色+SKU(尺码)\" 作为同步的关联值,如源与目标不一致,将不能同步到数据."_s;
+    QTest::newRow("index 3, incremental")
+        << u"3"_s << u"1"_s << 3 << 1
+        << u"注意事项:\"主商家编码+SKU商家编码\" 作为同步的关联值,如源与目标不一致,将不能同步到数据."_s;
+    QTest::newRow("damaged settings open as index 0")
+        << u""_s << u"x"_s << 0 << 0
+        << u"注意事项:\"主商家编码+颜色+SKU(尺码)\" 作为同步的关联值,如源与目标不一致,将不能同步到数据."_s;
+}
+
+void TestMainWindow::testSelectorsRestored()
+{
+    QFETCH(QString, association);
+    QFETCH(QString, stockMode);
+    QFETCH(int, associationIndex);
+    QFETCH(int, stockIndex);
+    QFETCH(QString, tip);
+    m_ctx->store().params().SetParam(9999, association);
+    m_ctx->store().params().SetParam(9998, stockMode);
+    openWindow();
+
+    const QColor pink(237, 128, 128);
+    const QColor yellow(252, 247, 186);
+    auto* uniqid = child<QComboBox>(u"_Uniqid"_s);
+    QCOMPARE(uniqid->count(), 9);
+    QCOMPARE(uniqid->currentIndex(), associationIndex);
+    QCOMPARE(uniqid->palette().color(QPalette::Button), associationIndex == 0 ? pink : yellow);
+    auto* stock = child<QComboBox>(u"_UpgradeStock"_s);
+    QCOMPARE(stock->itemText(0), u"1.全量"_s);
+    QCOMPARE(stock->itemText(1), u"2.增量"_s);
+    QCOMPARE(stock->currentIndex(), stockIndex);
+    QCOMPARE(stock->palette().color(QPalette::Button), stockIndex == 0 ? pink : yellow);
+    QCOMPARE(child<QLabel>(u"_StatusTip"_s)->text(), tip);
+    QCOMPARE(child<QTabWidget>(u"_PageControlTarget"_s)->tabText(0),
+             stockIndex == 1 ? u"目标-店铺宝贝(我的店铺):增量更新"_s : u"目标-店铺宝贝(我的店铺)"_s);
+    QCOMPARE(child<QAbstractButton>(u"_chkstock2"_s)->text(),
+             stockIndex == 1 ? u"仅显示未上传增量更新过宝贝"_s : u"仅显示有库存差异的宝贝"_s);
+}
+
+void TestMainWindow::testOptionsAtFirstShow()
+{
+    m_ctx->store().params().SetParam(200, u"1"_s);
+    // Reopen so that the migration reads the option again.
+    m_ctx = std::make_unique<AppContext>(*m_prompt, *m_timing, *m_clock, Endpoints::builtIn(), m_temp->paths());
+    QVERIFY(m_ctx->openStore());
+    m_clock->set(QDateTime(QDate(2026, 3, 7), QTime(15, 45)));
+    openWindow();
+
+    QVERIFY(child<QCheckBox>(u"_NoShowOnly"_s)->isChecked());
+    QCOMPARE(child<QDateTimeEdit>(u"_NowDatetime"_s)->dateTime(), QDateTime(QDate(2026, 3, 7), QTime(8, 0)));
+    QCOMPARE(child<QTimeEdit>(u"_EndTime"_s)->time(), QTime(22, 0));
+    // The simple SKU setting is created switched on, and the option follows it.
+    QCOMPARE(m_ctx->store().params().GetParam(6), u"1"_s);
+    QVERIFY(child<QCheckBox>(u"_chkSimpleSku"_s)->isChecked());
+    child<QCheckBox>(u"_chkSimpleSku"_s)->click();
+    QCOMPARE(m_ctx->store().params().GetParam(6), u"0"_s);
+}
+
+void TestMainWindow::testFirstLoadShowsTotals()
+{
+    m_ctx->store().params().SetParam(1, u"2026/12/15 10:20:30"_s);
+    openWindow();
+    QTRY_COMPARE(child<QLabel>(u"_SourceTotal"_s)->text(), u" 共 0 项,其中有商家编码 0 项,无商家编码 0 项"_s);
+    QCOMPARE(child<QLabel>(u"_SourceUpdateTime"_s)->text(), u"更新时间:2026/12/15 10:20:30"_s);
+    QCOMPARE(child<QLabel>(u"_PriceTotal"_s)->text(), u"  共 0 项"_s);
+    QCOMPARE(child<QLabel>(u"_StockTotal"_s)->text(), u"  共 0 项"_s);
+    QCOMPARE(child<QLabel>(u"_ObjectTotal"_s)->text(), u"  共 0 项"_s);
+    QCOMPARE(child<QAbstractItemView>(u"_RzListViewTo"_s)->model()->rowCount(), 0);
+    QVERIFY(m_prompt->entries().isEmpty());
+}
+
+void TestMainWindow::testSourceListToggle()
+{
+    openWindow();
+    auto* source = child<QTabWidget>(u"_PageControlSource"_s);
+    auto* list = child<QWidget>(u"_RzListViewFrom"_s);
+    QVERIFY(!source->tabBar()->isVisible());
+    QVERIFY(!list->isVisible());
+    const int collapsed = source->height();
+
+    child<QAction>(u"_ShowSource"_s)->trigger();
+    QVERIFY(source->tabBar()->isVisible());
+    QVERIFY(list->isVisible());
+    QCOMPARE(source->height(), 319);
+    QCOMPARE(child<QAction>(u"_ShowSource"_s)->text(), u"隐藏源宝贝列表"_s);
+    QCOMPARE(child<QAction>(u"NShowSource"_s)->text(), u"隐藏源宝贝列表"_s);
+    QVERIFY(child<QAction>(u"_RefreshSource"_s)->isEnabled());
+
+    // While a busy panel shows, the toggle does nothing.
+    m_ctx->busy1().show();
+    child<QAction>(u"NShowSource"_s)->trigger();
+    QVERIFY(list->isVisible());
+    m_ctx->busy1().hide();
+
+    child<QAction>(u"NShowSource"_s)->trigger();
+    QVERIFY(!list->isVisible());
+    QCOMPARE(source->height(), collapsed);
+    QCOMPARE(child<QAction>(u"_ShowSource"_s)->text(), u"显示源宝贝列表"_s);
+    QVERIFY(!child<QAction>(u"_RefreshSource"_s)->isEnabled());
+}
+
+void TestMainWindow::testAssociationChange()
+{
+    openWindow();
+    auto* uniqid = child<QComboBox>(u"_Uniqid"_s);
+
+    m_prompt->queue(false);
+    uniqid->setCurrentIndex(5);
+    emit uniqid->activated(5);
+    QCOMPARE(uniqid->currentIndex(), 0);
+    QCOMPARE(m_ctx->store().params().GetParam(9999), u"0"_s);
+    QCOMPARE(m_prompt->last().icon, Prompt::Icon::Warning);
+
+    m_prompt->queue(true);
+    uniqid->setCurrentIndex(5);
+    emit uniqid->activated(5);
+    QCOMPARE(m_window->committedAssociation(), 5);
+    QCOMPARE(m_ctx->store().params().GetParam(9999), u"5"_s);
+    QCOMPARE(uniqid->palette().color(QPalette::Button), QColor(252, 247, 186));
+    QVERIFY(child<QLabel>(u"_StatusTip"_s)->text().contains(u"\"主商家编码+SKU(尺码)\""_s));
+}
+
+void TestMainWindow::testDebugViewToggle()
+{
+    openWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    auto* view = child<QPlainTextEdit>(u"_DebugView"_s);
+    QVERIFY(!view->isVisible());
+    QTest::keyClick(m_window.get(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(view->isVisible());
+    m_ctx->debugLog().appendIfVisible(u"<items_list_get_response/>"_s);
+    QCOMPARE(view->toPlainText(), u"<items_list_get_response/>"_s);
+    QTest::keyClick(m_window.get(), Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(!view->isVisible());
+    QVERIFY(!m_ctx->debugLog().isVisible());
+}
+
+void TestMainWindow::testExitAsks()
+{
+    openWindow();
+    m_prompt->queue(false);
+    child<QAction>(u"NExit"_s)->trigger();
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_prompt->last().text, u"是否要退出软件?"_s);
+    QCOMPARE(m_prompt->last().title, u"提示"_s);
+    QCOMPARE(m_prompt->last().kind, u"question"_s);
+
+    m_prompt->queue(true);
+    child<QAction>(u"NExit"_s)->trigger();
+    QVERIFY(!m_window->isVisible());
+}
+
+void TestMainWindow::testBusyPanelMirrorsState()
+{
+    openWindow();
+    auto* panel = child<QWidget>(u"_BusyPanel2"_s);
+    QVERIFY(!panel->isVisible());
+    QSignalSpy cancelled(&m_ctx->busy2(), &BusyPanel::cancelRequested);
+    m_ctx->busy2().show(u"读取数据中..."_s);
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->findChild<QLabel*>(u"Caption"_s)->text(), u"读取数据中..."_s);
+    QVERIFY(!panel->findChild<QLabel*>(u"RetryLabel"_s)->isVisible());
+    QTest::mouseClick(panel->findChild<QAbstractButton*>(u"CancelButton"_s), Qt::LeftButton);
+    QCOMPARE(cancelled.count(), 1);
+    QVERIFY(m_ctx->isBusy());
+    m_ctx->busy2().hide();
+    QVERIFY(!panel->isVisible());
+    QVERIFY(!m_ctx->isBusy());
+}
+
+void TestMainWindow::testSplashPlacement()
+{
+    const QPoint at = TfrmLoginShow::placement(QRect(0, 0, 1280, 800), QSize(467, 307));
+    // round(800 / 2) - round(307 / 1.4) = 400 - 219
+    QCOMPARE(at, QPoint(406, 181));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

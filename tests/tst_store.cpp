@@ -1,0 +1,306 @@
+#include "store/SqlUtil.h"
+#include "store/StoreMaintenance.h"
+#include "store/StoreSchema.h"
+#include "store/TADOMain.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TempStore.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A bare connection to a store file, without the data module's creation and migration.
+class RawConnection
+{
+public:
+    explicit RawConnection(const QString& file)
+        : m_name(u"raw-"_s + QString::number(++s_counter))
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
+        m_db.setDatabaseName(file);
+        m_db.open();
+    }
+    ~RawConnection()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase db() const { return m_db; }
+
+private:
+    static inline int s_counter = 0;
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+QStringList groups(const QSqlDatabase& db)
+{
+    QStringList list;
+    QSqlQuery q(u"SELECT GroupName, Tag FROM TB_Groups ORDER BY Uniqid"_s, db);
+    while (q.next())
+        list << q.value(0).toString() + u'/' + q.value(1).toString();
+    return list;
+}
+} // namespace
+
+class TestStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void testNewStoreHasEverything();
+    void testColumnDefaults();
+    void testOldShapeGainsTargetGroups();
+    void testExistingTagColumnGainsNoGroup();
+    void testFailingStepSkipsTheRest();
+    void testHideNonUniqueSetting_data();
+    void testHideNonUniqueSetting();
+    void testUnreadableStoreIsFatal();
+    void testOptimiseRecreatesMissingIndexes();
+    void testOptimiseDeclined();
+};
+
+void TestStore::testNewStoreHasEverything()
+{
+    TempStore temp;
+    ScriptedPrompt prompt;
+    QString firstDump;
+    {
+        TADOMain store(prompt);
+        QVERIFY(store.DataModuleCreate(temp.storeFile()));
+        const QSqlDatabase db = store.db();
+
+        const QStringList tables = {
+            u"TB_Source"_s,     u"TB_Object"_s,           u"TB_URL"_s,           u"TB_Groups"_s,
+            u"_Parameter"_s,    u"_Account"_s,            u"_AppKey"_s,          u"TB_Source_Price"_s,
+            u"TB_Source_Stock"_s, u"TB_Object_Inventory"_s, u"TB_Object_Tmp"_s, u"TB_Source_Tmp"_s,
+            u"TB_Source_Stock_Tmp"_s, u"TB_Source_Promotion"_s,
+        };
+        for (const QString& table : tables)
+            QVERIFY2(SqlUtil::tableExists(db, table), qPrintable(table));
+
+        const QList<std::pair<QString, QString>> migratedColumns = {
+            {u"TB_Source"_s, u"sku_properties"_s}, {u"TB_Source"_s, u"oldcode"_s},
+            {u"TB_Source"_s, u"is_fenxiao"_s},     {u"TB_Source"_s, u"Promo_Price"_s},
+            {u"TB_Object"_s, u"sku_properties"_s}, {u"TB_Object"_s, u"oldcode"_s},
+            {u"TB_Object"_s, u"is_fenxiao"_s},     {u"TB_Object"_s, u"Promo_Price"_s},
+            {u"TB_URL"_s, u"Tag"_s},               {u"TB_Groups"_s, u"Tag"_s},
+            {u"TB_Source_Stock"_s, u"oldcode"_s},  {u"TB_Source_Stock_Tmp"_s, u"oldcode"_s},
+        };
+        for (const auto& [table, column] : migratedColumns)
+            QVERIFY2(SqlUtil::columnExists(db, table, column), qPrintable(table + u'.' + column));
+
+        for (const StoreSchema::IndexDef& index : StoreSchema::indexes())
+            QVERIFY2(SqlUtil::indexExists(db, index.name), qPrintable(index.name));
+        QCOMPARE(StoreSchema::indexes().size(), 18);
+
+        const QList<std::pair<int, QString>> params = {
+            {1, QString()}, {2, QString()}, {3, QString()}, {4, QString()}, {5, u"默认组"_s},
+            {10, QString()}, {11, QString()}, {100, u"30"_s}, {101, u"1"_s}, {102, u"1"_s},
+            {200, u"0"_s}, {9998, u"0"_s}, {9999, u"0"_s},
+        };
+        QSqlQuery nms(u"SELECT NM FROM _Parameter ORDER BY NM"_s, db);
+        QList<int> present;
+        while (nms.next())
+            present << nms.value(0).toInt();
+        QList<int> expected;
+        for (const auto& [nm, value] : params) {
+            expected << nm;
+            QCOMPARE(store.params().GetParam(nm), value);
+        }
+        QCOMPARE(present, expected);
+
+        QCOMPARE(SqlUtil::scalar(db, u"SELECT COUNT(*) FROM _AppKey WHERE bCheck = 0"_s).toInt(), 1);
+        QCOMPARE(groups(db), (QStringList{u"默认组/0"_s, u"默认组/1"_s}));
+        QVERIFY(prompt.entries().isEmpty());
+        firstDump = TempStore::dumpSchemaAndRows(db);
+    }
+#ifdef Q_OS_UNIX
+    QCOMPARE(QFile(temp.storeFile()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther
+                                                      | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
+#endif
+
+    TADOMain again(prompt);
+    QVERIFY(again.DataModuleCreate(temp.storeFile()));
+    QCOMPARE(TempStore::dumpSchemaAndRows(again.db()), firstDump);
+    QVERIFY(prompt.entries().isEmpty());
+}
+
+void TestStore::testColumnDefaults()
+{
+    TempStore temp;
+    ScriptedPrompt prompt;
+    TADOMain store(prompt);
+    QVERIFY(store.DataModuleCreate(temp.storeFile()));
+    const QSqlDatabase db = store.db();
+
+    SqlUtil::exec(db, u"INSERT INTO TB_Object (UserID) VALUES ('Shop')"_s);
+    SqlUtil::exec(db, u"INSERT INTO TB_URL (num_iid) VALUES ('1')"_s);
+    SqlUtil::exec(db, u"INSERT INTO TB_Source (outer_id) VALUES ('AB01')"_s);
+    QCOMPARE(SqlUtil::scalar(db, u"SELECT bCheck FROM TB_Object"_s).toInt(), 1);
+    QCOMPARE(SqlUtil::scalar(db, u"SELECT bCheck FROM TB_URL"_s).toInt(), 1);
+    QCOMPARE(SqlUtil::scalar(db, u"SELECT bCheck FROM TB_Source"_s).toInt(), 0);
+    // Omitted text columns hold empty text, not NULL.
+    QCOMPARE(SqlUtil::scalar(db, u"SELECT COUNT(*) FROM TB_Source WHERE color = '' AND oldcode = '' "
+                                 u"AND sku_properties = ''"_s)
+                 .toInt(),
+             1);
+    // Text comparisons and joins ignore ASCII letter case.
+    QCOMPARE(SqlUtil::scalar(db, u"SELECT COUNT(*) FROM TB_Source WHERE outer_id = ?"_s, {u"ab01"_s}).toInt(), 1);
+    QCOMPARE(SqlUtil::scalar(db, u"SELECT COUNT(*) FROM TB_Object WHERE UserID = ?"_s, {u"SHOP"_s}).toInt(), 1);
+}
+
+void TestStore::testOldShapeGainsTargetGroups()
+{
+    TempStore temp;
+    {
+        RawConnection raw(temp.storeFile());
+        StoreSchema::createBaseTables(raw.db());
+        QVERIFY(!SqlUtil::columnExists(raw.db(), u"TB_Groups"_s, u"Tag"_s));
+        QVERIFY(!SqlUtil::tableExists(raw.db(), u"TB_Source_Stock"_s));
+    }
+    ScriptedPrompt prompt;
+    QString dump;
+    {
+        TADOMain store(prompt);
+        QVERIFY(store.DataModuleCreate(temp.storeFile()));
+        QCOMPARE(groups(store.db()), (QStringList{u"默认组/0"_s, u"默认组/1"_s}));
+        QCOMPARE(store.params().GetParam(5), u"默认组"_s);
+        QVERIFY(SqlUtil::columnExists(store.db(), u"TB_Source_Stock"_s, u"oldcode"_s));
+        dump = TempStore::dumpSchemaAndRows(store.db());
+    }
+    TADOMain again(prompt);
+    QVERIFY(again.DataModuleCreate(temp.storeFile()));
+    QCOMPARE(TempStore::dumpSchemaAndRows(again.db()), dump);
+    QVERIFY(prompt.entries().isEmpty());
+}
+
+void TestStore::testExistingTagColumnGainsNoGroup()
+{
+    TempStore temp;
+    {
+        RawConnection raw(temp.storeFile());
+        StoreSchema::createBaseTables(raw.db());
+        SqlUtil::exec(raw.db(), u"ALTER TABLE TB_Groups ADD COLUMN Tag INTEGER NOT NULL DEFAULT 0"_s);
+    }
+    ScriptedPrompt prompt;
+    TADOMain store(prompt);
+    QVERIFY(store.DataModuleCreate(temp.storeFile()));
+    QCOMPARE(groups(store.db()), QStringList{u"默认组/0"_s});
+    QVERIFY(!store.params().ParamExists(5));
+}
+
+void TestStore::testFailingStepSkipsTheRest()
+{
+    TempStore temp;
+    {
+        RawConnection raw(temp.storeFile());
+        StoreSchema::createBaseTables(raw.db());
+        SqlUtil::exec(raw.db(), u"DROP TABLE TB_Object"_s);
+    }
+    ScriptedPrompt prompt;
+    TADOMain store(prompt);
+    // The step that adds a TB_Object column fails: it is reported, later steps wait for the next start,
+    // and the program still goes on to the main window.
+    QVERIFY(store.DataModuleCreate(temp.storeFile()));
+    QCOMPARE(prompt.entries().size(), 1);
+    QCOMPARE(prompt.last().icon, Prompt::Icon::Error);
+    QCOMPARE(prompt.last().title, u"提示"_s);
+    QVERIFY(prompt.last().text.contains(u"TB_Object"_s));
+    QVERIFY(SqlUtil::columnExists(store.db(), u"TB_Source"_s, u"oldcode"_s));
+    QVERIFY(!SqlUtil::columnExists(store.db(), u"TB_URL"_s, u"Tag"_s));
+}
+
+void TestStore::testHideNonUniqueSetting_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("on") << u"1"_s << 1;
+    QTest::newRow("off") << u"0"_s << 0;
+    QTest::newRow("damaged counts as off") << u"x"_s << 0;
+}
+
+void TestStore::testHideNonUniqueSetting()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, expected);
+    TempStore temp;
+    ScriptedPrompt prompt;
+    {
+        TADOMain store(prompt);
+        QVERIFY(store.DataModuleCreate(temp.storeFile()));
+        QVERIFY(store.params().SetParam(200, stored));
+    }
+    TADOMain store(prompt);
+    QVERIFY(store.DataModuleCreate(temp.storeFile()));
+    QCOMPARE(store.hideNonUniqueValue(), expected);
+    QVERIFY(prompt.entries().isEmpty());
+}
+
+void TestStore::testUnreadableStoreIsFatal()
+{
+    TempStore temp;
+    QDir().mkpath(QFileInfo(temp.storeFile()).absolutePath());
+    QFile file(temp.storeFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+
+    ScriptedPrompt prompt;
+    TADOMain store(prompt);
+    QVERIFY(!store.DataModuleCreate(temp.storeFile()));
+    QCOMPARE(prompt.entries().size(), 1);
+    QCOMPARE(prompt.last().title, u"错误"_s);
+    QCOMPARE(prompt.last().icon, Prompt::Icon::Error);
+    // The damaged file is left as it was for the user to rescue.
+    QCOMPARE(QFileInfo(temp.storeFile()).size(), 4096);
+}
+
+void TestStore::testOptimiseRecreatesMissingIndexes()
+{
+    TempStore temp;
+    ScriptedPrompt prompt;
+    TADOMain store(prompt);
+    QVERIFY(store.DataModuleCreate(temp.storeFile()));
+    for (const QString& index : {u"IX_Source_02"_s, u"IX_Object_05"_s, u"IX_Source_07"_s})
+        SqlUtil::exec(store.db(), u"DROP INDEX "_s + index);
+
+    prompt.queue(true);
+    StoreMaintenance::optimise(store.db(), prompt);
+    QVERIFY(SqlUtil::indexExists(store.db(), u"IX_Source_02"_s));
+    QVERIFY(SqlUtil::indexExists(store.db(), u"IX_Object_05"_s));
+    // Only the first five of each table are the command's; the rest wait for the next start.
+    QVERIFY(!SqlUtil::indexExists(store.db(), u"IX_Source_07"_s));
+    QCOMPARE(prompt.texts(), (QStringList{u"是否对本机数据库进行优化?"_s, u"完成对本机数据库优化"_s}));
+    QCOMPARE(prompt.last().icon, Prompt::Icon::Information);
+
+    // With every index present it changes nothing and still reports completion.
+    const QString dump = TempStore::dumpSchemaAndRows(store.db());
+    prompt.clear();
+    prompt.queue(true);
+    StoreMaintenance::optimise(store.db(), prompt);
+    QCOMPARE(TempStore::dumpSchemaAndRows(store.db()), dump);
+    QCOMPARE(prompt.last().text, u"完成对本机数据库优化"_s);
+}
+
+void TestStore::testOptimiseDeclined()
+{
+    TempStore temp;
+    ScriptedPrompt prompt;
+    TADOMain store(prompt);
+    QVERIFY(store.DataModuleCreate(temp.storeFile()));
+    SqlUtil::exec(store.db(), u"DROP INDEX IX_Source_01"_s);
+    prompt.queue(false);
+    StoreMaintenance::optimise(store.db(), prompt);
+    QVERIFY(!SqlUtil::indexExists(store.db(), u"IX_Source_01"_s));
+    QCOMPARE(prompt.entries().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"
