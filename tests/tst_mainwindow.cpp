@@ -346,10 +346,14 @@ void TestMainWindow::testBusyPanelMirrorsState()
     QVERIFY(panel->isVisible());
     QCOMPARE(panel->findChild<QLabel*>(u"Caption"_s)->text(), u"读取数据中..."_s);
     QVERIFY(!panel->findChild<QLabel*>(u"RetryLabel"_s)->isVisible());
+    m_ctx->busy2().setRetryVisible(true);
+    QVERIFY(panel->findChild<QLabel*>(u"RetryLabel"_s)->isVisible());
+    QCOMPARE(panel->findChild<QLabel*>(u"RetryLabel"_s)->text(), u"重试 = 10"_s);
+
+    // "取消" marks the job cancelled and hides its panel; the request in flight is left to finish.
     QTest::mouseClick(panel->findChild<QAbstractButton*>(u"CancelButton"_s), Qt::LeftButton);
     QCOMPARE(cancelled.count(), 1);
-    QVERIFY(m_ctx->isBusy());
-    m_ctx->busy2().hide();
+    QVERIFY(m_ctx->job().CancelFlag);
     QVERIFY(!panel->isVisible());
     QVERIFY(!m_ctx->isBusy());
 }

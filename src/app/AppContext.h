@@ -5,6 +5,8 @@
 #include "app/DebugLog.h"
 #include "app/Endpoints.h"
 #include "app/TTBAPP.h"
+#include "sync/SyncPlanState.h"
+#include "top/JobState.h"
 
 #include <memory>
 
@@ -39,6 +41,8 @@ public:
     BusyPanel& busy1() { return m_busy1; }
     BusyPanel& busy2() { return m_busy2; }
     DebugLog& debugLog() { return m_debugLog; }
+    JobState& job() { return m_job; }
+    SyncPlanState& syncPlan() { return m_syncPlan; }
 
     // The busy rule: commands that start remote work, open a configuration window or refill a list do
     // nothing while either busy panel is visible.
@@ -55,4 +59,6 @@ private:
     BusyPanel m_busy1;
     BusyPanel m_busy2;
     DebugLog m_debugLog;
+    JobState m_job;
+    SyncPlanState m_syncPlan;
 };

@@ -44,6 +44,15 @@ void BusyPanel::setCaption(const QString& caption)
     emit changed();
 }
 
+void BusyPanel::setProgressCaption(const QString& caption)
+{
+    constexpr qint64 MinIntervalMs = 50;
+    if (m_sinceProgress.isValid() && m_sinceProgress.elapsed() < MinIntervalMs)
+        return;
+    m_sinceProgress.start();
+    setCaption(caption);
+}
+
 void BusyPanel::setRetryText(const QString& text)
 {
     if (m_retryText == text)

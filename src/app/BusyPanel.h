@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -22,6 +23,9 @@ public:
     void show(const QString& caption);
     void hide();
     void setCaption(const QString& caption);
+    // A caption that changes per row: shown at most every ~50 ms, so that long work does not spend its
+    // time repainting. The last one before a plain setCaption or hide may be skipped.
+    void setProgressCaption(const QString& caption);
     void setRetryText(const QString& text);
     void setRetryVisible(bool visible);
     void setCancelVisible(bool visible);
@@ -40,4 +44,5 @@ private:
     QString m_retryText;
     bool m_retryVisible = false;
     bool m_cancelVisible = false;
+    QElapsedTimer m_sinceProgress;
 };

@@ -287,6 +287,8 @@ void TfrmMain::buildFloatingPanels()
     m_busyPanel2 = named(new BusyPanelWidget(m_ctx.busy2(), central), u"_BusyPanel2"_s);
     connect(&m_ctx.busy1(), &BusyPanel::shown, this, &TfrmMain::placeBusyPanel1);
     connect(&m_ctx.busy2(), &BusyPanel::shown, this, &TfrmMain::placeBusyPanel2);
+    connect(&m_ctx.busy1(), &BusyPanel::cancelRequested, this, [this] { BusyCancelClick(m_ctx.busy1()); });
+    connect(&m_ctx.busy2(), &BusyPanel::cancelRequested, this, [this] { BusyCancelClick(m_ctx.busy2()); });
 
     // The login browser's panel and the small frame browser; the browsers come with the login.
     m_loginPanel = named(new QFrame(central), u"_PanelLogin"_s);
@@ -428,6 +430,7 @@ void TfrmMain::ShowSourceClick()
 {
     if (m_ctx.isBusy())
         return;
+    m_ctx.job().CancelFlag = false;
     const bool show = !isSourceListShown();
     m_sourceArea->setListShown(show);
     const QString caption = show ? u"隐藏源宝贝列表"_s : u"显示源宝贝列表"_s;
@@ -438,6 +441,17 @@ void TfrmMain::ShowSourceClick()
         GetData_TB_Source(findChild<QLineEdit*>(u"_SourceKeyword"_s)->text().trimmed());
     else
         GetTotal_Source();
+}
+
+void TfrmMain::BusyCancelClick(BusyPanel& panel)
+{
+    // The request in flight is not aborted: its answer is still processed, and the job timer then
+    // sends nothing more.
+    m_ctx.job().CancelFlag = true;
+    panel.hide();
+    if (&panel == &m_ctx.busy1() && isSourceListShown())
+        GetData_TB_Source(QString());
+    GetData_TB_Object(QString());
 }
 
 void TfrmMain::ExitClick()

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 class AppContext;
+class BusyPanel;
 class BusyPanelWidget;
 class QAction;
 class QComboBox;
@@ -58,6 +59,7 @@ private:
 
     void ShowSourceClick();
     void ExitClick();
+    void BusyCancelClick(BusyPanel& panel);
     void OptimiseClick();
     void SimpleSkuClick(bool checked);
     void toggleDebugView();

@@ -2,25 +2,61 @@
 
 #include <QSqlError>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace SqlUtil {
+
+namespace {
+void bindAll(QSqlQuery& query, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values.at(i);
+        // A null QString would bind as NULL; text columns hold '' for "no value".
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            query.bindValue(i, QString(u""_s));
+        else
+            query.bindValue(i, v);
+    }
+}
+
+QString describe(const QString& sql, const QVariantList& values)
+{
+    QStringList texts;
+    for (const QVariant& v : values)
+        texts << v.toString();
+    return values.isEmpty() ? sql : sql + u" ["_s + texts.join(u" | "_s) + u']';
+}
+} // namespace
 
 QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery query(db);
     if (!query.prepare(sql))
         throw SqlError{query.lastError().text(), sql};
-    for (const QVariant& v : values) {
-        // A null QString would bind as NULL; text columns hold '' for "no value".
-        if (v.typeId() == QMetaType::QString && v.toString().isNull())
-            query.addBindValue(QString(u""_s));
-        else
-            query.addBindValue(v);
-    }
+    bindAll(query, values);
     if (!query.exec())
-        throw SqlError{query.lastError().text(), sql};
+        throw SqlError{query.lastError().text(), describe(sql, values)};
     return query;
+}
+
+QVariant wholeNumber(const QString& text, const QString& field)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw SqlError{field + u" is not a whole number: \""_s + text + u'"', QString()};
+    return value;
+}
+
+QVariant money(const QString& text, const QString& field)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        throw SqlError{field + u" is not a number: \""_s + text + u'"', QString()};
+    return std::round(value * 100.0) / 100.0;
 }
 
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
@@ -47,6 +83,16 @@ bool indexExists(const QSqlDatabase& db, const QString& index)
         .isValid();
 }
 
+QString moneyText(double value)
+{
+    QString text = QString::number(value, 'f', 2);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text == u"-0"_s ? u"0"_s : text;
+}
+
 QString textColumn()
 {
     return u"TEXT NOT NULL DEFAULT '' COLLATE NOCASE"_s;
@@ -63,3 +109,19 @@ QString moneyColumn()
 }
 
 } // namespace SqlUtil
+
+PreparedStatement::PreparedStatement(const QSqlDatabase& db, const QString& sql)
+    : m_query(db)
+    , m_sql(sql)
+{
+    if (!m_query.prepare(sql))
+        throw SqlUtil::SqlError{m_query.lastError().text(), sql};
+}
+
+QSqlQuery& PreparedStatement::run(const QVariantList& values)
+{
+    SqlUtil::bindAll(m_query, values);
+    if (!m_query.exec())
+        throw SqlUtil::SqlError{m_query.lastError().text(), SqlUtil::describe(m_sql, values)};
+    return m_query;
+}

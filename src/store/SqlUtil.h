@@ -24,9 +24,32 @@ bool tableExists(const QSqlDatabase& db, const QString& table);
 bool columnExists(const QSqlDatabase& db, const QString& table, const QString& column);
 bool indexExists(const QSqlDatabase& db, const QString& index);
 
+// A number column's value from downloaded or typed text; throws SqlError naming the field when the
+// text is empty or not a number.
+QVariant wholeNumber(const QString& text, const QString& field);
+// A money value, rounded to cents.
+QVariant money(const QString& text, const QString& field);
+
+// A money value in its shortest decimal form: "10.5", "14", "13.57".
+QString moneyText(double value);
+
 // Declarations of the store's column kinds.
 QString textColumn();  // text, '' when an insert omits it, compared without regard to ASCII case
 QString intColumn(int defaultValue = 0);
 QString moneyColumn();
 
 } // namespace SqlUtil
+
+// A statement prepared once and run many times with new values.
+class PreparedStatement
+{
+public:
+    // Throws SqlUtil::SqlError when the statement cannot be prepared.
+    PreparedStatement(const QSqlDatabase& db, const QString& sql);
+    // Binds the values in order and executes; throws SqlUtil::SqlError naming the statement and its values.
+    QSqlQuery& run(const QVariantList& values);
+
+private:
+    QSqlQuery m_query;
+    QString m_sql;
+};

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds if needed, then runs the program against the marketplace simulator on a free loopback port, with
+# its own data folder. The simulator stops when the program ends.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="${VORNIK_BUILD_DIR:-build}"
+CATALOGUE="${VORNIK_SANDBOX_CATALOGUE:-tools/fakemarket/sample-catalogue.json}"
+
+scripts/build.sh
+
+SIM_OUT="$(mktemp)"
+"$BUILD_DIR/tools/fakemarket/fakemarket" --port 0 --catalogue "$CATALOGUE" >"$SIM_OUT" &
+SIM_PID=$!
+stop_simulator() {
+    kill "$SIM_PID" 2>/dev/null || true
+    wait "$SIM_PID" 2>/dev/null || true
+    rm -f "$SIM_OUT"
+}
+trap stop_simulator EXIT
+trap 'exit 130' INT TERM
+
+BASE=""
+for _ in $(seq 100); do
+    LINE="$(head -n 1 "$SIM_OUT")"
+    if [[ "$LINE" == "listening on "* ]]; then
+        BASE="${LINE#listening on }"
+        break
+    fi
+    if ! kill -0 "$SIM_PID" 2>/dev/null; then
+        echo "sandbox: the simulator did not start" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+if [ -z "$BASE" ]; then
+    echo "sandbox: the simulator did not report its address" >&2
+    exit 1
+fi
+echo "sandbox: simulator at $BASE"
+
+SANDBOX_HOME="$PWD/$BUILD_DIR/sandbox-home"
+mkdir -p "$SANDBOX_HOME"
+VORNIK_TOP_URL="$BASE/router/rest" \
+VORNIK_CONTAINER_URL="$BASE/container" \
+VORNIK_CONTAINER2_URL="$BASE/container2" \
+VORNIK_LOGIN_URL="$BASE/member/login.jhtml" \
+VORNIK_ITEM_URL="$BASE/item.htm" \
+VORNIK_MALL_ITEM_URL="$BASE/mall/item.htm" \
+VORNIK_MARKET_DOMAIN=127.0.0.1 \
+VORNIK_MALL_DOMAIN=127.0.0.1 \
+VORNIK_TIPS_URL="$BASE/VNKTIPS.asp" \
+VORNIK_OPEN_URL="$BASE/" \
+VORNIK_HOME="$SANDBOX_HOME" \
+    "$BUILD_DIR/vornik"

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace fakemarket {
+
+struct App
+{
+    QString key;
+    QString secret;
+};
+
+struct Sku
+{
+    qint64 skuId = 0;
+    QString properties; // "pid:vid;pid:vid"
+    QString propertiesName; // "pid:vid:property name:value name;..."
+    int quantity = 0;
+    QString price; // kept as text, e.g. "12.50"
+    QString outerId;
+};
+
+struct Item
+{
+    qint64 numIid = 0;
+    QString title;
+    QString nick; // the shop's
+    QString outerId;
+    QString approveStatus; // "onsale" or "instock"
+    int num = 0;
+    QString price;
+    bool isFenxiao = false;
+    QString propsName; // "pid:vid:property name:value name;..."
+    QString propertyAlias; // "pid:vid:alias;..."
+    QList<Sku> skus;
+};
+
+struct Shop
+{
+    enum class Type { Taobao, Tmall };
+    QString nick;
+    Type type = Type::Taobao;
+    QList<Item> items;
+};
+
+struct Session
+{
+    QString session;
+    QString nick;
+    bool shortAuthorization = false;
+};
+
+// A marketplace login the simulated login page accepts.
+struct Account
+{
+    QString userName;
+    QString password;
+    QString nick;
+};
+
+// Everything the simulated marketplace knows. Warehouse items are the shops' items with approveStatus
+// "instock". Pointers returned by the find functions stay valid until the catalogue is changed.
+class Catalogue
+{
+public:
+    // The test app and the program's built-in app, which every catalogue knows.
+    static QList<App> builtInApps();
+
+    Catalogue();
+
+    const QList<App>& apps() const { return m_apps; }
+    const App* findApp(const QString& key) const;
+    // Replaces an app with the same key.
+    void addApp(const App& app);
+
+    const QList<Shop>& shops() const { return m_shops; }
+    QList<Shop>& shops() { return m_shops; }
+    const Shop* findShop(const QString& nick) const;
+    const Item* findItem(qint64 numIid) const;
+    Item* findItem(qint64 numIid);
+
+    const QList<Session>& sessions() const { return m_sessions; }
+    const Session* findSession(const QString& session) const;
+    // Replaces a session with the same token.
+    void addSession(const Session& session);
+
+    const QList<Account>& accounts() const { return m_accounts; }
+    const Account* findAccount(const QString& userName) const;
+    void addAccount(const Account& account);
+
+private:
+    QList<App> m_apps;
+    QList<Shop> m_shops;
+    QList<Session> m_sessions;
+    QList<Account> m_accounts;
+};
+
+} // namespace fakemarket

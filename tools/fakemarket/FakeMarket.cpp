@@ -1,0 +1,112 @@
+#include "FakeMarket.h"
+
+#include "CatalogueJson.h"
+#include "HttpServer.h"
+#include "ItemsListGet.h"
+#include "TopGateway.h"
+
+using namespace Qt::StringLiterals;
+
+namespace fakemarket {
+
+FakeMarket::FakeMarket(QObject* parent)
+    : QObject(parent)
+    , m_catalogue(CatalogueJson::sample())
+    , m_gateway(std::make_unique<TopGateway>(m_catalogue))
+    , m_server(std::make_unique<HttpServer>())
+{
+    connect(m_gateway.get(), &TopGateway::requestReceived, this, &FakeMarket::requestReceived);
+    m_server->route(u"/router/rest"_s, [this](const HttpRequest& request) { return m_gateway->handle(request); });
+
+    registerMethod(
+        u"taobao.items.list.get"_s,
+        [this](const LoggedRequest& request) { return ItemsListGet(m_catalogue).answer(request); },
+        SessionRule::NotRequired);
+}
+
+FakeMarket::~FakeMarket() = default;
+
+bool FakeMarket::loadCatalogue(const QString& jsonPath, QString* error)
+{
+    auto catalogue = CatalogueJson::load(jsonPath, error);
+    if (!catalogue)
+        return false;
+    m_catalogue = std::move(*catalogue);
+    return true;
+}
+
+bool FakeMarket::loadCatalogueJson(const QByteArray& json, QString* error)
+{
+    auto catalogue = CatalogueJson::parse(json, error);
+    if (!catalogue)
+        return false;
+    m_catalogue = std::move(*catalogue);
+    return true;
+}
+
+bool FakeMarket::listen(quint16 port)
+{
+    return m_server->listen(port);
+}
+
+quint16 FakeMarket::port() const
+{
+    return m_server->port();
+}
+
+QString FakeMarket::errorString() const
+{
+    return m_server->errorString();
+}
+
+QString FakeMarket::baseUrl() const
+{
+    return u"http://127.0.0.1:"_s + QString::number(port());
+}
+
+QString FakeMarket::restUrl() const
+{
+    return baseUrl() + u"/router/rest"_s;
+}
+
+void FakeMarket::failCall(const QString& topMethod, int callNumber, const Fault& fault)
+{
+    m_gateway->faults().failCall(topMethod, callNumber, fault);
+}
+
+void FakeMarket::failNext(int count, const Fault& fault, const QString& topMethod)
+{
+    m_gateway->faults().failNext(count, fault, topMethod);
+}
+
+void FakeMarket::clearFaults()
+{
+    m_gateway->faults().clear();
+}
+
+void FakeMarket::setStallMs(int ms)
+{
+    m_gateway->setStallMs(ms);
+}
+
+QList<LoggedRequest> FakeMarket::requests() const
+{
+    return m_gateway->requests();
+}
+
+void FakeMarket::clearLog()
+{
+    m_gateway->clearLog();
+}
+
+void FakeMarket::addSession(const QString& session, const QString& nick, bool shortAuthorization)
+{
+    m_catalogue.addSession({ session, nick, shortAuthorization });
+}
+
+void FakeMarket::registerMethod(const QString& topMethod, MethodHandler handler, SessionRule sessionRule)
+{
+    m_gateway->registerMethod(topMethod, std::move(handler), sessionRule);
+}
+
+} // namespace fakemarket

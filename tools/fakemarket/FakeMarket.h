@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Catalogue.h"
+#include "TopTypes.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace fakemarket {
+
+class HttpServer;
+class TopGateway;
+
+// The simulated marketplace: a loopback HTTP server whose /router/rest stands in for the REST gateway.
+class FakeMarket : public QObject
+{
+    Q_OBJECT
+
+public:
+    using MethodHandler = fakemarket::MethodHandler;
+
+    explicit FakeMarket(QObject* parent = nullptr); // starts with the built-in sample catalogue
+    ~FakeMarket() override;
+
+    // Both replace the whole catalogue (sessions added with addSession included); on failure the
+    // catalogue is left as it was and *error says what is wrong and where.
+    bool loadCatalogue(const QString& jsonPath, QString* error = nullptr);
+    bool loadCatalogueJson(const QByteArray& json, QString* error = nullptr);
+
+    bool listen(quint16 port = 0); // on 127.0.0.1
+    quint16 port() const;
+    QString errorString() const; // why listen() failed
+    QString baseUrl() const; // "http://127.0.0.1:P"
+    QString restUrl() const; // baseUrl() + "/router/rest"
+
+    // Fault injection. Call numbers are 1-based and count the requests received for that TOP method
+    // (every HTTP request that reaches the gateway counts, including a client's silent re-send).
+    // A request gets at most one fault; failCall wins over failNext.
+    void failCall(const QString& topMethod, int callNumber, const Fault& fault);
+    void failNext(int count, const Fault& fault, const QString& topMethod = QString()); // empty: any method
+    void clearFaults();
+    // How long a Stall holds the connection (default 30000) before closing it unanswered.
+    void setStallMs(int ms);
+
+    QList<LoggedRequest> requests() const;
+    // Also restarts the call numbers failCall counts.
+    void clearLog();
+
+    // Sessions accepted by the gateway: session -> seller nick.
+    void addSession(const QString& session, const QString& nick, bool shortAuthorization = false);
+
+    // Each TOP method is one handler returning the XML answer body. By default the gateway refuses the
+    // method with "Invalid session" unless the request carries a known session.
+    void registerMethod(const QString& topMethod, MethodHandler handler,
+                        SessionRule sessionRule = SessionRule::Required);
+
+    const Catalogue& catalogue() const { return m_catalogue; }
+    Catalogue& catalogue() { return m_catalogue; }
+
+signals:
+    void requestReceived(const fakemarket::LoggedRequest& request);
+
+private:
+    Catalogue m_catalogue;
+    std::unique_ptr<TopGateway> m_gateway;
+    std::unique_ptr<HttpServer> m_server;
+};
+
+} // namespace fakemarket

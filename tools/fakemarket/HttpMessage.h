@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+
+namespace fakemarket {
+
+struct HttpRequest
+{
+    QByteArray method; // "GET", "POST"
+    QByteArray target; // as sent on the request line
+    QString path; // percent-decoded, without the query
+    QByteArray query; // raw, without the '?'
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+
+    QByteArray header(const QByteArray& lowerCaseName) const { return headers.value(lowerCaseName); }
+};
+
+struct HttpResponse
+{
+    // Drop and Stall imitate a gateway that fails without answering, which clients must survive.
+    enum class Action { Answer, Drop, Stall };
+
+    Action action = Action::Answer;
+    int status = 200;
+    QByteArray contentType = "text/xml;charset=UTF-8";
+    QList<QPair<QByteArray, QByteArray>> extraHeaders;
+    QByteArray body;
+    int stallMs = 0;
+
+    static HttpResponse xml(const QByteArray& body);
+    static HttpResponse plain(int status, const QString& text);
+    static HttpResponse drop();
+    static HttpResponse stall(int ms);
+
+    // Status line, headers and body as written to the socket.
+    QByteArray serialized() const;
+    static QByteArray reasonPhrase(int status);
+};
+
+} // namespace fakemarket
