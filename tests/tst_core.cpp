@@ -1,10 +1,10 @@
+#include "BuildSettings.h"
 #include "accounts/AppCredentials.h"
 #include "app/DebugLog.h"
 #include "app/Endpoints.h"
 #include "app/ReportListModel.h"
 #include "app/TTBAPP.h"
 #include "app/Timing.h"
-#include "BuildSettings.h"
 #include "target/AssociationValue.h"
 
 #include <QAbstractItemModelTester>
@@ -81,8 +81,7 @@ void TestCore::testDebugLogMasksSessions_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("masked");
-    QTest::newRow("request body")
-        << u"app_key=1&session=6100a1b2c3&v=2.0"_s << u"app_key=1&session=********&v=2.0"_s;
+    QTest::newRow("request body") << u"app_key=1&session=6100a1b2c3&v=2.0"_s << u"app_key=1&session=********&v=2.0"_s;
     QTest::newRow("last entry") << u"num=5&session=6100a1b2c3"_s << u"num=5&session=********"_s;
     QTest::newRow("page source") << u"<PRE>top_session=6100abc&top_sign=x</PRE>"_s
                                  << u"<PRE>top_session=********&top_sign=x</PRE>"_s;

@@ -52,14 +52,14 @@ Params signedParams(Params params, const QString& secret = testSecret())
 Params listParams(const QString& numIids, const QString& fields = QString())
 {
     return {
-        { u"method"_s, u"taobao.items.list.get"_s },
-        { u"app_key"_s, u"12345678"_s },
-        { u"timestamp"_s, u"2024-05-01 10:00:00"_s },
-        { u"v"_s, u"2.0"_s },
-        { u"format"_s, u"xml"_s },
-        { u"sign_method"_s, u"md5"_s },
-        { u"num_iids"_s, numIids },
-        { u"fields"_s, fields },
+        {u"method"_s, u"taobao.items.list.get"_s},
+        {u"app_key"_s, u"12345678"_s},
+        {u"timestamp"_s, u"2024-05-01 10:00:00"_s},
+        {u"v"_s, u"2.0"_s},
+        {u"format"_s, u"xml"_s},
+        {u"sign_method"_s, u"md5"_s},
+        {u"num_iids"_s, numIids},
+        {u"fields"_s, fields},
     };
 }
 
@@ -162,8 +162,8 @@ void TestFakeMarket::cleanup()
 
 TestFakeMarket::Answer TestFakeMarket::send(const Params& params, Transport transport, int transferTimeoutMs)
 {
-    static const QStringList systemNames { u"method"_s, u"app_key"_s,     u"timestamp"_s, u"v"_s,
-                                           u"format"_s, u"sign_method"_s, u"sign"_s,      u"session"_s };
+    static const QStringList systemNames{u"method"_s, u"app_key"_s,     u"timestamp"_s, u"v"_s,
+                                         u"format"_s, u"sign_method"_s, u"sign"_s,      u"session"_s};
     Params queryParams;
     Params bodyParams;
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
@@ -258,16 +258,16 @@ void TestFakeMarket::testFieldSelection()
 
 void TestFakeMarket::testWorkedSignExampleAccepted()
 {
-    Params params {
-        { u"app_key"_s, u"12345678"_s },
-        { u"method"_s, u"taobao.item.update.listing"_s },
-        { u"timestamp"_s, u"2012-06-29 15:30:00"_s },
-        { u"session"_s, u"6100a1b2c3"_s },
-        { u"num_iid"_s, u"123"_s },
-        { u"num"_s, u"5"_s },
-        { u"format"_s, u"xml"_s },
-        { u"v"_s, u"2.0"_s },
-        { u"sign_method"_s, u"md5"_s },
+    Params params{
+        {u"app_key"_s, u"12345678"_s},
+        {u"method"_s, u"taobao.item.update.listing"_s},
+        {u"timestamp"_s, u"2012-06-29 15:30:00"_s},
+        {u"session"_s, u"6100a1b2c3"_s},
+        {u"num_iid"_s, u"123"_s},
+        {u"num"_s, u"5"_s},
+        {u"format"_s, u"xml"_s},
+        {u"v"_s, u"2.0"_s},
+        {u"sign_method"_s, u"md5"_s},
     };
     QCOMPARE(clientSign(params, testSecret()), u"C54068360990F534AAB3391CB647853C"_s);
 
@@ -290,31 +290,30 @@ void TestFakeMarket::testRefusals_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("msg");
 
-    QTest::newRow("wrong sign") << QStringList { u"sign=0123456789ABCDEF0123456789ABCDEF"_s } << false << u"25"_s
+    QTest::newRow("wrong sign") << QStringList{u"sign=0123456789ABCDEF0123456789ABCDEF"_s} << false << u"25"_s
                                 << u"Invalid signature"_s;
     QTest::newRow("value changed after signing")
-        << QStringList { u"num_iids=5200000002"_s } << false << u"25"_s << u"Invalid signature"_s;
-    QTest::newRow("sign left out") << QStringList { u"sign"_s } << false << u"25"_s << u"Invalid signature"_s;
-    QTest::newRow("unknown app key") << QStringList { u"app_key=99999999"_s } << true << u"29"_s
-                                     << u"Invalid app Key"_s;
-    QTest::newRow("app key left out") << QStringList { u"app_key"_s } << true << u"29"_s << u"Invalid app Key"_s;
-    QTest::newRow("timestamp with T") << QStringList { u"timestamp=2024-05-01T10:00:00"_s } << true << u"31"_s
+        << QStringList{u"num_iids=5200000002"_s} << false << u"25"_s << u"Invalid signature"_s;
+    QTest::newRow("sign left out") << QStringList{u"sign"_s} << false << u"25"_s << u"Invalid signature"_s;
+    QTest::newRow("unknown app key") << QStringList{u"app_key=99999999"_s} << true << u"29"_s << u"Invalid app Key"_s;
+    QTest::newRow("app key left out") << QStringList{u"app_key"_s} << true << u"29"_s << u"Invalid app Key"_s;
+    QTest::newRow("timestamp with T") << QStringList{u"timestamp=2024-05-01T10:00:00"_s} << true << u"31"_s
                                       << u"Invalid timestamp"_s;
     QTest::newRow("timestamp without seconds")
-        << QStringList { u"timestamp=2024-05-01 10:00"_s } << true << u"31"_s << u"Invalid timestamp"_s;
-    QTest::newRow("no such day") << QStringList { u"timestamp=2024-02-30 10:00:00"_s } << true << u"31"_s
+        << QStringList{u"timestamp=2024-05-01 10:00"_s} << true << u"31"_s << u"Invalid timestamp"_s;
+    QTest::newRow("no such day") << QStringList{u"timestamp=2024-02-30 10:00:00"_s} << true << u"31"_s
                                  << u"Invalid timestamp"_s;
     QTest::newRow("bad timestamp checked before sign")
-        << QStringList { u"timestamp=yesterday"_s } << false << u"31"_s << u"Invalid timestamp"_s;
-    QTest::newRow("version 1.0") << QStringList { u"v=1.0"_s } << true << u"41"_s << u"Invalid arguments"_s;
-    QTest::newRow("json format") << QStringList { u"format=json"_s } << true << u"41"_s << u"Invalid arguments"_s;
-    QTest::newRow("hmac signing") << QStringList { u"sign_method=hmac"_s } << true << u"41"_s << u"Invalid arguments"_s;
-    QTest::newRow("unknown method") << QStringList { u"method=taobao.no.such.method"_s } << true << u"22"_s
+        << QStringList{u"timestamp=yesterday"_s} << false << u"31"_s << u"Invalid timestamp"_s;
+    QTest::newRow("version 1.0") << QStringList{u"v=1.0"_s} << true << u"41"_s << u"Invalid arguments"_s;
+    QTest::newRow("json format") << QStringList{u"format=json"_s} << true << u"41"_s << u"Invalid arguments"_s;
+    QTest::newRow("hmac signing") << QStringList{u"sign_method=hmac"_s} << true << u"41"_s << u"Invalid arguments"_s;
+    QTest::newRow("unknown method") << QStringList{u"method=taobao.no.such.method"_s} << true << u"22"_s
                                     << u"Invalid method"_s;
     QTest::newRow("session method without session")
-        << QStringList { u"method=taobao.item.update.listing"_s } << true << u"27"_s << u"Invalid session"_s;
+        << QStringList{u"method=taobao.item.update.listing"_s} << true << u"27"_s << u"Invalid session"_s;
     QTest::newRow("session method with unknown session")
-        << QStringList { u"method=taobao.item.update.listing"_s, u"session=6100unknown"_s } << true << u"27"_s
+        << QStringList{u"method=taobao.item.update.listing"_s, u"session=6100unknown"_s} << true << u"27"_s
         << u"Invalid session"_s;
 }
 
@@ -540,13 +539,12 @@ void TestFakeMarket::testRawHttp_data()
                             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
         + QByteArray::number(body.size()) + "\r\n\r\n";
     QTest::newRow("head and body in pieces")
-        << QByteArrayList { head.left(20), head.mid(20) + body.left(30), body.mid(30) }
-        << QByteArray("HTTP/1.1 200 OK");
-    QTest::newRow("unknown path") << QByteArrayList { "GET /no/such/page HTTP/1.1\r\nHost: x\r\n\r\n" }
+        << QByteArrayList{head.left(20), head.mid(20) + body.left(30), body.mid(30)} << QByteArray("HTTP/1.1 200 OK");
+    QTest::newRow("unknown path") << QByteArrayList{"GET /no/such/page HTTP/1.1\r\nHost: x\r\n\r\n"}
                                   << QByteArray("HTTP/1.1 404 Not Found");
-    QTest::newRow("chunked upload") << QByteArrayList {
-        "POST /router/rest HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n"
-    } << QByteArray("HTTP/1.1 501 Not Implemented");
+    QTest::newRow("chunked upload")
+        << QByteArrayList{"POST /router/rest HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n"}
+        << QByteArray("HTTP/1.1 501 Not Implemented");
 }
 
 void TestFakeMarket::testRawHttp()

@@ -40,7 +40,8 @@ protected:
     }
     bool processAnswer() override
     {
-        itemsRead += static_cast<int>(FlattenXml::readItemBlocks(FlattenXml::FlattenXml(ctx().app().ResponseText)).size());
+        itemsRead
+            += static_cast<int>(FlattenXml::readItemBlocks(FlattenXml::FlattenXml(ctx().app().ResponseText)).size());
         return true;
     }
     void finish() override
@@ -144,8 +145,9 @@ void TestJobs::testProgressCaptions()
     QSignalSpy completed(job.get(), &TopJob::completed);
     QVERIFY(job->start());
     QVERIFY(completed.wait());
-    QCOMPARE(m_captions, (QStringList{u"正在下载源宝贝库存数据...(0%)"_s, u"正在下载源宝贝库存数据...(33%)"_s,
-                                      u"正在下载源宝贝库存数据...(67%)"_s, u"下载完毕"_s}));
+    QCOMPARE(m_captions,
+             (QStringList{u"正在下载源宝贝库存数据...(0%)"_s, u"正在下载源宝贝库存数据...(33%)"_s,
+                          u"正在下载源宝贝库存数据...(67%)"_s, u"下载完毕"_s}));
     QCOMPARE(m_market->requests().size(), 3);
     QCOMPARE(m_market->requests().at(1).params.value(u"num_iids"_s), u"5200000002"_s);
     QVERIFY(m_market->requests().at(1).signValid);
@@ -245,8 +247,7 @@ void TestJobs::testErrorResponseKeepsList()
     QSignalSpy halted(job.get(), &TopJob::halted);
     QVERIFY(job->start());
     QVERIFY(halted.wait());
-    QCOMPARE(m_prompt->texts(),
-             QStringList{u"下载失败.\r\n错误原因: App Call Limited,isv.call-limited,调用太频繁"_s});
+    QCOMPARE(m_prompt->texts(), QStringList{u"下载失败.\r\n错误原因: App Call Limited,isv.call-limited,调用太频繁"_s});
     QCOMPARE(m_prompt->last().icon, Prompt::Icon::Error);
     QCOMPARE(m_ctx->job().JobList, (QStringList{u"5200000002"_s, u"5200000003"_s}));
     QCOMPARE(job->itemsRead, 1);

@@ -1,8 +1,11 @@
 #include "app/AppContext.h"
 #include "app/BusyPanel.h"
+#include "app/ReportListModel.h"
+#include "app/ReportListView.h"
 #include "app/TfrmLoginShow.h"
 #include "app/TfrmMain.h"
 #include "app/Timing.h"
+#include "store/SqlUtil.h"
 #include "store/TADOMain.h"
 #include "support/MockClock.h"
 #include "support/ScriptedPrompt.h"
@@ -13,9 +16,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -38,6 +43,7 @@ private slots:
     void testFirstLoadShowsTotals();
     void testSourceListToggle();
     void testAssociationChange();
+    void testSourceListFillSortAndDelete();
     void testDebugViewToggle();
     void testExitAsks();
     void testBusyPanelMirrorsState();
@@ -168,8 +174,8 @@ void TestMainWindow::testShopActionsDisabledAtStart()
     for (const QString& name : {u"NDownload"_s, u"_Upload"_s, u"NUpload"_s, u"_delisting"_s, u"_listing"_s,
                                 u"_UserGrade"_s, u"_updateprice"_s, u"_RefreshSource"_s})
         QVERIFY2(!child<QAction>(name)->isEnabled(), qPrintable(name));
-    for (const QString& name : {u"_inventory"_s, u"_onsaleUpload"_s, u"_planupload"_s, u"_q"_s, u"_page_no"_s,
-                                u"_page_size"_s})
+    for (const QString& name :
+         {u"_inventory"_s, u"_onsaleUpload"_s, u"_planupload"_s, u"_q"_s, u"_page_no"_s, u"_page_size"_s})
         QVERIFY2(!child<QWidget>(name)->isEnabled(), qPrintable(name));
     for (const QString& name : {u"_Login"_s, u"_DownloadSource"_s, u"_DownloadTarget"_s, u"NOptimize"_s})
         QVERIFY2(child<QAction>(name)->isEnabled(), qPrintable(name));
@@ -184,8 +190,9 @@ void TestMainWindow::testSelectorsRestored_data()
     QTest::addColumn<int>("associationIndex");
     QTest::addColumn<int>("stockIndex");
     QTest::addColumn<QString>("tip");
-    QTest::newRow("defaults") << u"0"_s << u"0"_s << 0 << 0
-                              << u"注意事项:\"主商家编码+颜色+SKU(尺码)\" 作为同步的关联值,如源与目标不一致,将不能同步到数据."_s;
+    QTest::newRow("defaults")
+        << u"0"_s << u"0"_s << 0 << 0
+        << u"注意事项:\"主商家编码+颜色+SKU(尺码)\" 作为同步的关联值,如源与目标不一致,将不能同步到数据."_s;
     QTest::newRow("index 3, incremental")
         << u"3"_s << u"1"_s << 3 << 1
         << u"注意事项:\"主商家编码+SKU商家编码\" 作为同步的关联值,如源与目标不一致,将不能同步到数据."_s;
@@ -283,6 +290,45 @@ void TestMainWindow::testSourceListToggle()
     QCOMPARE(source->height(), collapsed);
     QCOMPARE(child<QAction>(u"_ShowSource"_s)->text(), u"显示源宝贝列表"_s);
     QVERIFY(!child<QAction>(u"_RefreshSource"_s)->isEnabled());
+}
+
+void TestMainWindow::testSourceListFillSortAndDelete()
+{
+    SqlUtil::exec(m_ctx->store().db(),
+                  u"INSERT INTO TB_Source (title, outer_id, is_fenxiao) VALUES "
+                  u"('外套', 'A01', 1), ('裤子', 'B02', 0), ('无编码', '', 0)"_s);
+    openWindow();
+    child<QAction>(u"_ShowSource"_s)->trigger();
+    auto* view = child<ReportListView>(u"_RzListViewFrom"_s);
+    ReportListModel* model = view->listModel();
+    // The default filter shows the rows with a merchant code.
+    QTRY_COMPARE(model->rowCount(), 2);
+    QVERIFY(!m_ctx->isBusy());
+    QCOMPARE(child<QLabel>(u"_SourceTotal"_s)->text(), u" 当前显示共 2 项"_s);
+    QVERIFY(!view->model()->data(view->model()->index(0, 0), Qt::DecorationRole).isNull());
+
+    // The first header click sorts descending, the next one ascending.
+    view->header()->sectionClicked(1);
+    QCOMPARE(model->row(0).cells.at(1), u"B02"_s);
+    view->header()->sectionClicked(1);
+    QCOMPARE(model->row(0).cells.at(1), u"A01"_s);
+
+    child<QAction>(u"_SourceDelete"_s)->trigger();
+    QCOMPARE(m_prompt->last().text, u"请选择要删除的项"_s);
+
+    view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_prompt->queue(true);
+    child<QAction>(u"_SourceDelete"_s)->trigger();
+    QCOMPARE(m_prompt->entries().at(m_prompt->entries().size() - 1).text, u"是否要删除:A01.外套"_s);
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(SqlUtil::scalar(m_ctx->store().db(), u"SELECT COUNT(*) FROM TB_Source WHERE outer_id = 'A01'"_s).toInt(),
+             0);
+    QCOMPARE(child<QLabel>(u"_SourceTotal"_s)->text(), u" 当前显示共 1 项"_s);
+
+    // "显示所有" ends with the totals of the whole table.
+    child<QRadioButton>(u"_chkSourceAll"_s)->click();
+    QTRY_COMPARE(model->rowCount(), 2);
+    QCOMPARE(child<QLabel>(u"_SourceTotal"_s)->text(), u" 共 2 项,其中有商家编码 1 项,无商家编码 1 项"_s);
 }
 
 void TestMainWindow::testAssociationChange()

@@ -76,21 +76,37 @@ void TestStore::testNewStoreHasEverything()
         const QSqlDatabase db = store.db();
 
         const QStringList tables = {
-            u"TB_Source"_s,     u"TB_Object"_s,           u"TB_URL"_s,           u"TB_Groups"_s,
-            u"_Parameter"_s,    u"_Account"_s,            u"_AppKey"_s,          u"TB_Source_Price"_s,
-            u"TB_Source_Stock"_s, u"TB_Object_Inventory"_s, u"TB_Object_Tmp"_s, u"TB_Source_Tmp"_s,
-            u"TB_Source_Stock_Tmp"_s, u"TB_Source_Promotion"_s,
+            u"TB_Source"_s,
+            u"TB_Object"_s,
+            u"TB_URL"_s,
+            u"TB_Groups"_s,
+            u"_Parameter"_s,
+            u"_Account"_s,
+            u"_AppKey"_s,
+            u"TB_Source_Price"_s,
+            u"TB_Source_Stock"_s,
+            u"TB_Object_Inventory"_s,
+            u"TB_Object_Tmp"_s,
+            u"TB_Source_Tmp"_s,
+            u"TB_Source_Stock_Tmp"_s,
+            u"TB_Source_Promotion"_s,
         };
         for (const QString& table : tables)
             QVERIFY2(SqlUtil::tableExists(db, table), qPrintable(table));
 
         const QList<std::pair<QString, QString>> migratedColumns = {
-            {u"TB_Source"_s, u"sku_properties"_s}, {u"TB_Source"_s, u"oldcode"_s},
-            {u"TB_Source"_s, u"is_fenxiao"_s},     {u"TB_Source"_s, u"Promo_Price"_s},
-            {u"TB_Object"_s, u"sku_properties"_s}, {u"TB_Object"_s, u"oldcode"_s},
-            {u"TB_Object"_s, u"is_fenxiao"_s},     {u"TB_Object"_s, u"Promo_Price"_s},
-            {u"TB_URL"_s, u"Tag"_s},               {u"TB_Groups"_s, u"Tag"_s},
-            {u"TB_Source_Stock"_s, u"oldcode"_s},  {u"TB_Source_Stock_Tmp"_s, u"oldcode"_s},
+            {u"TB_Source"_s, u"sku_properties"_s},
+            {u"TB_Source"_s, u"oldcode"_s},
+            {u"TB_Source"_s, u"is_fenxiao"_s},
+            {u"TB_Source"_s, u"Promo_Price"_s},
+            {u"TB_Object"_s, u"sku_properties"_s},
+            {u"TB_Object"_s, u"oldcode"_s},
+            {u"TB_Object"_s, u"is_fenxiao"_s},
+            {u"TB_Object"_s, u"Promo_Price"_s},
+            {u"TB_URL"_s, u"Tag"_s},
+            {u"TB_Groups"_s, u"Tag"_s},
+            {u"TB_Source_Stock"_s, u"oldcode"_s},
+            {u"TB_Source_Stock_Tmp"_s, u"oldcode"_s},
         };
         for (const auto& [table, column] : migratedColumns)
             QVERIFY2(SqlUtil::columnExists(db, table, column), qPrintable(table + u'.' + column));
@@ -100,9 +116,9 @@ void TestStore::testNewStoreHasEverything()
         QCOMPARE(StoreSchema::indexes().size(), 18);
 
         const QList<std::pair<int, QString>> params = {
-            {1, QString()}, {2, QString()}, {3, QString()}, {4, QString()}, {5, u"默认组"_s},
-            {10, QString()}, {11, QString()}, {100, u"30"_s}, {101, u"1"_s}, {102, u"1"_s},
-            {200, u"0"_s}, {9998, u"0"_s}, {9999, u"0"_s},
+            {1, QString()},  {2, QString()},  {3, QString()}, {4, QString()}, {5, u"默认组"_s},
+            {10, QString()}, {11, QString()}, {100, u"30"_s}, {101, u"1"_s},  {102, u"1"_s},
+            {200, u"0"_s},   {9998, u"0"_s},  {9999, u"0"_s},
         };
         QSqlQuery nms(u"SELECT NM FROM _Parameter ORDER BY NM"_s, db);
         QList<int> present;
@@ -121,9 +137,10 @@ void TestStore::testNewStoreHasEverything()
         firstDump = TempStore::dumpSchemaAndRows(db);
     }
 #ifdef Q_OS_UNIX
-    QCOMPARE(QFile(temp.storeFile()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther
-                                                      | QFileDevice::WriteGroup | QFileDevice::WriteOther),
-             QFileDevice::Permissions());
+    QCOMPARE(
+        QFile(temp.storeFile()).permissions()
+            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+        QFileDevice::Permissions());
 #endif
 
     TADOMain again(prompt);
@@ -147,8 +164,9 @@ void TestStore::testColumnDefaults()
     QCOMPARE(SqlUtil::scalar(db, u"SELECT bCheck FROM TB_URL"_s).toInt(), 1);
     QCOMPARE(SqlUtil::scalar(db, u"SELECT bCheck FROM TB_Source"_s).toInt(), 0);
     // Omitted text columns hold empty text, not NULL.
-    QCOMPARE(SqlUtil::scalar(db, u"SELECT COUNT(*) FROM TB_Source WHERE color = '' AND oldcode = '' "
-                                 u"AND sku_properties = ''"_s)
+    QCOMPARE(SqlUtil::scalar(db,
+                             u"SELECT COUNT(*) FROM TB_Source WHERE color = '' AND oldcode = '' "
+                             u"AND sku_properties = ''"_s)
                  .toInt(),
              1);
     // Text comparisons and joins ignore ASCII letter case.

@@ -67,15 +67,17 @@ private slots:
 
 void TestTop::testKnownSign()
 {
-    const TopRequest request =
-        TopSigner::build(testApp(u"6100a1b2c3"_s), When, TopMethods::taobao_item_update_listing(u"123"_s, u"5"_s));
+    const TopRequest request
+        = TopSigner::build(testApp(u"6100a1b2c3"_s), When, TopMethods::taobao_item_update_listing(u"123"_s, u"5"_s));
     QCOMPARE(request.sign, u"C54068360990F534AAB3391CB647853C"_s);
-    QCOMPARE(names(request.entries), (QStringList{u"app_key"_s, u"format"_s, u"method"_s, u"num"_s, u"num_iid"_s,
-                                                  u"session"_s, u"sign_method"_s, u"timestamp"_s, u"v"_s}));
+    QCOMPARE(names(request.entries),
+             (QStringList{u"app_key"_s, u"format"_s, u"method"_s, u"num"_s, u"num_iid"_s, u"session"_s,
+                          u"sign_method"_s, u"timestamp"_s, u"v"_s}));
     QCOMPARE(request.bodyText,
              u"app_key=12345678&format=xml&method=taobao.item.update.listing&num=5&num_iid=123&session=6100a1b2c3"
              u"&sign_method=md5&timestamp=2012-06-29 15:30:00&v=2.0&sign=C54068360990F534AAB3391CB647853C"_s);
-    QVERIFY(request.body.startsWith("app_key=12345678&format=xml&method=taobao.item.update.listing&num=5&num_iid=123&"));
+    QVERIFY(
+        request.body.startsWith("app_key=12345678&format=xml&method=taobao.item.update.listing&num=5&num_iid=123&"));
     QCOMPARE(bodyValue(request.body, u"timestamp"_s), u"2012-06-29 15:30:00"_s);
 }
 
@@ -106,13 +108,14 @@ void TestTop::testSessionEntry()
 
 void TestTop::testChineseValueSignsItsUtf8()
 {
-    const TopRequest request =
-        TopSigner::build(testApp(), When, TopMethods::taobao_items_inventory_get(u"连衣裙 红"_s, 1, 200));
+    const TopRequest request
+        = TopSigner::build(testApp(), When, TopMethods::taobao_items_inventory_get(u"连衣裙 红"_s, 1, 200));
     QString signedText = u"0123456789abcdef0123456789abcdef"_s;
     for (const TopEntry& e : request.entries)
         signedText += e.name + e.value;
     signedText += u"0123456789abcdef0123456789abcdef"_s;
-    const QByteArray expected = QCryptographicHash::hash(signedText.toUtf8(), QCryptographicHash::Md5).toHex().toUpper();
+    const QByteArray expected
+        = QCryptographicHash::hash(signedText.toUtf8(), QCryptographicHash::Md5).toHex().toUpper();
     QCOMPARE(request.sign.toLatin1(), expected);
     QVERIFY(signedText.contains(u"q连衣裙 红"_s));
     QCOMPARE(bodyValue(request.body, u"q"_s), u"连衣裙 红"_s);
@@ -132,25 +135,29 @@ void TestTop::testBodyCarriesAwkwardValuesIntact()
 
 void TestTop::testSameSecondSameTimestamp()
 {
-    const TopRequest first = TopSigner::build(testApp(), When, TopMethods::taobao_items_list_get(u"1"_s, SessionUse::Never));
-    const TopRequest second =
-        TopSigner::build(testApp(), When.addMSecs(900), TopMethods::taobao_items_list_get(u"2"_s, SessionUse::Never));
+    const TopRequest first
+        = TopSigner::build(testApp(), When, TopMethods::taobao_items_list_get(u"1"_s, SessionUse::Never));
+    const TopRequest second
+        = TopSigner::build(testApp(), When.addMSecs(900), TopMethods::taobao_items_list_get(u"2"_s, SessionUse::Never));
     QCOMPARE(bodyValue(first.body, u"timestamp"_s), bodyValue(second.body, u"timestamp"_s));
     QVERIFY(first.sign != second.sign);
 }
 
 void TestTop::testFlattenItemWithTwoSkus()
 {
-    const QString xml =
-        u"<?xml version=\"1.0\" encoding=\"utf-8\" ?><items_list_get_response><items list=\"true\"><item>"
-        u"<approve_status>onsale</approve_status><is_fenxiao>0</is_fenxiao><nick>小店</nick><num>12</num>"
-        u"<num_iid>5200000001</num_iid><outer_id>A01</outer_id><price>99.00</price>"
-        u"<property_alias>1627207:28320:深红</property_alias><props_name>13021751:30412:货号:H88</props_name>"
-        u"<skus list=\"true\"><sku><outer_id>A01-R</outer_id><price>99.00</price><properties>1627207:28320</properties>"
-        u"<properties_name>1627207:28320:颜色分类:红色</properties_name><quantity>5</quantity><sku_id>1001</sku_id></sku>"
-        u"<sku><outer_id>A01-B</outer_id><price>98.50</price><properties>1627207:28341</properties>"
-        u"<properties_name>1627207:28341:颜色分类:黑色</properties_name><quantity>7</quantity><sku_id>1002</sku_id></sku>"
-        u"</skus><title>连衣裙 &amp; 外套</title></item></items></items_list_get_response>"_s;
+    const QString xml
+        = u"<?xml version=\"1.0\" encoding=\"utf-8\" ?><items_list_get_response><items list=\"true\"><item>"
+          u"<approve_status>onsale</approve_status><is_fenxiao>0</is_fenxiao><nick>小店</nick><num>12</num>"
+          u"<num_iid>5200000001</num_iid><outer_id>A01</outer_id><price>99.00</price>"
+          u"<property_alias>1627207:28320:深红</property_alias><props_name>13021751:30412:货号:H88</props_name>"
+          u"<skus "
+          u"list=\"true\"><sku><outer_id>A01-R</outer_id><price>99.00</price><properties>1627207:28320</properties>"
+          u"<properties_name>1627207:28320:颜色分类:红色</properties_name><quantity>5</quantity><sku_id>1001</sku_id></"
+          u"sku>"
+          u"<sku><outer_id>A01-B</outer_id><price>98.50</price><properties>1627207:28341</properties>"
+          u"<properties_name>1627207:28341:颜色分类:黑色</properties_name><quantity>7</quantity><sku_id>1002</sku_id></"
+          u"sku>"
+          u"</skus><title>连衣裙 &amp; 外套</title></item></items></items_list_get_response>"_s;
     const QStringList expected = {
         u"item"_s + Hyphens,
         u"<approve_status>=onsale"_s,
@@ -212,8 +219,7 @@ void TestTop::testFlattenDetails_data()
     QTest::newRow("entities and empty values")
         << u"<r><title>&lt;b&gt; &quot;A&quot; &#x4E2D;</title><outer_id/></r>"_s
         << QStringList{u"<r>="_s, u"<title><b> \"A\" 中"_s.replace(u"<title>"_s, u"<title>="_s), u"<outer_id>="_s};
-    QTest::newRow("layout white space is no value")
-        << u"<r>\n  <a>1</a>\n</r>"_s << QStringList{u"<r>="_s, u"<a>=1"_s};
+    QTest::newRow("layout white space is no value") << u"<r>\n  <a>1</a>\n</r>"_s << QStringList{u"<r>="_s, u"<a>=1"_s};
 }
 
 void TestTop::testFlattenDetails()
@@ -238,10 +244,10 @@ void TestTop::testItemBlocks()
 {
     // An item without SKUs is one part that holds its title; a title quoting a field marker does not
     // pass for that field.
-    const QStringList lines = FlattenXml::FlattenXml(
-        u"<items_list_get_response><items list=\"true\">"
-        u"<item><num>4</num><price>10</price><title>x\n&lt;num&gt;=99</title></item>"
-        u"<item><num>0</num><title>B</title></item></items></items_list_get_response>"_s);
+    const QStringList lines
+        = FlattenXml::FlattenXml(u"<items_list_get_response><items list=\"true\">"
+                                 u"<item><num>4</num><price>10</price><title>x\n&lt;num&gt;=99</title></item>"
+                                 u"<item><num>0</num><title>B</title></item></items></items_list_get_response>"_s);
     const QList<FlattenXml::ItemBlock> blocks = FlattenXml::readItemBlocks(lines);
     QCOMPARE(blocks.size(), 2);
     QVERIFY(!blocks.at(0).hasSkus());

@@ -4,8 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-AppContext::AppContext(Prompt& prompt, const Timing& timing, const Clock& clock, Endpoints endpoints,
-                       AppPaths paths)
+AppContext::AppContext(Prompt& prompt, const Timing& timing, const Clock& clock, Endpoints endpoints, AppPaths paths)
     : m_prompt(prompt)
     , m_timing(timing)
     , m_clock(clock)

@@ -8,7 +8,7 @@
 struct AppPaths
 {
     QString programDir; // folder of the program file, ending with "/"
-    QString appPath;    // data folder, ending with "/"
+    QString appPath; // data folder, ending with "/"
 
     QString storeFile() const { return appPath + QStringLiteral("TBData/TBData.db"); }
     QString tipsFile() const { return appPath + QStringLiteral("VNKTips.txt"); }

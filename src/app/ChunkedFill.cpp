@@ -20,20 +20,19 @@ ChunkedFill::ChunkedFill(const Timing& timing, QObject* parent)
     connect(m_timer, &QTimer::timeout, this, &ChunkedFill::readSlice);
 }
 
-void ChunkedFill::start(const QSqlDatabase& db, const QString& countSql, const QString& sql,
-                        const QVariantList& values, RowReader reader)
+void ChunkedFill::start(const QSqlDatabase& db, const QString& countSql, const QString& sql, const QVariantList& values,
+                        RowReader reader)
 {
     m_rows.clear();
     m_reader = std::move(reader);
     try {
         m_total = SqlUtil::scalar(db, countSql, values).toInt();
-        m_query = std::make_unique<QSqlQuery>(SqlUtil::exec(db, sql, values));
+        m_query = std::make_unique<QSqlQuery>(SqlUtil::exec(db, sql, values, true));
     } catch (const SqlUtil::SqlError& e) {
         m_query.reset();
         emit failed(e.message);
         return;
     }
-    m_query->setForwardOnly(true);
     m_rows.reserve(m_total);
     m_timer->start();
 }

@@ -7,13 +7,13 @@
 // overridable through VORNIK_* environment variables for tests and the sandbox.
 struct Endpoints
 {
-    QString restUrl;       // TOP REST gateway, path /router/rest
-    QString restReferer;   // the gateway's root address
-    QString containerUrl;  // primary authorization container, path /container
+    QString restUrl; // TOP REST gateway, path /router/rest
+    QString restReferer; // the gateway's root address
+    QString containerUrl; // primary authorization container, path /container
     QString container2Url; // alternate authorization container
-    QString loginUrl;      // login page, path /member/login.jhtml
-    QString itemUrl;       // item page, path /item.htm
-    QString mallItemUrl;   // mall item page, path /item.htm
+    QString loginUrl; // login page, path /member/login.jhtml
+    QString itemUrl; // item page, path /item.htm
+    QString mallItemUrl; // mall item page, path /item.htm
     QString marketDomain;
     QString mallDomain;
     QString tipsUrl;

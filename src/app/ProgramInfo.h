@@ -6,9 +6,21 @@
 
 // Program-wide values baked in at build time.
 namespace ProgramInfo {
-inline QString ProductName() { return QString::fromUtf16(BuildSettings::ProductName); }
-inline QString VersionText() { return QString::fromUtf16(BuildSettings::VersionText); }
-inline QString BuildDate() { return QString::fromUtf16(BuildSettings::BuildDate); }
+inline QString ProductName()
+{
+    return QString::fromUtf16(BuildSettings::ProductName);
+}
+inline QString VersionText()
+{
+    return QString::fromUtf16(BuildSettings::VersionText);
+}
+inline QString BuildDate()
+{
+    return QString::fromUtf16(BuildSettings::BuildDate);
+}
 // "Vornik V1.0": the product name and the first three characters of the version.
-inline QString WindowCaption() { return ProductName() + QStringLiteral(" V") + VersionText().left(3); }
+inline QString WindowCaption()
+{
+    return ProductName() + QStringLiteral(" V") + VersionText().left(3);
+}
 } // namespace ProgramInfo

@@ -25,7 +25,8 @@ public:
     // File dialogs take Qt name filters ("csv 文件 (*.csv)"); an empty result means cancelled.
     virtual QString openFileName(const QString& title, const QString& filter) = 0;
     virtual QString saveFileName(const QString& title, const QString& filter, const QString& suggestedName,
-                                 const QString& defaultSuffix) = 0;
+                                 const QString& defaultSuffix)
+        = 0;
 
     void info(const QString& text, const QString& title = defaultTitle()) { message(Icon::Information, title, text); }
     void warning(const QString& text, const QString& title = defaultTitle()) { message(Icon::Warning, title, text); }

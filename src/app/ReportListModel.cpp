@@ -1,6 +1,9 @@
 #include "app/ReportListModel.h"
 
+#include <QStringEncoder>
+
 #include <algorithm>
+#include <numeric>
 
 ReportListModel::ReportListModel(QList<ListColumn> columns, Options options, QObject* parent)
     : QAbstractTableModel(parent)
@@ -99,6 +102,67 @@ void ReportListModel::removeRowsByIndex(QList<int> rowIndexes)
         m_rows.removeAt(r);
         endRemoveRows();
     }
+}
+
+void ReportListModel::setRowColours(bool on)
+{
+    if (m_options.rowColours == on)
+        return;
+    m_options.rowColours = on;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+}
+
+void ReportListModel::setCell(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
+        return;
+    QStringList& cells = m_rows[row].cells;
+    while (cells.size() <= column)
+        cells.append(QString());
+    cells[column] = text;
+    const QModelIndex changed = index(row, column);
+    emit dataChanged(changed, changed, {Qt::DisplayRole});
+}
+
+void ReportListModel::sortRows(int column, bool descending)
+{
+    if (column < 0 || column >= m_columns.size() || m_rows.size() < 2)
+        return;
+
+    // Letters are folded before encoding so that the trail bytes of double-byte characters stay as they are.
+    QStringEncoder gbk("GBK", QStringConverter::Flag::Stateless);
+    QList<QByteArray> keys;
+    keys.reserve(m_rows.size());
+    for (const ListRow& r : m_rows) {
+        QString text = column < r.cells.size() ? r.cells.at(column) : QString();
+        for (QChar& c : text) {
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(static_cast<char16_t>(c.unicode() + (u'a' - u'A')));
+        }
+        keys.append(gbk.isValid() ? QByteArray(gbk.encode(text)) : text.toUtf8());
+    }
+    QList<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return descending ? keys.at(b) < keys.at(a) : keys.at(a) < keys.at(b); });
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<ListRow> sorted;
+    sorted.reserve(m_rows.size());
+    QList<int> newPlace(m_rows.size());
+    for (int i = 0; i < order.size(); ++i) {
+        sorted.append(std::move(m_rows[order.at(i)]));
+        newPlace[order.at(i)] = i;
+    }
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& old : from)
+        to.append(index(newPlace.at(old.row()), old.column()));
+    changePersistentIndexList(from, to);
+    m_rows = std::move(sorted);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 QColor ReportListModel::rowColour(int rowIndex)

@@ -33,12 +33,12 @@ class ReportListModel : public QAbstractTableModel
 public:
     enum Role {
         KeyRole = Qt::UserRole + 1, // the store row's Uniqid
-        ImageRole,                  // image index, -1 for none
+        ImageRole, // image index, -1 for none
     };
 
     struct Options
     {
-        bool checkable = false;  // a check box in the first column
+        bool checkable = false; // a check box in the first column
         bool rowColours = false; // six background colours by row index
     };
 
@@ -58,6 +58,13 @@ public:
     void setRows(QList<ListRow> rows);
     void clear();
     void removeRowsByIndex(QList<int> rowIndexes);
+    // Turns the six row colours on or off (a window that shows two lists in turn).
+    void setRowColours(bool on);
+    // Replaces one cell's text in place (the row keeps its place, selection and check mark).
+    void setCell(int row, int column, const QString& text);
+    // Sorts the rows by one column's text, compared as GBK bytes without regard to ASCII letter case; rows
+    // with equal texts keep their order. A missing text counts as empty. Selection follows the rows.
+    void sortRows(int column, bool descending);
 
     // The background of the list rows: six colours cycled by row index.
     static QColor rowColour(int rowIndex);

@@ -3,19 +3,27 @@
 #include "accounts/AppCredentials.h"
 #include "app/AppContext.h"
 #include "app/BusyPanelWidget.h"
+#include "app/ChunkedFill.h"
 #include "app/Clock.h"
 #include "app/ProgramInfo.h"
 #include "app/Prompt.h"
+#include "app/ReportListModel.h"
+#include "app/ReportListView.h"
 #include "app/Timing.h"
 #include "app/WidgetUtil.h"
 #include "source/SourceArea.h"
+#include "source/SourceDownloadJob.h"
+#include "source/SourceList.h"
+#include "source/TfrmFromDownload.h"
 #include "source/SourceTotals.h"
+#include "store/SqlUtil.h"
 #include "store/StoreMaintenance.h"
 #include "store/TADOMain.h"
 #include "target/AssociationValue.h"
 #include "target/TargetArea.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -25,6 +33,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimeEdit>
@@ -39,8 +48,8 @@ using namespace WidgetUtil;
 
 namespace {
 constexpr int FirstLoadDelayMs = 200;
-const QString StockModeHint =
-    u"全量:是指源库存数量直接覆盖更新目标库存数量\r增量:是指源库存数量累加到目标库存数量并更新(如果减少库存,源库存数据填负数即可)"_s;
+const QString StockModeHint
+    = u"全量:是指源库存数量直接覆盖更新目标库存数量\r增量:是指源库存数量累加到目标库存数量并更新(如果减少库存,源库存数据填负数即可)"_s;
 const QString AssociationHint = u"唯一值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据."_s;
 
 void tint(QComboBox* box, const QColor& colour)
@@ -102,9 +111,29 @@ TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent)
     });
 
     connect(m_sourceArea->simpleSkuOption(), &QCheckBox::clicked, this, &TfrmMain::SimpleSkuClick);
+    connect(m_sourceArea->filterGroup(), &QButtonGroup::idClicked, this, &TfrmMain::SearchSourceClick);
+    connect(m_sourceArea->searchButton(), &QPushButton::clicked, this, &TfrmMain::SearchSourceClick);
+    connect(m_sourceArea->keywordEdit(), &QLineEdit::returnPressed, this, &TfrmMain::SearchSourceClick);
+    buildSourceListMenu();
 
-    AppCredentials::fillApiRecord(m_ctx.app(), AppCredentials::readAppKeyRow(m_ctx.store().db()),
-                                  m_ctx.endpoints());
+    m_sourceFill = new ChunkedFill(m_ctx.timing(), this);
+    connect(m_sourceFill, &ChunkedFill::progress, this, [this](int done, int total) {
+        m_ctx.busy1().setProgressCaption(u"读取数据中...("_s + QString::number(done) + u'/' + QString::number(total)
+                                         + u')');
+    });
+    connect(m_sourceFill, &ChunkedFill::finished, this, &TfrmMain::sourceListFilled);
+    connect(m_sourceFill, &ChunkedFill::failed, this, &TfrmMain::sourceListFailed);
+
+    m_sourceJob = new SourceDownloadJob(m_ctx, this);
+    connect(m_sourceJob, &SourceDownloadJob::listsToRefresh, this, [this] {
+        if (isSourceListShown())
+            GetData_TB_Source(QString());
+        else
+            GetTotal_Source();
+        GetData_TB_Object(QString());
+    });
+
+    AppCredentials::fillApiRecord(m_ctx.app(), AppCredentials::readAppKeyRow(m_ctx.store().db()), m_ctx.endpoints());
 
     m_firstLoadTimer = m_ctx.timing().makeTimer(this, FirstLoadDelayMs, true);
     connect(m_firstLoadTimer, &QTimer::timeout, this, &TfrmMain::TimerFirstLoadTimer);
@@ -144,13 +173,16 @@ void TfrmMain::buildMenus()
     connect(m_showSourceMenu, &QAction::triggered, this, &TfrmMain::ShowSourceClick);
 
     QMenu* operations = named(bar->addMenu(u"操作(&O)"_s), u"_MenuOperations"_s);
-    add(operations, u"配置源下载源(&C)..."_s, u"NConfigSource"_s);
-    add(operations, u"下载源宝贝库存数据(&D)"_s, u"NDownloadSource"_s);
+    connect(add(operations, u"配置源下载源(&C)..."_s, u"NConfigSource"_s), &QAction::triggered, this,
+            [this] { ConfigListClick(0); });
+    QAction* downloadSource = add(operations, u"下载源宝贝库存数据(&D)"_s, u"NDownloadSource"_s);
+    connect(downloadSource, &QAction::triggered, this, &TfrmMain::DownloadSourceClick);
     operations->addSeparator();
     add(operations, u"店铺帐号管理(&A)"_s, u"NAccountAdmin"_s);
     QAction* downloadBySource = add(operations, u"使用源店铺配置下载目标店铺宝贝列表(&I)"_s, u"NDownload"_s);
     downloadBySource->setEnabled(false);
-    add(operations, u"配置目标店铺下载源"_s, u"NConfigTarget"_s);
+    connect(add(operations, u"配置目标店铺下载源"_s, u"NConfigTarget"_s), &QAction::triggered, this,
+            [this] { ConfigListClick(1); });
     add(operations, u"使用目标店铺配置下载目标店铺宝贝列表"_s, u"NDownloadTarget"_s);
     QAction* upload = add(operations, u"上传最新库存数量到目标店铺(&U)"_s, u"NUpload"_s);
     upload->setEnabled(false);
@@ -183,9 +215,12 @@ QToolBar* TfrmMain::buildSourceToolbar()
     m_showSourceButton = add(bar, u"显示源宝贝列表"_s, u"_ShowSource"_s);
     connect(m_showSourceButton, &QAction::triggered, this, &TfrmMain::ShowSourceClick);
     bar->addSeparator();
-    add(bar, u"配置源下载源(对方店铺)"_s, u"_ConfigSource"_s);
-    add(bar, u"下载源宝贝库存数据"_s, u"_DownloadSource"_s);
+    connect(add(bar, u"配置源下载源(对方店铺)"_s, u"_ConfigSource"_s), &QAction::triggered, this,
+            [this] { ConfigListClick(0); });
+    QAction* downloadSource = add(bar, u"下载源宝贝库存数据"_s, u"_DownloadSource"_s);
+    connect(downloadSource, &QAction::triggered, this, &TfrmMain::DownloadSourceClick);
     m_refreshSource = add(bar, u"刷新"_s, u"_RefreshSource"_s);
+    connect(m_refreshSource, &QAction::triggered, this, &TfrmMain::RefreshSourceClick);
     m_refreshSource->setEnabled(false);
     bar->addSeparator();
 
@@ -218,7 +253,8 @@ QWidget* TfrmMain::buildTargetToolbar()
     first->addWidget(m_users);
     add(first, u"登录"_s, u"_Login"_s);
     first->addSeparator();
-    add(first, u"配置目标下载源(我的店铺)"_s, u"_ConfigTarget"_s);
+    connect(add(first, u"配置目标下载源(我的店铺)"_s, u"_ConfigTarget"_s), &QAction::triggered, this,
+            [this] { ConfigListClick(1); });
     add(first, u"下载目标店铺宝贝数据"_s, u"_DownloadTarget"_s);
     QAction* upload = add(first, u"上传最新库存到目标店铺"_s, u"_Upload"_s);
     upload->setEnabled(false);
@@ -309,12 +345,13 @@ void TfrmMain::buildFloatingPanels()
 void TfrmMain::SetColor()
 {
     // Icon bar, menu, selection and selection frame colours of the menus and both toolbars.
-    setStyleSheet(u"QMenuBar { background-color: rgb(246,246,246); }"
-                  u"QMenuBar::item:selected { background-color: rgb(237,128,128); border: 1px solid rgb(168,4,4); }"
-                  u"QMenu { background-color: rgb(246,246,246); }"
-                  u"QMenu::icon { background-color: rgb(233,238,238); }"
-                  u"QMenu::item:selected { background-color: rgb(237,128,128); border: 1px solid rgb(168,4,4); }"
-                  u"QToolBar QToolButton:hover { background-color: rgb(237,128,128); border: 1px solid rgb(168,4,4); }"_s);
+    setStyleSheet(
+        u"QMenuBar { background-color: rgb(246,246,246); }"
+        u"QMenuBar::item:selected { background-color: rgb(237,128,128); border: 1px solid rgb(168,4,4); }"
+        u"QMenu { background-color: rgb(246,246,246); }"
+        u"QMenu::icon { background-color: rgb(233,238,238); }"
+        u"QMenu::item:selected { background-color: rgb(237,128,128); border: 1px solid rgb(168,4,4); }"
+        u"QToolBar QToolButton:hover { background-color: rgb(237,128,128); border: 1px solid rgb(168,4,4); }"_s);
 }
 
 void TfrmMain::EnableControl(bool enabled)
@@ -398,8 +435,9 @@ void TfrmMain::UniqidChange(int index)
         m_uniqid->setCurrentIndex(m_committedAssociation);
         return;
     }
-    if (!m_ctx.prompt().ask(u"是否要更改\"关联值设定\"?\r\n\r\n(提示:关联值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据)"_s,
-                            Prompt::Icon::Warning)) {
+    if (!m_ctx.prompt().ask(
+            u"是否要更改\"关联值设定\"?\r\n\r\n(提示:关联值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据)"_s,
+            Prompt::Icon::Warning)) {
         m_uniqid->setCurrentIndex(m_committedAssociation);
         return;
     }
@@ -414,10 +452,11 @@ void TfrmMain::UpgradeStockChange(int index)
         m_upgradeStock->setCurrentIndex(m_committedStockMode);
         return;
     }
-    if (!m_ctx.prompt().ask(u"是否要更改 \"库存更新方式\"?\r\n\r\n(提示:1.全量:是指源库存数量直接覆盖更新目标库存数量\r\n"
-                            u"      2.增量:是指源库存数量累加到目标库存数量并更新\r\n"
-                            u"             (如果减少库存,源库存数量填负数)"_s,
-                            Prompt::Icon::Warning)) {
+    if (!m_ctx.prompt().ask(
+            u"是否要更改 \"库存更新方式\"?\r\n\r\n(提示:1.全量:是指源库存数量直接覆盖更新目标库存数量\r\n"
+            u"      2.增量:是指源库存数量累加到目标库存数量并更新\r\n"
+            u"             (如果减少库存,源库存数量填负数)"_s,
+            Prompt::Icon::Warning)) {
         m_upgradeStock->setCurrentIndex(m_committedStockMode);
         return;
     }
@@ -503,10 +542,141 @@ void TfrmMain::centreLoginPanel()
                        static_cast<int>(std::lround(central->height() / 2.0 - m_loginPanel->height() / 2.0)));
 }
 
-void TfrmMain::GetData_TB_Source(const QString& /*keyword*/)
+void TfrmMain::buildSourceListMenu()
 {
-    // The source list fill comes with the source list view.
+    ReportListView* view = m_sourceArea->sourceView();
+    auto addTo = [this](QWidget* to, const QString& caption, const QString& name) { return add(to, caption, name); };
+    connect(addTo(view, u"全选"_s, u"_SourceSelectAll"_s), &QAction::triggered, view, &QTreeView::selectAll);
+    // Check marks are not drawn in this list: the two entries stay hidden.
+    addTo(view, u"选中-勾选"_s, u"_SourceCheck"_s)->setVisible(false);
+    addTo(view, u"选中-取消勾选"_s, u"_SourceUncheck"_s)->setVisible(false);
+    connect(addTo(view, u"删除选中项"_s, u"_SourceDelete"_s), &QAction::triggered, this,
+            &TfrmMain::DeleteSourceRowsClick);
+
+    QAction* copy = action(u"复制文本"_s, u"_SourceCopy"_s);
+    copy->setMenu(named(new QMenu(this), u"_SourceCopyMenu"_s));
+    view->addAction(copy);
+    addTo(view, u"选中项另存为..."_s, u"_SourceSaveAs"_s);
+    addTo(view, u"打开所选项网页地址"_s, u"_SourceOpenPage"_s);
+
+    QAction* tools = action(u"简易统计工具"_s, u"_SourceTools"_s);
+    auto* toolsMenu = named(new QMenu(this), u"_SourceToolsMenu"_s);
+    add(toolsMenu, u"商家编码计数对比工具"_s, u"_SourceToolTotal"_s);
+    add(toolsMenu, u"关联值自动检查工具"_s, u"_SourceToolUnique"_s);
+    tools->setMenu(toolsMenu);
+    view->addAction(tools);
+
+    QAction* advanced = action(u"高级功能"_s, u"_SourceAdvanced"_s);
+    auto* advancedMenu = named(new QMenu(this), u"_SourceAdvancedMenu"_s);
+    connect(add(advancedMenu, u"清空源店铺所有已下载的数据"_s, u"_SourceClearAll"_s), &QAction::triggered, this,
+            &TfrmMain::ClearSourceClick);
+    advanced->setMenu(advancedMenu);
+    view->addAction(advanced);
+}
+
+void TfrmMain::DownloadSourceClick()
+{
+    m_sourceJob->start();
+}
+
+void TfrmMain::ConfigListClick(int listTag)
+{
+    if (m_ctx.isBusy())
+        return;
+    m_ctx.job().CancelFlag = false;
+    if (!m_itemListWindow)
+        m_itemListWindow = new TfrmFromDownload(m_ctx, this);
+    // The window's caption is the caption of the toolbar button.
+    const QString caption = listTag == 0 ? u"配置源下载源(对方店铺)"_s : u"配置目标下载源(我的店铺)"_s;
+    const bool loggedIn = false;
+    m_itemListWindow->openForList(listTag, caption, loggedIn);
+}
+
+void TfrmMain::RefreshSourceClick()
+{
+    if (m_ctx.isBusy())
+        return;
+    m_ctx.job().CancelFlag = false;
+    GetData_TB_Source(QString());
+}
+
+void TfrmMain::SearchSourceClick()
+{
+    GetData_TB_Source(m_sourceArea->keywordEdit()->text().trimmed());
+}
+
+void TfrmMain::GetData_TB_Source(const QString& keyword)
+{
+    if (m_ctx.isBusy() || m_sourceFill->isRunning())
+        return;
+    EnableControl(false);
+    m_ctx.busy1().setCancelVisible(false);
+    m_ctx.busy1().show(u"读取数据中..."_s);
+    const SourceList::Query query
+        = SourceList::buildQuery(SourceList::Filter(m_sourceArea->filter()), m_committedAssociation, keyword);
+    m_sourceFill->start(m_ctx.store().db(), query.countSql, query.sql, query.values, &SourceList::rowFrom);
+}
+
+void TfrmMain::sourceListFilled(const QList<ListRow>& rows)
+{
+    m_sourceArea->sourceModel()->setRows(rows);
     m_sourceArea->updateLabel()->setText(u"源宝贝库存更新时间:"_s + m_ctx.store().params().GetParam(1));
+    m_ctx.busy1().hide();
+    m_sourceArea->totalsLabel()->setText(u" 当前显示共 "_s + QString::number(rows.size()) + u" 项"_s);
+    if (isSourceListShown() && m_sourceArea->filter() == SourceList::All)
+        GetTotal_Source();
+    EnableControl(true);
+}
+
+void TfrmMain::sourceListFailed(const QString& error)
+{
+    m_ctx.busy1().hide();
+    EnableControl(true);
+    m_ctx.prompt().error(error);
+}
+
+void TfrmMain::DeleteSourceRowsClick()
+{
+    ReportListView* view = m_sourceArea->sourceView();
+    ReportListModel* model = m_sourceArea->sourceModel();
+    const QList<int> rows = view->selectedRowNumbers();
+    if (rows.isEmpty()) {
+        m_ctx.prompt().warning(u"请选择要删除的项"_s);
+        view->setFocus();
+        return;
+    }
+    QList<qint64> keys;
+    for (int row : rows)
+        keys << model->row(row).key;
+    const ListRow& first = model->row(rows.first());
+    const QString question = rows.size() == 1
+        ? QString(u"是否要删除:"_s + first.cells.value(1) + u'.' + first.cells.value(0))
+        : QString(u"是否要删除选中的 "_s + QString::number(rows.size()) + u" 条记录"_s);
+    if (!m_ctx.prompt().ask(question))
+        return;
+    try {
+        SourceList::deleteRows(m_ctx.store().db(), keys);
+    } catch (const SqlUtil::SqlError& e) {
+        m_ctx.prompt().error(e.message);
+        return;
+    }
+    model->removeRowsByIndex(rows);
+    m_sourceArea->totalsLabel()->setText(u" 当前显示共 "_s + QString::number(model->rowCount()) + u" 项"_s);
+}
+
+void TfrmMain::ClearSourceClick()
+{
+    if (!m_ctx.prompt().ask(u"是否要清空源店铺所有已下载数据?"_s))
+        return;
+    try {
+        SourceList::clearAll(m_ctx.store().db());
+    } catch (const SqlUtil::SqlError& e) {
+        m_ctx.prompt().error(e.message);
+        return;
+    }
+    m_ctx.prompt().info(u"完成清空源店铺所有已下载数据，请确认."_s);
+    m_sourceArea->sourceModel()->clear();
+    m_sourceArea->totalsLabel()->setText(u" 当前显示共 0 项"_s);
 }
 
 void TfrmMain::GetTotal_Source()

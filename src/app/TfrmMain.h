@@ -4,6 +4,9 @@
 
 class AppContext;
 class BusyPanel;
+class ChunkedFill;
+class SourceDownloadJob;
+class TfrmFromDownload;
 class BusyPanelWidget;
 class QAction;
 class QComboBox;
@@ -15,6 +18,7 @@ class QTimer;
 class QToolBar;
 class SourceArea;
 class TargetArea;
+struct ListRow;
 
 // The main window: menus, the source and target toolbars and page controls, the debug view, the status
 // bar and the floating busy panels. Commands of later subsystems are wired here to their windows and
@@ -67,9 +71,21 @@ private:
     void placeBusyPanel2();
     void centreLoginPanel();
 
-    // Hooks filled in by the subsystems that own them.
+    void buildSourceListMenu();
+    void DownloadSourceClick();
+    // Opens the item-list configuration window for the source (0) or target (1) list.
+    void ConfigListClick(int listTag);
+    void RefreshSourceClick();
+    void SearchSourceClick();
+    void DeleteSourceRowsClick();
+    void ClearSourceClick();
+    void sourceListFilled(const QList<ListRow>& rows);
+    void sourceListFailed(const QString& error);
+
+    // Fills the source list from the store for the chosen filter and the keyword.
     void GetData_TB_Source(const QString& keyword);
     void GetTotal_Source();
+    // Hook of the comparison, which fills the target list.
     void GetData_TB_Object(const QString& keyword);
 
     AppContext& m_ctx;
@@ -87,6 +103,9 @@ private:
     QFrame* m_loginPanel = nullptr;
     QFrame* m_framePanel = nullptr;
     QTimer* m_firstLoadTimer = nullptr;
+    ChunkedFill* m_sourceFill = nullptr;
+    SourceDownloadJob* m_sourceJob = nullptr;
+    TfrmFromDownload* m_itemListWindow = nullptr;
     QAction* m_showSourceButton = nullptr;
     QAction* m_showSourceMenu = nullptr;
     QAction* m_refreshSource = nullptr;

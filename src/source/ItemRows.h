@@ -11,7 +11,7 @@ namespace ItemRows {
 
 struct AliasEntry
 {
-    QString key;   // property id and value id, "pid:vid"
+    QString key; // property id and value id, "pid:vid"
     QString alias;
 };
 

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -20,6 +21,35 @@ using namespace WidgetUtil;
 
 namespace {
 constexpr int ShownHeight = 319;
+
+// Icons by is_fenxiao: an own item, and a distribution item.
+QList<QIcon> fenxiaoIcons()
+{
+    QList<QIcon> icons;
+    for (const auto& [colour, mark] :
+         {std::pair{QColor(120, 170, 120), u"自"_s}, std::pair{QColor(230, 140, 40), u"分"_s}}) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(colour);
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+        painter.setPen(Qt::white);
+        QFont font = painter.font();
+        font.setPixelSize(11);
+        painter.setFont(font);
+        painter.drawText(pixmap.rect(), Qt::AlignCenter, mark);
+        painter.end();
+        icons << QIcon(pixmap);
+    }
+    return icons;
+}
+} // namespace
+
+int SourceArea::filter() const
+{
+    return m_filters->checkedId();
 }
 
 SourceArea::SourceArea(QWidget* parent)
@@ -46,16 +76,16 @@ QWidget* SourceArea::buildSourcePage()
     m_filterBar->setObjectName(u"_SourceFilterBar"_s);
     auto* bar = new QHBoxLayout(m_filterBar);
     bar->setContentsMargins(4, 2, 4, 2);
-    auto* filters = new QButtonGroup(m_filterBar);
+    m_filters = new QButtonGroup(m_filterBar);
     const QList<std::pair<QString, QString>> options = {
         {u"_chkSourceAll"_s, u"显示所有"_s},
         {u"_chkSourceWithCode"_s, u"仅显示有商家编码宝贝"_s},
         {u"_chkSourceNoCode"_s, u"仅显示无商家编码宝贝"_s},
         {u"_chkSourceNotInTarget"_s, u"仅显示目标店铺没有的宝贝"_s},
     };
-    for (const auto& [name, caption] : options) {
-        auto* radio = named(new QRadioButton(caption, m_filterBar), name);
-        filters->addButton(radio);
+    for (int id = 0; id < options.size(); ++id) {
+        auto* radio = named(new QRadioButton(options.at(id).second, m_filterBar), options.at(id).first);
+        m_filters->addButton(radio, id);
         bar->addWidget(radio);
     }
     m_filterBar->findChild<QRadioButton*>(u"_chkSourceWithCode"_s)->setChecked(true);
@@ -63,11 +93,14 @@ QWidget* SourceArea::buildSourcePage()
     bar->addWidget(m_simpleSku);
     bar->addStretch(1);
     bar->addWidget(new QLabel(u"关键字:"_s, m_filterBar));
-    bar->addWidget(named(new QLineEdit(m_filterBar), u"_SourceKeyword"_s));
-    bar->addWidget(named(new QPushButton(u"搜索"_s, m_filterBar), u"_SourceSearch"_s));
+    m_keyword = named(new QLineEdit(m_filterBar), u"_SourceKeyword"_s);
+    bar->addWidget(m_keyword);
+    m_search = named(new QPushButton(u"搜索"_s, m_filterBar), u"_SourceSearch"_s);
+    bar->addWidget(m_search);
     layout->addWidget(m_filterBar);
 
-    m_sourceView = new ReportListView(m_sourceModel, u"_RzListViewFrom"_s, page);
+    m_sourceView = new ReportListView(m_sourceModel, u"_RzListViewFrom"_s, page, fenxiaoIcons());
+    m_sourceView->setContextMenuPolicy(Qt::ActionsContextMenu);
     layout->addWidget(m_sourceView, 1);
 
     m_totalsBar = new QWidget(page);

@@ -2,9 +2,11 @@
 
 #include <QTabWidget>
 
+class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class ReportListModel;
 class ReportListView;
@@ -28,6 +30,12 @@ public:
     QLabel* totalsLabel() const { return m_totals; }
     QLabel* updateLabel() const { return m_updateTime; }
     QCheckBox* simpleSkuOption() const { return m_simpleSku; }
+    ReportListView* sourceView() const { return m_sourceView; }
+    // The filter options, by their ids 0 to 3 (SourceList::Filter).
+    QButtonGroup* filterGroup() const { return m_filters; }
+    int filter() const;
+    QLineEdit* keywordEdit() const { return m_keyword; }
+    QPushButton* searchButton() const { return m_search; }
 
 private:
     QWidget* buildSourcePage();
@@ -43,5 +51,8 @@ private:
     QLabel* m_totals = nullptr;
     QLabel* m_updateTime = nullptr;
     QCheckBox* m_simpleSku = nullptr;
+    QButtonGroup* m_filters = nullptr;
+    QLineEdit* m_keyword = nullptr;
+    QPushButton* m_search = nullptr;
     bool m_listShown = true;
 };

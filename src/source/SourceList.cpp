@@ -24,16 +24,18 @@ Query buildQuery(Filter filter, int associationIndex, const QString& keyword)
     case NotInTarget:
         // IN over a subquery is answered from a temporary index, which keeps this fast on large shops.
         conditions << u"(("_s + AssociationValue::keyExpression(associationIndex, u"s"_s)
-                          + u") COLLATE NOCASE NOT IN (SELECT "_s
-                          + AssociationValue::keyExpression(associationIndex, u"o"_s) + u" FROM TB_Object o))"_s;
+                + u") COLLATE NOCASE NOT IN (SELECT "_s + AssociationValue::keyExpression(associationIndex, u"o"_s)
+                + u" FROM TB_Object o))"_s;
         break;
     case All:
         break;
     }
     if (!keyword.isEmpty()) {
-        conditions << u"(s.title LIKE ?1 OR s.outer_id LIKE ?1 OR s.color LIKE ?1 OR s.sku LIKE ?1 "
-                      u"OR s.num_iid LIKE ?1 OR s.sku_id LIKE ?1)"_s;
-        query.values << QString(u'%' + keyword + u'%');
+        conditions << u"(s.title LIKE ? OR s.outer_id LIKE ? OR s.color LIKE ? OR s.sku LIKE ? "
+                      u"OR s.num_iid LIKE ? OR s.sku_id LIKE ?)"_s;
+        const QString pattern = u'%' + keyword + u'%';
+        for (int i = 0; i < 6; ++i)
+            query.values << pattern;
     }
     const QString where = conditions.isEmpty() ? QString() : u" WHERE "_s + conditions.join(u" AND "_s);
     query.countSql = u"SELECT COUNT(*) FROM TB_Source s"_s + where;
@@ -53,20 +55,13 @@ ListRow rowFrom(const QSqlQuery& r)
 {
     ListRow row;
     row.cells = {
-        r.value(0).toString(),
-        r.value(1).toString(),
-        r.value(2).toString(),
-        r.value(3).toString(),
-        r.value(4).toString(),
-        SqlUtil::moneyText(r.value(5).toDouble()),
-        r.value(6).toString(),
-        r.value(7).toString(),
-        r.value(8).toString(),
-        statusText(r.value(9).toString()),
-        r.value(10).toString(),
-        r.value(11).toString(),
-        r.value(12).toString(),
-        QString(),
+        r.value(0).toString(),  r.value(1).toString(),
+        r.value(2).toString(),  r.value(3).toString(),
+        r.value(4).toString(),  SqlUtil::moneyText(r.value(5).toDouble()),
+        r.value(6).toString(),  r.value(7).toString(),
+        r.value(8).toString(),  statusText(r.value(9).toString()),
+        r.value(10).toString(), r.value(11).toString(),
+        r.value(12).toString(), QString(),
     };
     row.key = r.value(13).toLongLong();
     row.checked = r.value(14).toInt() != 0;

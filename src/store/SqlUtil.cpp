@@ -30,9 +30,10 @@ QString describe(const QString& sql, const QVariantList& values)
 }
 } // namespace
 
-QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values, bool forwardOnly)
 {
     QSqlQuery query(db);
+    query.setForwardOnly(forwardOnly);
     if (!query.prepare(sql))
         throw SqlError{query.lastError().text(), sql};
     bindAll(query, values);
@@ -73,8 +74,7 @@ bool tableExists(const QSqlDatabase& db, const QString& table)
 
 bool columnExists(const QSqlDatabase& db, const QString& table, const QString& column)
 {
-    return scalar(db, u"SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"_s, {table, column})
-        .isValid();
+    return scalar(db, u"SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"_s, {table, column}).isValid();
 }
 
 bool indexExists(const QSqlDatabase& db, const QString& index)
@@ -85,12 +85,20 @@ bool indexExists(const QSqlDatabase& db, const QString& index)
 
 QString moneyText(double value)
 {
-    QString text = QString::number(value, 'f', 2);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text == u"-0"_s ? u"0"_s : text;
+    // Whole cents, written by hand: this runs for every row of a list.
+    const qint64 cents = std::llround(value * 100.0);
+    const qint64 whole = std::llabs(cents) / 100;
+    const int fraction = static_cast<int>(std::llabs(cents) % 100);
+    QString text = QString::number(whole);
+    if (cents < 0)
+        text.prepend(u'-');
+    if (fraction != 0) {
+        text += u'.';
+        text += QChar(u'0' + fraction / 10);
+        if (fraction % 10 != 0)
+            text += QChar(u'0' + fraction % 10);
+    }
+    return text;
 }
 
 QString textColumn()

@@ -15,8 +15,9 @@ struct SqlError
     QString statement;
 };
 
-// Prepares, binds in order and executes; throws SqlError on failure.
-QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+// Prepares, binds in order and executes; throws SqlError on failure. A forward-only query reads large
+// results without keeping every row.
+QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {}, bool forwardOnly = false);
 // The first column of the first row, or an invalid QVariant when there is no row; throws on failure.
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
@@ -34,7 +35,7 @@ QVariant money(const QString& text, const QString& field);
 QString moneyText(double value);
 
 // Declarations of the store's column kinds.
-QString textColumn();  // text, '' when an insert omits it, compared without regard to ASCII case
+QString textColumn(); // text, '' when an insert omits it, compared without regard to ASCII case
 QString intColumn(int defaultValue = 0);
 QString moneyColumn();
 

@@ -1,8 +1,7 @@
 #include "store/StoreSchema.h"
 
 #include "store/SqlUtil.h"
-
-#include <QSqlError>
+#include "store/StoreTransaction.h"
 
 #include <functional>
 
@@ -36,20 +35,12 @@ QString createTableSql(const QString& table, const QList<ColumnDef>& columns)
 // Runs fn inside one transaction, rolling back when it throws.
 void inTransaction(const QSqlDatabase& db, const std::function<void()>& fn)
 {
-    QSqlDatabase conn = db;
-    if (!conn.transaction())
-        throw SqlUtil::SqlError{conn.lastError().text(), u"BEGIN"_s};
-    try {
-        fn();
-    } catch (...) {
-        conn.rollback();
-        throw;
-    }
-    if (!conn.commit()) {
-        const QString message = conn.lastError().text();
-        conn.rollback();
-        throw SqlUtil::SqlError{message, u"COMMIT"_s};
-    }
+    StoreTransaction transaction(db);
+    if (!transaction.isActive())
+        throw SqlUtil::SqlError{transaction.error(), u"BEGIN"_s};
+    fn();
+    if (!transaction.commit())
+        throw SqlUtil::SqlError{transaction.error(), u"COMMIT"_s};
 }
 
 void ensureTable(const QSqlDatabase& db, const QString& table, const QList<ColumnDef>& columns)
@@ -94,7 +85,8 @@ void createParameterRows(const QSqlDatabase& db)
         {9999, u"0"_s, u"关联值"_s},
     };
     for (const Row& r : rows)
-        exec(db, u"INSERT INTO _Parameter (NM, ParaValue, ParaDesc) VALUES (?, ?, ?)"_s, {r.nm, r.value, r.description});
+        exec(db, u"INSERT INTO _Parameter (NM, ParaValue, ParaDesc) VALUES (?, ?, ?)"_s,
+             {r.nm, r.value, r.description});
 }
 
 } // namespace
@@ -103,8 +95,14 @@ const QList<IndexDef>& indexes()
 {
     static const QList<IndexDef> list = [] {
         const QStringList columnLists = {
-            u"outer_id,color,sku"_s, u"sku"_s, u"outer_id,color,sku,outer_id_sku"_s, u"outer_id,outer_id_sku"_s,
-            u"outer_id,color,outer_id_sku"_s, u"oldcode,color,sku"_s, u"oldcode,color"_s, u"oldcode,sku"_s,
+            u"outer_id,color,sku"_s,
+            u"sku"_s,
+            u"outer_id,color,sku,outer_id_sku"_s,
+            u"outer_id,outer_id_sku"_s,
+            u"outer_id,color,outer_id_sku"_s,
+            u"oldcode,color,sku"_s,
+            u"oldcode,color"_s,
+            u"oldcode,sku"_s,
         };
         QList<IndexDef> defs;
         for (const QString& table : {u"Source"_s, u"Object"_s}) {
@@ -143,27 +141,57 @@ bool isEmpty(const QSqlDatabase& db)
 void createBaseTables(const QSqlDatabase& db)
 {
     inTransaction(db, [&db] {
-        exec(db, createTableSql(u"TB_Source"_s,
-                                {{u"Uniqid"_s, Id}, {u"bCheck"_s, I}, {u"title"_s, T}, {u"outer_id"_s, T},
-                                 {u"color"_s, T}, {u"sku"_s, T}, {u"outer_id_sku"_s, T}, {u"num"_s, I},
-                                 {u"price"_s, M}, {u"num_iid"_s, T}, {u"sku_id"_s, T}, {u"approve_status"_s, T},
-                                 {u"nick"_s, T}}));
+        exec(db,
+             createTableSql(u"TB_Source"_s,
+                            {{u"Uniqid"_s, Id},
+                             {u"bCheck"_s, I},
+                             {u"title"_s, T},
+                             {u"outer_id"_s, T},
+                             {u"color"_s, T},
+                             {u"sku"_s, T},
+                             {u"outer_id_sku"_s, T},
+                             {u"num"_s, I},
+                             {u"price"_s, M},
+                             {u"num_iid"_s, T},
+                             {u"sku_id"_s, T},
+                             {u"approve_status"_s, T},
+                             {u"nick"_s, T}}));
         // bCheck 1: a fresh row has had no incremental upload yet.
-        exec(db, createTableSql(u"TB_Object"_s,
-                                {{u"Uniqid"_s, Id}, {u"UserID"_s, T}, {u"bCheck"_s, SqlUtil::intColumn(1)},
-                                 {u"title"_s, T}, {u"outer_id"_s, T}, {u"color"_s, T}, {u"sku"_s, T},
-                                 {u"outer_id_sku"_s, T}, {u"num"_s, I}, {u"price"_s, M}, {u"num_iid"_s, T},
-                                 {u"sku_id"_s, T}, {u"approve_status"_s, T}}));
+        exec(db,
+             createTableSql(u"TB_Object"_s,
+                            {{u"Uniqid"_s, Id},
+                             {u"UserID"_s, T},
+                             {u"bCheck"_s, SqlUtil::intColumn(1)},
+                             {u"title"_s, T},
+                             {u"outer_id"_s, T},
+                             {u"color"_s, T},
+                             {u"sku"_s, T},
+                             {u"outer_id_sku"_s, T},
+                             {u"num"_s, I},
+                             {u"price"_s, M},
+                             {u"num_iid"_s, T},
+                             {u"sku_id"_s, T},
+                             {u"approve_status"_s, T}}));
         // bCheck 1: an item the user adds is followed.
-        exec(db, createTableSql(u"TB_URL"_s,
-                                {{u"Uniqid"_s, Id}, {u"uGroup"_s, I}, {u"bCheck"_s, SqlUtil::intColumn(1)},
-                                 {u"num_iid"_s, T}, {u"detail_url"_s, T}, {u"title"_s, T}, {u"nick"_s, T},
-                                 {u"approve_status"_s, T}, {u"outer_id"_s, T}, {u"outer_id2"_s, T}}));
+        exec(db,
+             createTableSql(u"TB_URL"_s,
+                            {{u"Uniqid"_s, Id},
+                             {u"uGroup"_s, I},
+                             {u"bCheck"_s, SqlUtil::intColumn(1)},
+                             {u"num_iid"_s, T},
+                             {u"detail_url"_s, T},
+                             {u"title"_s, T},
+                             {u"nick"_s, T},
+                             {u"approve_status"_s, T},
+                             {u"outer_id"_s, T},
+                             {u"outer_id2"_s, T}}));
         exec(db, createTableSql(u"TB_Groups"_s, {{u"Uniqid"_s, Id}, {u"GroupName"_s, T}}));
-        exec(db, createTableSql(u"_Parameter"_s,
-                                {{u"NM"_s, u"INTEGER NOT NULL"_s}, {u"ParaValue"_s, T}, {u"ParaDesc"_s, T}}));
-        exec(db, createTableSql(u"_Account"_s,
-                                {{u"Uniqid"_s, Id}, {u"UserName"_s, T}, {u"Password"_s, T}, {u"remark"_s, T}}));
+        exec(db,
+             createTableSql(u"_Parameter"_s,
+                            {{u"NM"_s, u"INTEGER NOT NULL"_s}, {u"ParaValue"_s, T}, {u"ParaDesc"_s, T}}));
+        exec(db,
+             createTableSql(u"_Account"_s,
+                            {{u"Uniqid"_s, Id}, {u"UserName"_s, T}, {u"Password"_s, T}, {u"remark"_s, T}}));
         exec(db, createTableSql(u"_AppKey"_s, {{u"bCheck"_s, I}, {u"appkey"_s, T}, {u"AppSecret"_s, T}}));
 
         createParameterRows(db);
@@ -177,14 +205,22 @@ MigrationResult migrate(const QSqlDatabase& db)
     MigrationResult result;
     const QList<std::function<void()>> steps = {
         // 1
-        [&] { ensureTable(db, u"TB_Source_Price"_s, {{u"outer_id"_s, T}, {u"Price"_s, M}, {u"Uniqid"_s, Id}}); },
+        [&] {
+            ensureTable(db, u"TB_Source_Price"_s, {{u"outer_id"_s, T}, {u"Price"_s, M}, {u"Uniqid"_s, Id}});
+        },
         // 2 - 5
-        [&] { ensureColumn(db, u"TB_Source"_s, {u"sku_properties"_s, T}); },
+        [&] {
+            ensureColumn(db, u"TB_Source"_s, {u"sku_properties"_s, T});
+        },
         [&] { ensureColumn(db, u"TB_Source"_s, oldcodeColumn); },
-        [&] { ensureColumn(db, u"TB_Object"_s, {u"sku_properties"_s, T}); },
+        [&] {
+            ensureColumn(db, u"TB_Object"_s, {u"sku_properties"_s, T});
+        },
         [&] { ensureColumn(db, u"TB_Object"_s, oldcodeColumn); },
         // 6
-        [&] { ensureColumn(db, u"TB_URL"_s, {u"Tag"_s, I}); },
+        [&] {
+            ensureColumn(db, u"TB_URL"_s, {u"Tag"_s, I});
+        },
         // 7: the option "不显示不是唯一关联值的宝贝"; a damaged value counts as off.
         [&] {
             const QVariant value = SqlUtil::scalar(db, u"SELECT ParaValue FROM _Parameter WHERE NM = 200"_s);
@@ -213,8 +249,12 @@ MigrationResult migrate(const QSqlDatabase& db)
             ensureColumn(db, u"TB_Source_Stock"_s, oldcodeColumn);
         },
         // 10, 11
-        [&] { ensureColumn(db, u"TB_Source"_s, {u"is_fenxiao"_s, I}); },
-        [&] { ensureColumn(db, u"TB_Object"_s, {u"is_fenxiao"_s, I}); },
+        [&] {
+            ensureColumn(db, u"TB_Source"_s, {u"is_fenxiao"_s, I});
+        },
+        [&] {
+            ensureColumn(db, u"TB_Object"_s, {u"is_fenxiao"_s, I});
+        },
         // 12
         [&] {
             for (const IndexDef& index : indexes()) {
@@ -225,11 +265,24 @@ MigrationResult migrate(const QSqlDatabase& db)
         // 13
         [&] {
             ensureTable(db, u"TB_Object_Inventory"_s,
-                        {{u"bcheck"_s, SqlUtil::intColumn(1)}, {u"title"_s, T}, {u"outer_id"_s, T},
-                         {u"color"_s, T}, {u"sku"_s, T}, {u"outer_id_sku"_s, T}, {u"num"_s, I}, {u"Price"_s, M},
-                         {u"num_iid"_s, T}, {u"sku_id"_s, T}, {u"approve_status"_s, T}, {u"nick"_s, T},
-                         {u"delist_time"_s, DateTime}, {u"has_showcase"_s, T}, {u"list_time"_s, DateTime},
-                         {u"valid_thru"_s, I}, {u"seller_cids"_s, T}, {u"Uniqid"_s, Id}});
+                        {{u"bcheck"_s, SqlUtil::intColumn(1)},
+                         {u"title"_s, T},
+                         {u"outer_id"_s, T},
+                         {u"color"_s, T},
+                         {u"sku"_s, T},
+                         {u"outer_id_sku"_s, T},
+                         {u"num"_s, I},
+                         {u"Price"_s, M},
+                         {u"num_iid"_s, T},
+                         {u"sku_id"_s, T},
+                         {u"approve_status"_s, T},
+                         {u"nick"_s, T},
+                         {u"delist_time"_s, DateTime},
+                         {u"has_showcase"_s, T},
+                         {u"list_time"_s, DateTime},
+                         {u"valid_thru"_s, I},
+                         {u"seller_cids"_s, T},
+                         {u"Uniqid"_s, Id}});
         },
         // 14
         [&] {
@@ -249,12 +302,22 @@ MigrationResult migrate(const QSqlDatabase& db)
         // 17
         [&] {
             ensureTable(db, u"TB_Source_Promotion"_s,
-                        {{u"start_time"_s, DateTime}, {u"end_time"_s, DateTime}, {u"promotion_id"_s, T},
-                         {u"name"_s, T}, {u"descr"_s, T}, {u"sku_id"_s, T}, {u"Price"_s, M}, {u"Uniqid"_s, Id}});
+                        {{u"start_time"_s, DateTime},
+                         {u"end_time"_s, DateTime},
+                         {u"promotion_id"_s, T},
+                         {u"name"_s, T},
+                         {u"descr"_s, T},
+                         {u"sku_id"_s, T},
+                         {u"Price"_s, M},
+                         {u"Uniqid"_s, Id}});
         },
         // 18, 19
-        [&] { ensureColumn(db, u"TB_Source"_s, {u"Promo_Price"_s, M}); },
-        [&] { ensureColumn(db, u"TB_Object"_s, {u"Promo_Price"_s, M}); },
+        [&] {
+            ensureColumn(db, u"TB_Source"_s, {u"Promo_Price"_s, M});
+        },
+        [&] {
+            ensureColumn(db, u"TB_Object"_s, {u"Promo_Price"_s, M});
+        },
     };
 
     for (const auto& step : steps) {

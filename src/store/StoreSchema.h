@@ -30,7 +30,7 @@ void createBaseTables(const QSqlDatabase& db);
 struct MigrationResult
 {
     bool ok = true;
-    QString error;              // the failing step's message
+    QString error; // the failing step's message
     int hideNonUniqueValue = 0; // value of NM 200 read by its step
 };
 

@@ -94,10 +94,11 @@ QWidget* TargetArea::buildTargetPage()
     search->addWidget(named(new QLineEdit(m_optionsBar), u"_ObjectKeyword"_s));
     search->addWidget(named(new QPushButton(u"搜索"_s, m_optionsBar), u"_ObjectSearch"_s));
     options->addLayout(search, 0, 5, 1, 2);
-    auto* hint = named(new QLabel(u"提示:只有当对方的店铺与自己的店铺宝贝关联值一致时,才会显示在目标“店铺宝贝(我的店铺)”"
-                                  u"的列表中,请维护好两边店铺的宝贝关联值。"_s,
-                                  m_optionsBar),
-                       u"_ObjectHint"_s);
+    auto* hint
+        = named(new QLabel(u"提示:只有当对方的店铺与自己的店铺宝贝关联值一致时,才会显示在目标“店铺宝贝(我的店铺)”"
+                           u"的列表中,请维护好两边店铺的宝贝关联值。"_s,
+                           m_optionsBar),
+                u"_ObjectHint"_s);
     hint->setStyleSheet(u"color: rgb(168, 4, 4);"_s);
     options->addWidget(hint, 2, 0, 1, 7);
     layout->addWidget(m_optionsBar);
@@ -156,8 +157,8 @@ QWidget* TargetArea::buildFormulaPage()
     grid->addWidget(decimalEdit(u"_Price_MValue"_s, 1), 1, 2);
     grid->addWidget(decimalEdit(u"_Price_SValue"_s, 0), 1, 3);
     auto* priceRounding = new QButtonGroup(page);
-    const QList<std::pair<QString, QString>> priceOptions = {
-        {u"chkPrice01"_s, u"无"_s}, {u"chkPrice02"_s, u"取整(四舍五入)"_s}, {u"chkPrice03"_s, u"抹零"_s}};
+    const QList<std::pair<QString, QString>> priceOptions
+        = {{u"chkPrice01"_s, u"无"_s}, {u"chkPrice02"_s, u"取整(四舍五入)"_s}, {u"chkPrice03"_s, u"抹零"_s}};
     int column = 4;
     for (const auto& [name, caption] : priceOptions) {
         auto* radio = named(new QRadioButton(caption, page), name);
@@ -244,8 +245,8 @@ QWidget* TargetArea::buildWarehousePage()
     layout->addLayout(plan);
 
     // Shop actions wait for a login.
-    for (const QString& name : {u"_inventory"_s, u"_q"_s, u"_page_no"_s, u"_page_size"_s, u"_onsaleUpload"_s,
-                                u"_planupload"_s})
+    for (const QString& name :
+         {u"_inventory"_s, u"_q"_s, u"_page_no"_s, u"_page_size"_s, u"_onsaleUpload"_s, u"_planupload"_s})
         page->findChild<QWidget*>(name)->setEnabled(false);
 
     layout->addWidget(new ReportListView(m_inventoryModel, u"_RzListView_Inventory"_s, page), 1);

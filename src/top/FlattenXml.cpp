@@ -118,4 +118,3 @@ QString fieldValue(const QString& part, const QString& name)
 }
 
 } // namespace FlattenXml
-

@@ -22,7 +22,7 @@ public:
     enum class RetryPolicy {
         Countdown, // ten visible seconds, then the head entry again; the sixth failure gives up
         Immediate, // the head entry again after the job timer; five attempts in all
-        None,      // a message, and the job stops
+        None, // a message, and the job stops
     };
     enum class Panel { First, Second };
 
@@ -63,7 +63,7 @@ protected:
     // The request arguments; empty when there is nothing to do (the job has told the user why).
     virtual QStringList buildJobList() = 0;
     // Deletes the job makes once it knows it will run.
-    virtual void prepare() {}
+    virtual void prepare() { }
     virtual QString progressCaption(int percent) const = 0;
     virtual TopCall callFor(const QString& entry) const = 0;
     // Stores the answer in ResponseText; false when it failed (the job has written why to the debug view)
@@ -74,7 +74,7 @@ protected:
     // The text before the line break of an error-response message.
     virtual QString errorPrefix(const QString& reason) const = 0;
     // Just before each request the job timer sends.
-    virtual void beforeTimedSend() {}
+    virtual void beforeTimedSend() { }
 
     int percentDone() const;
 

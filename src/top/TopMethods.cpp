@@ -4,16 +4,16 @@ using namespace Qt::StringLiterals;
 
 namespace TopMethods {
 namespace {
-const QString ItemListFields =
-    u"nick,props_name,approve_status,title,num,price,property_alias,outer_id,num_iid,sku.sku_id,"
-    u"sku.properties_name,sku.properties,sku.quantity,sku.price,sku.outer_id,is_fenxiao"_s;
-const QString CustomFields =
-    u"props_name,approve_status,title,num,price,property_alias,outer_id,num_iid,sku.sku_id,sku.properties_name,"
-    u"sku.properties,sku.quantity,sku.price,sku.outer_id"_s;
+const QString ItemListFields
+    = u"nick,props_name,approve_status,title,num,price,property_alias,outer_id,num_iid,sku.sku_id,"
+      u"sku.properties_name,sku.properties,sku.quantity,sku.price,sku.outer_id,is_fenxiao"_s;
+const QString CustomFields
+    = u"props_name,approve_status,title,num,price,property_alias,outer_id,num_iid,sku.sku_id,sku.properties_name,"
+      u"sku.properties,sku.quantity,sku.price,sku.outer_id"_s;
 const QString OnSaleFields = u"nick,approve_status,title,outer_id,num_iid"_s;
-const QString InventoryFields =
-    u"seller_cids,nick,approve_status,title,num,price,outer_id,num_iid,list_time,delist_time,valid_thru,"
-    u"has_showcase"_s;
+const QString InventoryFields
+    = u"seller_cids,nick,approve_status,title,num,price,outer_id,num_iid,list_time,delist_time,valid_thru,"
+      u"has_showcase"_s;
 } // namespace
 
 TopCall taobao_items_list_get(const QString& numIids, SessionUse session)

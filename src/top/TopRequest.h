@@ -34,8 +34,8 @@ struct TopRequest
 {
     TopEntries entries; // sorted by name
     QString sign;
-    QByteArray body;    // the form body: values percent-encoded as UTF-8
-    QString bodyText;   // the same with the values as they are, for the debug view
+    QByteArray body; // the form body: values percent-encoded as UTF-8
+    QString bodyText; // the same with the values as they are, for the debug view
 };
 
 namespace TopSigner {

@@ -7,8 +7,8 @@ namespace fakemarket {
 QList<App> Catalogue::builtInApps()
 {
     return {
-        { u"12345678"_s, u"0123456789abcdef0123456789abcdef"_s },
-        { QString::fromUtf8(FAKEMARKET_DEFAULT_APP_KEY), QString::fromUtf8(FAKEMARKET_DEFAULT_APP_SECRET) },
+        {u"12345678"_s, u"0123456789abcdef0123456789abcdef"_s},
+        {QString::fromUtf8(FAKEMARKET_DEFAULT_APP_KEY), QString::fromUtf8(FAKEMARKET_DEFAULT_APP_SECRET)},
     };
 }
 

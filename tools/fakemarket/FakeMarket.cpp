@@ -101,7 +101,7 @@ void FakeMarket::clearLog()
 
 void FakeMarket::addSession(const QString& session, const QString& nick, bool shortAuthorization)
 {
-    m_catalogue.addSession({ session, nick, shortAuthorization });
+    m_catalogue.addSession({session, nick, shortAuthorization});
 }
 
 void FakeMarket::registerMethod(const QString& topMethod, MethodHandler handler, SessionRule sessionRule)

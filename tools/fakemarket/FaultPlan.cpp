@@ -4,13 +4,13 @@ namespace fakemarket {
 
 void FaultPlan::failCall(const QString& topMethod, int callNumber, const Fault& fault)
 {
-    m_byCall.append({ topMethod, callNumber, fault });
+    m_byCall.append({topMethod, callNumber, fault});
 }
 
 void FaultPlan::failNext(int count, const Fault& fault, const QString& topMethod)
 {
     if (count > 0)
-        m_next.append({ topMethod, count, fault });
+        m_next.append({topMethod, count, fault});
 }
 
 void FaultPlan::clear()

@@ -22,7 +22,7 @@ TopGateway::TopGateway(Catalogue& catalogue, QObject* parent)
 
 void TopGateway::registerMethod(const QString& topMethod, MethodHandler handler, SessionRule rule)
 {
-    m_methods.insert(topMethod, { std::move(handler), rule });
+    m_methods.insert(topMethod, {std::move(handler), rule});
 }
 
 void TopGateway::clearLog()
@@ -67,9 +67,9 @@ std::optional<QByteArray> TopGateway::refusal(const LoggedRequest& request) cons
         return XmlAnswer::error(u"31"_s, u"Invalid timestamp"_s);
 
     const std::pair<QString, QString> fixedArguments[] = {
-        { u"v"_s, u"2.0"_s },
-        { u"format"_s, u"xml"_s },
-        { u"sign_method"_s, u"md5"_s },
+        {u"v"_s, u"2.0"_s},
+        {u"format"_s, u"xml"_s},
+        {u"sign_method"_s, u"md5"_s},
     };
     for (const auto& [name, expected] : fixedArguments) {
         if (params.value(name) != expected)

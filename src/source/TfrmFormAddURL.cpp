@@ -1,0 +1,197 @@
+#include "source/TfrmFormAddURL.h"
+
+#include "app/AppContext.h"
+#include "app/BusyPanel.h"
+#include "app/BusyPanelWidget.h"
+#include "app/Prompt.h"
+#include "app/WidgetUtil.h"
+#include "source/BusyPanelPlace.h"
+#include "source/ItemAddressCheck.h"
+#include "source/ItemListStore.h"
+#include "store/SqlUtil.h"
+#include "store/TADOMain.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace WidgetUtil;
+
+namespace {
+// The remembered search settings: shop address, keyword and shop type, one set per list.
+struct SearchParams
+{
+    int address;
+    int keyword;
+    int type;
+};
+
+SearchParams searchParamsOf(int listTag)
+{
+    return listTag == ItemListStore::TargetTag ? SearchParams{20, 21, 22} : SearchParams{10, 11, 12};
+}
+} // namespace
+
+TfrmFormAddURL::TfrmFormAddURL(AppContext& ctx, QWidget* parent)
+    : QDialog(parent)
+    , m_ctx(ctx)
+    , m_busy(new BusyPanel(u"正在搜索中"_s, true, this))
+{
+    setObjectName(u"frmFormAddURL"_s);
+    resize(640, 460);
+    auto* layout = new QVBoxLayout(this);
+    m_searchPanel = buildSearchPanel();
+    layout->addWidget(m_searchPanel);
+
+    layout->addWidget(new QLabel(u"请输入要下载的宝贝地址(一行一个宝贝地址):"_s, this));
+    m_urlList = named(new QPlainTextEdit(this), u"_URLList"_s);
+    m_urlList->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(m_urlList, 1);
+    m_debugView = named(new QPlainTextEdit(this), u"_DebugView"_s);
+    m_debugView->setReadOnly(true);
+    m_debugView->setVisible(false);
+    layout->addWidget(m_debugView);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* add = named(new QPushButton(u"添加至下载源"_s, this), u"_AddURL"_s);
+    auto* cancel = named(new QPushButton(u"取消"_s, this), u"_Cancel"_s);
+    for (QPushButton* button : {add, cancel})
+        button->setAutoDefault(false);
+    buttons->addWidget(add);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    auto* status = named(new QStatusBar(this), u"_StatusBar"_s);
+    status->setSizeGripEnabled(false);
+    m_total = named(new QLabel(u"共 0 项"_s, status), u"_Total"_s);
+    status->addWidget(m_total, 1);
+    layout->addWidget(status);
+
+    m_busyWidget = named(new BusyPanelWidget(*m_busy, this), u"_BusyPanel"_s);
+    connect(m_busy, &BusyPanel::shown, this, &TfrmFormAddURL::placeBusyPanel);
+    connect(m_busy, &BusyPanel::cancelRequested, m_busy, &BusyPanel::hide);
+
+    auto* debugToggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), this);
+    connect(debugToggle, &QShortcut::activated, this, &TfrmFormAddURL::toggleDebugView);
+    connect(m_urlList, &QPlainTextEdit::textChanged, this, &TfrmFormAddURL::updateTotal);
+    connect(add, &QPushButton::clicked, this, &TfrmFormAddURL::AddURLClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmFormAddURL::~TfrmFormAddURL() = default;
+
+QStringList TfrmFormAddURL::shopTypeCaptions()
+{
+    return {u"普通C店"_s, u"旧版C店"_s, u"天猫商城"_s, u"普通C店(新版旺铺)"_s};
+}
+
+QWidget* TfrmFormAddURL::buildSearchPanel()
+{
+    auto* panel = named(new QWidget(this), u"_SearchPanel"_s);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(u"店铺类型:"_s, panel));
+    m_shopType = named(new QComboBox(panel), u"_ShopType"_s);
+    m_shopType->addItems(shopTypeCaptions());
+    row->addWidget(m_shopType);
+    row->addWidget(new QLabel(u" 淘宝店铺地址:"_s, panel));
+    m_shopUrl = named(new QLineEdit(panel), u"_ShopURL"_s);
+    row->addWidget(m_shopUrl, 2);
+    row->addWidget(new QLabel(u"关键字: "_s, panel));
+    m_shopKeyword = named(new QLineEdit(panel), u"_ShopKeyword"_s);
+    row->addWidget(m_shopKeyword, 1);
+    auto* search = named(new QPushButton(u"搜索"_s, panel), u"_ShopSearch"_s);
+    search->setAutoDefault(false);
+    row->addWidget(search);
+    return panel;
+}
+
+void TfrmFormAddURL::setupFor(int listTag, qint64 groupId, const QString& caption, bool searchPanelShown)
+{
+    m_tag = listTag;
+    m_groupId = groupId;
+    setWindowTitle(caption);
+    m_searchPanel->setVisible(searchPanelShown);
+    m_busy->hide();
+    readSearchSettings();
+    m_urlList->clear();
+    updateTotal();
+}
+
+bool TfrmFormAddURL::openFor(int listTag, qint64 groupId, const QString& caption, bool searchPanelShown)
+{
+    setupFor(listTag, groupId, caption, searchPanelShown);
+    return exec() == QDialog::Accepted;
+}
+
+void TfrmFormAddURL::readSearchSettings()
+{
+    const Params& params = m_ctx.store().params();
+    params.EnsureParam(12, u"0"_s, u"添加淘宝店铺地址-店铺类型"_s);
+    if (!params.ParamExists(20)) {
+        params.EnsureParam(20, QString(), u"添加淘宝店铺地址"_s);
+        params.EnsureParam(21, QString(), u"添加淘宝店铺地址-关键字"_s);
+        params.EnsureParam(22, u"0"_s, u"添加淘宝店铺地址-店铺类型"_s);
+    }
+    const SearchParams nm = searchParamsOf(m_tag);
+    m_shopUrl->setText(params.GetParam(nm.address).trimmed());
+    m_shopKeyword->setText(params.GetParam(nm.keyword).trimmed());
+    const int type = params.GetIntParam(nm.type, 0);
+    m_shopType->setCurrentIndex(type >= 0 && type < m_shopType->count() ? type : 0);
+}
+
+void TfrmFormAddURL::AddURLClick()
+{
+    const ItemAddressCheck check(m_ctx.endpoints().itemUrl, m_ctx.endpoints().mallItemUrl);
+    if (m_urlList->toPlainText().trimmed().isEmpty()) {
+        m_ctx.prompt().warning(check.emptyListWarning());
+        m_urlList->setFocus();
+        return;
+    }
+    const QStringList lines = ItemAddressCheck::lines(m_urlList->toPlainText());
+    const QList<ItemAddressCheck::Failure> failures = check.failures(lines);
+    if (!failures.isEmpty()) {
+        m_ctx.prompt().warning(check.failuresWarning(failures));
+        m_urlList->setFocus();
+        return;
+    }
+    if (!m_ctx.prompt().ask(u"是否确认添加至下载源?"_s))
+        return;
+    try {
+        ItemListStore(m_ctx.store().db(), m_tag).addItems(check.items(lines), m_groupId);
+    } catch (const SqlUtil::SqlError& e) {
+        m_ctx.prompt().error(e.message + u"\r\n"_s, Prompt::fatalTitle());
+        return;
+    }
+    accept();
+}
+
+void TfrmFormAddURL::updateTotal()
+{
+    m_total->setText(u"共 "_s + QString::number(ItemAddressCheck::lines(m_urlList->toPlainText()).size()) + u" 项"_s);
+}
+
+void TfrmFormAddURL::placeBusyPanel()
+{
+    m_busyWidget->move(busyPanelPlace(size(), m_busyWidget->size()));
+}
+
+void TfrmFormAddURL::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    placeBusyPanel();
+}
+
+void TfrmFormAddURL::toggleDebugView()
+{
+    m_debugView->setVisible(!m_debugView->isVisible());
+}

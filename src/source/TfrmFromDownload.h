@@ -1,0 +1,133 @@
+#pragma once
+
+#include "source/ItemListStore.h"
+
+#include <QDialog>
+#include <QUrl>
+
+#include <functional>
+
+class AppContext;
+class BusyPanel;
+class BusyPanelWidget;
+class ChunkedFill;
+class GroupFilterBox;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class ReportListModel;
+class ReportListView;
+class TfrmFormAddURL;
+class TfrmMoveToGroup;
+struct ListRow;
+
+// The item-list configuration window: edits the source list (tag 0) or the target list (tag 1) of
+// TB_URL, its groups, check marks and custom merchant codes. Created once and reused for both lists.
+class TfrmFromDownload : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TfrmFromDownload(AppContext& ctx, QWidget* parent);
+    ~TfrmFromDownload() override;
+
+    // Sets the window up for a list and shows it modally. loggedIn enables the on-sale download (target list).
+    void openForList(int listTag, const QString& caption, bool loggedIn);
+    // The opening steps without showing: captions, group filter, totals and a list reload.
+    void setupForList(int listTag, const QString& caption, bool loggedIn);
+
+    int listTag() const { return m_tag; }
+    BusyPanel& busyPanel() const { return *m_busy; }
+    ReportListModel* listModel() const { return m_model; }
+
+    // Reloads the list from the store, read in slices across turns of the event loop while the busy panel
+    // shows; nothing happens while the busy panel is visible.
+    void GetDataList();
+    void GetGroupList();
+    void GetTotal();
+
+    // Opens a stored item address; tests replace the system's handler.
+    void setUrlOpener(std::function<void(const QUrl&)> opener) { m_urlOpener = std::move(opener); }
+
+signals:
+    // "下载当前店铺销售中列表" was clicked (the on-sale download is started by its owner).
+    void onsaleDownloadRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QAction* newAction(QWidget* to, const QString& caption, const QString& name);
+    QToolBar* buildToolbar();
+    QWidget* buildFilterBar();
+    QWidget* buildBottomBar();
+    void buildContextMenu();
+
+    ItemListStore store() const;
+    ItemListFilter currentFilter() const;
+    void listFilled(const QList<ListRow>& rows);
+    void listFailed(const QString& error);
+    void endFill();
+    void enableControls(bool enabled);
+    void placeBusyPanel();
+    // Runs a store change; a failing statement is reported and false returned.
+    template<typename Work>
+    bool guarded(Work&& work);
+
+    QList<int> selectedRowIndexes() const;
+    QList<qint64> selectedKeys() const;
+    // The focused row when it is selected, else the first selected row; -1 when none.
+    int focusedRow() const;
+    void focusList();
+
+    void GroupFilterChange();
+    void NewGroupClick();
+    void RenameGroupClick();
+    void DeleteGroupClick();
+    void SearchAddClick();
+    void SaveConfigClick();
+    void CheckAllClick(bool checked);
+
+    void SelectAllClick();
+    void CheckSelectedClick(bool checked);
+    void DeleteSelectedClick();
+    void ClearCodeClick();
+    void SetCodeEmptyClick();
+    void CustomCodeClick();
+    void GenerateCodesClick();
+    void CodesFromTitlesClick();
+    void MoveToGroupClick();
+    void CopyClick(int column);
+    void SaveAsClick();
+    void OpenPageClick();
+
+    AppContext& m_ctx;
+    int m_tag = ItemListStore::SourceTag;
+    int m_fillTag = -1; // the list being read, -1 when none
+    BusyPanel* m_busy;
+    ChunkedFill* m_fill;
+    BusyPanelWidget* m_busyWidget = nullptr;
+    ReportListModel* m_model = nullptr;
+    ReportListView* m_view = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QWidget* m_filterBar = nullptr;
+    QWidget* m_bottomBar = nullptr;
+    GroupFilterBox* m_groupFilter = nullptr;
+    QCheckBox* m_checkAll = nullptr;
+    QLineEdit* m_keyword = nullptr;
+    QCheckBox* m_lacksFilter = nullptr;
+    QLabel* m_total = nullptr;
+    QMenu* m_popup = nullptr;
+    QAction* m_searchAdd = nullptr;
+    QAction* m_downloadOnsale = nullptr;
+    QAction* m_setCodeEmpty = nullptr;
+    QAction* m_generateCodes = nullptr;
+    QAction* m_codesFromTitles = nullptr;
+    TfrmMoveToGroup* m_moveDialog = nullptr;
+    TfrmFormAddURL* m_addDialog = nullptr;
+    std::function<void(const QUrl&)> m_urlOpener;
+};

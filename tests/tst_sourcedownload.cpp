@@ -1,0 +1,284 @@
+#include "FakeMarket.h"
+#include "app/AppContext.h"
+#include "app/Timing.h"
+#include "source/SourceDownloadJob.h"
+#include "store/SqlUtil.h"
+#include "store/TADOMain.h"
+#include "support/MockClock.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TempStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString Done = u"完成\"下载源宝贝库存数据\",请确认."_s;
+constexpr qint64 FirstId = 6000000001;
+
+// A shop of `count` items; every third item has two SKUs.
+QByteArray catalogue(int count)
+{
+    QJsonArray items;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject item{{u"num_iid"_s, FirstId + i},
+                         {u"title"_s, u"测试宝贝 %1"_s.arg(i + 1)},
+                         {u"outer_id"_s, u"C%1"_s.arg(i + 1)},
+                         {u"num"_s, 5},
+                         {u"price"_s, u"19.90"_s}};
+        if (i % 3 == 0) {
+            item[u"skus"_s]
+                = QJsonArray{QJsonObject{{u"sku_id"_s, 900000 + 2 * i},
+                                         {u"properties"_s, u"1627207:28320"_s},
+                                         {u"properties_name"_s, u"1627207:28320:颜色分类:红色;20509:28315:尺码:XL"_s},
+                                         {u"quantity"_s, 2},
+                                         {u"price"_s, u"19.90"_s}},
+                             QJsonObject{{u"sku_id"_s, 900001 + 2 * i},
+                                         {u"properties"_s, u"1627207:28341"_s},
+                                         {u"properties_name"_s, u"1627207:28341:颜色分类:黑色;20509:28315:尺码:XL"_s},
+                                         {u"quantity"_s, 3},
+                                         {u"price"_s, u"19.90"_s}}};
+        }
+        items.append(item);
+    }
+    const QJsonObject shop{{u"nick"_s, u"测试店"_s}, {u"type"_s, u"taobao"_s}, {u"items"_s, items}};
+    return QJsonDocument(QJsonObject{{u"shops"_s, QJsonArray{shop}}}).toJson();
+}
+
+QString id(int index)
+{
+    return QString::number(FirstId + index);
+}
+} // namespace
+
+class TestSourceDownload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void testBatchesOfTwenty();
+    void testCustomCodes_data();
+    void testCustomCodes();
+    void testErrorResponseKeepsFirstAnswer();
+    void testMalformedAnswerLeavesPanel();
+    void testCancelWhileLastRequestInFlight();
+    void testNothingChecked();
+
+private:
+    void addListRow(int tag, const QString& numIid, bool checked, const QString& outerId2 = QString());
+    int sourceRows(const QString& where = u"1"_s);
+    std::unique_ptr<SourceDownloadJob> startedJob();
+
+    std::unique_ptr<fakemarket::FakeMarket> m_market;
+    std::unique_ptr<TempStore> m_temp;
+    std::unique_ptr<ScriptedPrompt> m_prompt;
+    std::unique_ptr<Timing> m_timing;
+    std::unique_ptr<MockClock> m_clock;
+    std::unique_ptr<AppContext> m_ctx;
+    QStringList m_captions;
+};
+
+void TestSourceDownload::init()
+{
+    m_market = std::make_unique<fakemarket::FakeMarket>();
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(catalogue(41), &error), qPrintable(error));
+    QVERIFY(m_market->listen());
+    m_temp = std::make_unique<TempStore>();
+    m_prompt = std::make_unique<ScriptedPrompt>();
+    m_timing = std::make_unique<Timing>(0.05);
+    m_clock = std::make_unique<MockClock>();
+    Endpoints endpoints = Endpoints::builtIn();
+    endpoints.restUrl = m_market->restUrl();
+    endpoints.restReferer = m_market->baseUrl() + u'/';
+    m_ctx = std::make_unique<AppContext>(*m_prompt, *m_timing, *m_clock, endpoints, m_temp->paths());
+    QVERIFY(m_ctx->openStore());
+    TTBAPP& app = m_ctx->app();
+    app.AppKey = u"12345678"_s;
+    app.AppSecret = u"0123456789abcdef0123456789abcdef"_s;
+    app.RestURL = endpoints.restUrl;
+    app.RestReferer = endpoints.restReferer;
+    m_ctx->store().params().SetParam(1, u"2026/01/01 00:00:00"_s);
+    m_ctx->store().params().EnsureParam(6, u"1"_s, u"使用简易sku(尺码)"_s);
+    m_captions.clear();
+    connect(&m_ctx->busy1(), &BusyPanel::changed, this, [this] {
+        const BusyPanel& panel = m_ctx->busy1();
+        if (panel.isVisible() && (m_captions.isEmpty() || m_captions.last() != panel.caption()))
+            m_captions << panel.caption();
+    });
+}
+
+void TestSourceDownload::cleanup()
+{
+    m_ctx.reset();
+    m_clock.reset();
+    m_timing.reset();
+    m_prompt.reset();
+    m_temp.reset();
+    m_market.reset();
+}
+
+void TestSourceDownload::addListRow(int tag, const QString& numIid, bool checked, const QString& outerId2)
+{
+    SqlUtil::exec(m_ctx->store().db(),
+                  u"INSERT INTO TB_URL (Tag, uGroup, bCheck, num_iid, outer_id2) VALUES (?, 1, ?, ?, ?)"_s,
+                  {tag, checked ? 1 : 0, numIid, outerId2});
+}
+
+int TestSourceDownload::sourceRows(const QString& where)
+{
+    return SqlUtil::scalar(m_ctx->store().db(), u"SELECT COUNT(*) FROM TB_Source WHERE "_s + where).toInt();
+}
+
+std::unique_ptr<SourceDownloadJob> TestSourceDownload::startedJob()
+{
+    auto job = std::make_unique<SourceDownloadJob>(*m_ctx);
+    if (!job->start())
+        return nullptr;
+    return job;
+}
+
+void TestSourceDownload::testBatchesOfTwenty()
+{
+    for (int i = 0; i < 41; ++i)
+        addListRow(0, i == 7 ? u" "_s + id(i) + u" "_s : id(i), true);
+    // None of these may go out.
+    addListRow(0, id(0) + u"9"_s, false);
+    addListRow(1, u"7000000001"_s, true);
+    addListRow(0, u"  "_s, true);
+    // Rows of an earlier download are replaced.
+    SqlUtil::exec(m_ctx->store().db(), u"INSERT INTO TB_Source (title) VALUES ('old')"_s);
+
+    auto job = startedJob();
+    QVERIFY(job);
+    QSignalSpy completed(job.get(), &TopJob::completed);
+    QVERIFY(completed.wait(20000));
+
+    const QList<fakemarket::LoggedRequest> requests = m_market->requests();
+    QCOMPARE(requests.size(), 3);
+    QStringList sent;
+    for (const auto& request : requests)
+        sent << request.params.value(u"num_iids"_s).split(u',');
+    QCOMPARE(requests.at(0).params.value(u"num_iids"_s).count(u','), 19);
+    QCOMPARE(requests.at(2).params.value(u"num_iids"_s), id(40));
+    QStringList expected;
+    for (int i = 0; i < 41; ++i)
+        expected << id(i);
+    QCOMPARE(sent, expected);
+    QVERIFY(!requests.at(0).params.contains(u"session"_s));
+
+    QCOMPARE(m_captions,
+             (QStringList{u"正在下载源宝贝库存数据...(0%)"_s, u"正在下载源宝贝库存数据...(33%)"_s,
+                          u"正在下载源宝贝库存数据...(67%)"_s, u"下载完毕,正在刷新并保存数据..."_s}));
+    // 14 items with two SKUs, 27 without.
+    QCOMPARE(sourceRows(), 14 * 2 + 27);
+    QCOMPARE(sourceRows(u"title = 'old'"_s), 0);
+    QCOMPARE(sourceRows(u"color = '红色' AND sku = '尺码:XL'"_s), 14);
+    QCOMPARE(m_ctx->store().params().GetParam(1), u"2026/12/16 09:30:00"_s);
+    QCOMPARE(m_prompt->texts(), QStringList{Done});
+    QCOMPARE(m_prompt->last().icon, Prompt::Icon::Information);
+    QVERIFY(!m_ctx->isBusy());
+}
+
+void TestSourceDownload::testCustomCodes_data()
+{
+    QTest::addColumn<QString>("outerId2");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("custom code, trimmed") << u" MY-01 "_s << u"MY-01"_s;
+    QTest::newRow("code set to empty") << u"null"_s << QString();
+}
+
+void TestSourceDownload::testCustomCodes()
+{
+    QFETCH(QString, outerId2);
+    QFETCH(QString, code);
+    addListRow(0, id(0), true, outerId2);
+    addListRow(0, id(1), true);
+    auto job = startedJob();
+    QVERIFY(job);
+    QSignalSpy completed(job.get(), &TopJob::completed);
+    QVERIFY(completed.wait());
+    QCOMPARE(sourceRows(u"num_iid = '%1'"_s.arg(id(0))), 2);
+    QCOMPARE(SqlUtil::scalar(m_ctx->store().db(),
+                             u"SELECT COUNT(*) FROM TB_Source WHERE num_iid = ? AND outer_id = ?"_s, {id(0), code})
+                 .toInt(),
+             2);
+    QCOMPARE(sourceRows(u"num_iid = '%1' AND outer_id = 'C2'"_s.arg(id(1))), 1);
+}
+
+void TestSourceDownload::testErrorResponseKeepsFirstAnswer()
+{
+    for (int i = 0; i < 41; ++i)
+        addListRow(0, id(i), true);
+    fakemarket::Fault limited;
+    limited.code = u"7"_s;
+    limited.msg = u"App Call Limited"_s;
+    m_market->failCall(u"taobao.items.list.get"_s, 2, limited);
+    auto job = startedJob();
+    QVERIFY(job);
+    QSignalSpy halted(job.get(), &TopJob::halted);
+    QVERIFY(halted.wait());
+    // The first answer: 7 items with two SKUs, 13 without.
+    QCOMPARE(sourceRows(), 7 * 2 + 13);
+    QCOMPARE(m_ctx->store().params().GetParam(1), u"2026/01/01 00:00:00"_s);
+    QCOMPARE(m_prompt->texts(), QStringList{u"下载失败.\r\n错误原因: App Call Limited,,"_s});
+    QVERIFY(!m_ctx->busy1().isVisible());
+}
+
+void TestSourceDownload::testMalformedAnswerLeavesPanel()
+{
+    for (int i = 0; i < 21; ++i)
+        addListRow(0, id(i), true);
+    int calls = 0;
+    const QByteArray good = u"<items_list_get_response><items list=\"true\"><item><num>4</num><num_iid>1</num_iid>"
+                            u"<price>2.00</price><title>T</title></item></items></items_list_get_response>"_s.toUtf8();
+    m_market->registerMethod(
+        u"taobao.items.list.get"_s,
+        [&calls, good](const fakemarket::LoggedRequest&) {
+            return ++calls == 1 ? good : QByteArray("<items_list_get_response><items><item><num>1</item>");
+        },
+        fakemarket::SessionRule::NotRequired);
+    auto job = startedJob();
+    QVERIFY(job);
+    QSignalSpy halted(job.get(), &TopJob::halted);
+    QVERIFY(halted.wait());
+    QCOMPARE(sourceRows(), 1);
+    QVERIFY(m_ctx->busy1().isVisible());
+    QVERIFY(m_ctx->busy1().isCancelVisible());
+    QVERIFY(!m_ctx->debugLog().text().isEmpty());
+    QVERIFY(m_prompt->entries().isEmpty());
+    QCOMPARE(m_ctx->store().params().GetParam(1), u"2026/01/01 00:00:00"_s);
+}
+
+void TestSourceDownload::testCancelWhileLastRequestInFlight()
+{
+    addListRow(0, id(1), true);
+    auto job = startedJob();
+    QVERIFY(job);
+    QSignalSpy completed(job.get(), &TopJob::completed);
+    m_ctx->job().CancelFlag = true;
+    m_ctx->busy1().hide();
+    QVERIFY(completed.wait());
+    QCOMPARE(sourceRows(), 1);
+    QCOMPARE(m_prompt->texts(), QStringList{Done});
+}
+
+void TestSourceDownload::testNothingChecked()
+{
+    addListRow(0, id(1), false);
+    SqlUtil::exec(m_ctx->store().db(), u"INSERT INTO TB_Source (title) VALUES ('kept')"_s);
+    QVERIFY(!startedJob());
+    QCOMPARE(m_prompt->texts(), QStringList{u"没有配置源下载源,请进入<配置源下载源>进行配置勾选"_s});
+    QCOMPARE(m_prompt->last().icon, Prompt::Icon::Warning);
+    QCOMPARE(sourceRows(), 1);
+    QVERIFY(m_market->requests().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestSourceDownload)
+#include "tst_sourcedownload.moc"
