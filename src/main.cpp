@@ -21,6 +21,8 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char* argv[])
 {
+    // The embedded browsers of the web login share the application's OpenGL context.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(ProgramInfo::ProductName());
     QApplication::setApplicationDisplayName(ProgramInfo::ProductName());

@@ -9,6 +9,7 @@
 #include "support/MockClock.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempStore.h"
+#include "support/TestContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,23 +83,21 @@ private:
         return found;
     }
 
-    std::unique_ptr<TempStore> m_temp;
-    std::unique_ptr<ScriptedPrompt> m_prompt;
-    std::unique_ptr<Timing> m_timing;
-    std::unique_ptr<MockClock> m_clock;
-    std::unique_ptr<AppContext> m_ctx;
+    ScriptedPrompt* m_prompt = nullptr;
+    MockClock* m_clock = nullptr;
+    std::unique_ptr<TestContext> m_test;
+    AppContext* m_ctx = nullptr;
     std::unique_ptr<TfrmFromDownload> m_window;
     QList<QUrl> m_opened;
 };
 
 void TestItemListWindow::init()
 {
-    m_temp = std::make_unique<TempStore>();
-    m_prompt = std::make_unique<ScriptedPrompt>();
-    m_timing = std::make_unique<Timing>(0.05);
-    m_clock = std::make_unique<MockClock>();
-    m_ctx = std::make_unique<AppContext>(*m_prompt, *m_timing, *m_clock, Endpoints::builtIn(), m_temp->paths());
-    QVERIFY(m_ctx->openStore());
+    m_test = std::make_unique<TestContext>();
+    QVERIFY(m_test->isOpen());
+    m_ctx = &m_test->ctx();
+    m_prompt = &m_test->prompt();
+    m_clock = &m_test->clock();
     // A new store checks the target list's default group; the tests choose their groups themselves.
     QVERIFY(m_ctx->store().params().SetParam(5, QString()));
     m_opened.clear();
@@ -107,11 +106,7 @@ void TestItemListWindow::init()
 void TestItemListWindow::cleanup()
 {
     m_window.reset();
-    m_ctx.reset();
-    m_clock.reset();
-    m_timing.reset();
-    m_prompt.reset();
-    m_temp.reset();
+    m_test.reset();
 }
 
 qint64 TestItemListWindow::group(const QString& name, int tag)
@@ -446,7 +441,7 @@ void TestItemListWindow::testExportIsGbkWithCrlf()
     SqlUtil::exec(m_ctx->store().db(), u"UPDATE TB_URL SET approve_status = 'onsale', nick = 'n'"_s);
     open(0);
     selectRows({0, 1});
-    const QString path = m_temp->paths().appPath + u"out.csv"_s;
+    const QString path = m_test->temp().paths().appPath + u"out.csv"_s;
     QFile stale(path);
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.write("an older and longer file that must be replaced entirely");

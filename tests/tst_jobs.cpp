@@ -3,6 +3,7 @@
 #include "app/Timing.h"
 #include "support/MockClock.h"
 #include "support/ScriptedPrompt.h"
+#include "support/TestContext.h"
 #include "top/FlattenXml.h"
 #include "top/TopJob.h"
 #include "top/TopMethods.h"
@@ -88,10 +89,10 @@ private:
     QStringList captionsDuring(ListJob& job, QSignalSpy& done);
 
     std::unique_ptr<fakemarket::FakeMarket> m_market;
-    std::unique_ptr<ScriptedPrompt> m_prompt;
-    std::unique_ptr<Timing> m_timing;
-    std::unique_ptr<MockClock> m_clock;
-    std::unique_ptr<AppContext> m_ctx;
+    ScriptedPrompt* m_prompt = nullptr;
+    MockClock* m_clock = nullptr;
+    std::unique_ptr<TestContext> m_test;
+    AppContext* m_ctx = nullptr;
     QStringList m_captions;
     QStringList m_retryTexts;
 };
@@ -101,18 +102,15 @@ void TestJobs::init()
     m_market = std::make_unique<fakemarket::FakeMarket>();
     QVERIFY(m_market->listen());
     m_market->setStallMs(3000);
-    m_prompt = std::make_unique<ScriptedPrompt>();
-    m_timing = std::make_unique<Timing>(0.05);
-    m_clock = std::make_unique<MockClock>();
     Endpoints endpoints = Endpoints::builtIn();
     endpoints.restUrl = m_market->restUrl();
     endpoints.restReferer = m_market->baseUrl() + u'/';
-    m_ctx = std::make_unique<AppContext>(*m_prompt, *m_timing, *m_clock, endpoints, AppPaths());
-    TTBAPP& app = m_ctx->app();
-    app.AppKey = u"12345678"_s;
-    app.AppSecret = u"0123456789abcdef0123456789abcdef"_s;
-    app.RestURL = endpoints.restUrl;
-    app.RestReferer = endpoints.restReferer;
+    m_test = std::make_unique<TestContext>(endpoints);
+    QVERIFY(m_test->isOpen());
+    m_ctx = &m_test->ctx();
+    m_prompt = &m_test->prompt();
+    m_clock = &m_test->clock();
+    m_test->useTestApp();
     m_captions.clear();
     m_retryTexts.clear();
     for (BusyPanel* panel : {&m_ctx->busy1(), &m_ctx->busy2()}) {
@@ -127,10 +125,7 @@ void TestJobs::init()
 
 void TestJobs::cleanup()
 {
-    m_ctx.reset();
-    m_clock.reset();
-    m_timing.reset();
-    m_prompt.reset();
+    m_test.reset();
     m_market.reset();
 }
 

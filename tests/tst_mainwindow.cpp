@@ -10,6 +10,7 @@
 #include "support/MockClock.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempStore.h"
+#include "support/TestContext.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -43,6 +44,7 @@ private slots:
     void testFirstLoadShowsTotals();
     void testSourceListToggle();
     void testAssociationChange();
+    void testAccountSelector();
     void testSourceListFillSortAndDelete();
     void testDebugViewToggle();
     void testExitAsks();
@@ -60,32 +62,26 @@ private:
         return found;
     }
 
-    std::unique_ptr<TempStore> m_temp;
-    std::unique_ptr<ScriptedPrompt> m_prompt;
-    std::unique_ptr<Timing> m_timing;
-    std::unique_ptr<MockClock> m_clock;
-    std::unique_ptr<AppContext> m_ctx;
+    ScriptedPrompt* m_prompt = nullptr;
+    MockClock* m_clock = nullptr;
+    std::unique_ptr<TestContext> m_test;
+    AppContext* m_ctx = nullptr;
     std::unique_ptr<TfrmMain> m_window;
 };
 
 void TestMainWindow::init()
 {
-    m_temp = std::make_unique<TempStore>();
-    m_prompt = std::make_unique<ScriptedPrompt>();
-    m_timing = std::make_unique<Timing>(0.05);
-    m_clock = std::make_unique<MockClock>();
-    m_ctx = std::make_unique<AppContext>(*m_prompt, *m_timing, *m_clock, Endpoints::builtIn(), m_temp->paths());
-    QVERIFY(m_ctx->openStore());
+    m_test = std::make_unique<TestContext>();
+    QVERIFY(m_test->isOpen());
+    m_ctx = &m_test->ctx();
+    m_prompt = &m_test->prompt();
+    m_clock = &m_test->clock();
 }
 
 void TestMainWindow::cleanup()
 {
     m_window.reset();
-    m_ctx.reset();
-    m_clock.reset();
-    m_timing.reset();
-    m_prompt.reset();
-    m_temp.reset();
+    m_test.reset();
 }
 
 TfrmMain* TestMainWindow::openWindow()
@@ -234,8 +230,8 @@ void TestMainWindow::testOptionsAtFirstShow()
 {
     m_ctx->store().params().SetParam(200, u"1"_s);
     // Reopen so that the migration reads the option again.
-    m_ctx = std::make_unique<AppContext>(*m_prompt, *m_timing, *m_clock, Endpoints::builtIn(), m_temp->paths());
-    QVERIFY(m_ctx->openStore());
+    QVERIFY(m_test->reopen());
+    m_ctx = &m_test->ctx();
     m_clock->set(QDateTime(QDate(2026, 3, 7), QTime(15, 45)));
     openWindow();
 
@@ -329,6 +325,26 @@ void TestMainWindow::testSourceListFillSortAndDelete()
     child<QRadioButton>(u"_chkSourceAll"_s)->click();
     QTRY_COMPARE(model->rowCount(), 2);
     QCOMPARE(child<QLabel>(u"_SourceTotal"_s)->text(), u" 共 2 项,其中有商家编码 1 项,无商家编码 1 项"_s);
+}
+
+void TestMainWindow::testAccountSelector()
+{
+    SqlUtil::exec(m_ctx->store().db(), u"INSERT INTO _Account (UserName, Password) VALUES "
+                                       u"(' 青竹小铺 ', 'pw1'), ('云朵衣橱', 'pw2')"_s);
+    m_ctx->store().params().SetParam(3, u"云朵衣橱"_s);
+    openWindow();
+    auto* users = child<QComboBox>(u"_users"_s);
+    QTRY_COMPARE(users->count(), 2);
+    QCOMPARE(users->currentText(), u"云朵衣橱"_s);
+    QCOMPARE(m_ctx->app().UserNick, u"云朵衣橱"_s);
+    QCOMPARE(m_ctx->app().UserPassword, u"pw2"_s);
+
+    users->setCurrentIndex(0);
+    emit users->activated(0);
+    QCOMPARE(users->itemText(0), u"青竹小铺"_s);
+    QCOMPARE(m_ctx->store().params().GetParam(3), u"青竹小铺"_s);
+    QCOMPARE(m_ctx->app().UserNick, u"青竹小铺"_s);
+    QCOMPARE(m_ctx->app().UserPassword, u"pw1"_s);
 }
 
 void TestMainWindow::testAssociationChange()

@@ -7,6 +7,7 @@
 #include "support/MockClock.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempStore.h"
+#include "support/TestContext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -76,11 +77,10 @@ private:
     std::unique_ptr<SourceDownloadJob> startedJob();
 
     std::unique_ptr<fakemarket::FakeMarket> m_market;
-    std::unique_ptr<TempStore> m_temp;
-    std::unique_ptr<ScriptedPrompt> m_prompt;
-    std::unique_ptr<Timing> m_timing;
-    std::unique_ptr<MockClock> m_clock;
-    std::unique_ptr<AppContext> m_ctx;
+    ScriptedPrompt* m_prompt = nullptr;
+    MockClock* m_clock = nullptr;
+    std::unique_ptr<TestContext> m_test;
+    AppContext* m_ctx = nullptr;
     QStringList m_captions;
 };
 
@@ -90,20 +90,15 @@ void TestSourceDownload::init()
     QString error;
     QVERIFY2(m_market->loadCatalogueJson(catalogue(41), &error), qPrintable(error));
     QVERIFY(m_market->listen());
-    m_temp = std::make_unique<TempStore>();
-    m_prompt = std::make_unique<ScriptedPrompt>();
-    m_timing = std::make_unique<Timing>(0.05);
-    m_clock = std::make_unique<MockClock>();
     Endpoints endpoints = Endpoints::builtIn();
     endpoints.restUrl = m_market->restUrl();
     endpoints.restReferer = m_market->baseUrl() + u'/';
-    m_ctx = std::make_unique<AppContext>(*m_prompt, *m_timing, *m_clock, endpoints, m_temp->paths());
-    QVERIFY(m_ctx->openStore());
-    TTBAPP& app = m_ctx->app();
-    app.AppKey = u"12345678"_s;
-    app.AppSecret = u"0123456789abcdef0123456789abcdef"_s;
-    app.RestURL = endpoints.restUrl;
-    app.RestReferer = endpoints.restReferer;
+    m_test = std::make_unique<TestContext>(endpoints);
+    QVERIFY(m_test->isOpen());
+    m_ctx = &m_test->ctx();
+    m_prompt = &m_test->prompt();
+    m_clock = &m_test->clock();
+    m_test->useTestApp();
     m_ctx->store().params().SetParam(1, u"2026/01/01 00:00:00"_s);
     m_ctx->store().params().EnsureParam(6, u"1"_s, u"使用简易sku(尺码)"_s);
     m_captions.clear();
@@ -116,11 +111,7 @@ void TestSourceDownload::init()
 
 void TestSourceDownload::cleanup()
 {
-    m_ctx.reset();
-    m_clock.reset();
-    m_timing.reset();
-    m_prompt.reset();
-    m_temp.reset();
+    m_test.reset();
     m_market.reset();
 }
 

@@ -1,6 +1,12 @@
 #include "app/TfrmMain.h"
 
+#include "accounts/AccountPassword.h"
+#include "accounts/AccountSelector.h"
 #include "accounts/AppCredentials.h"
+#include "accounts/LoginFlow.h"
+#include "accounts/LoginPanels.h"
+#include "accounts/TfrmAccountAdmin.h"
+#include "accounts/TfrmAppKey.h"
 #include "app/AppContext.h"
 #include "app/BusyPanelWidget.h"
 #include "app/ChunkedFill.h"
@@ -14,8 +20,8 @@
 #include "source/SourceArea.h"
 #include "source/SourceDownloadJob.h"
 #include "source/SourceList.h"
-#include "source/TfrmFromDownload.h"
 #include "source/SourceTotals.h"
+#include "source/TfrmFromDownload.h"
 #include "store/SqlUtil.h"
 #include "store/StoreMaintenance.h"
 #include "store/TADOMain.h"
@@ -163,7 +169,7 @@ void TfrmMain::buildMenus()
     QMenu* file = named(bar->addMenu(u"文件(&F)"_s), u"_MenuFile"_s);
     add(file, u"执行同步计划(&G)"_s, u"NSyncRun"_s);
     add(file, u"设置同步计划(&P)..."_s, u"NSyncConfig"_s);
-    add(file, u"配置淘宝授权证书(&K)..."_s, u"NAppKey"_s);
+    connect(add(file, u"配置淘宝授权证书(&K)..."_s, u"NAppKey"_s), &QAction::triggered, this, &TfrmMain::AppKeyClick);
     file->addSeparator();
     QAction* exit = add(file, u"退出(&X)"_s, u"NExit"_s);
     connect(exit, &QAction::triggered, this, &TfrmMain::ExitClick);
@@ -178,7 +184,8 @@ void TfrmMain::buildMenus()
     QAction* downloadSource = add(operations, u"下载源宝贝库存数据(&D)"_s, u"NDownloadSource"_s);
     connect(downloadSource, &QAction::triggered, this, &TfrmMain::DownloadSourceClick);
     operations->addSeparator();
-    add(operations, u"店铺帐号管理(&A)"_s, u"NAccountAdmin"_s);
+    connect(add(operations, u"店铺帐号管理(&A)"_s, u"NAccountAdmin"_s), &QAction::triggered, this,
+            &TfrmMain::_AccountAdminClick);
     QAction* downloadBySource = add(operations, u"使用源店铺配置下载目标店铺宝贝列表(&I)"_s, u"NDownload"_s);
     downloadBySource->setEnabled(false);
     connect(add(operations, u"配置目标店铺下载源"_s, u"NConfigTarget"_s), &QAction::triggered, this,
@@ -246,12 +253,12 @@ QWidget* TfrmMain::buildTargetToolbar()
     auto* first = named(new QToolBar(u"目标店铺"_s, panel), u"_TargetToolbar1"_s);
     first->setToolButtonStyle(Qt::ToolButtonTextOnly);
     first->setMovable(false);
-    add(first, u"帐号管理"_s, u"_AccountAdmin"_s);
+    connect(add(first, u"帐号管理"_s, u"_AccountAdmin"_s), &QAction::triggered, this, &TfrmMain::_AccountAdminClick);
     first->addWidget(new QLabel(u" 帐号:"_s, first));
     m_users = named(new QComboBox(first), u"_users"_s);
     m_users->setMinimumWidth(140);
     first->addWidget(m_users);
-    add(first, u"登录"_s, u"_Login"_s);
+    connect(add(first, u"登录"_s, u"_Login"_s), &QAction::triggered, this, &TfrmMain::LoginClick);
     first->addSeparator();
     connect(add(first, u"配置目标下载源(我的店铺)"_s, u"_ConfigTarget"_s), &QAction::triggered, this,
             [this] { ConfigListClick(1); });
@@ -270,6 +277,7 @@ QWidget* TfrmMain::buildTargetToolbar()
          }) {
         add(otherMenu, caption, name)->setEnabled(false);
     }
+    connect(findChild<QAction*>(u"_UserGrade"_s), &QAction::triggered, this, &TfrmMain::UserGradeClick);
     other->setMenu(otherMenu);
     first->addAction(other);
     if (auto* button = qobject_cast<QToolButton*>(first->widgetForAction(other)))
@@ -296,6 +304,7 @@ QWidget* TfrmMain::buildTargetToolbar()
     row->addStretch(1);
     rows->addWidget(second);
 
+    connect(m_users, &QComboBox::activated, this, &TfrmMain::_usersClick);
     connect(m_uniqid, &QComboBox::activated, this, &TfrmMain::UniqidChange);
     connect(m_upgradeStock, &QComboBox::activated, this, &TfrmMain::UpgradeStockChange);
     return panel;
@@ -325,21 +334,6 @@ void TfrmMain::buildFloatingPanels()
     connect(&m_ctx.busy2(), &BusyPanel::shown, this, &TfrmMain::placeBusyPanel2);
     connect(&m_ctx.busy1(), &BusyPanel::cancelRequested, this, [this] { BusyCancelClick(m_ctx.busy1()); });
     connect(&m_ctx.busy2(), &BusyPanel::cancelRequested, this, [this] { BusyCancelClick(m_ctx.busy2()); });
-
-    // The login browser's panel and the small frame browser; the browsers come with the login.
-    m_loginPanel = named(new QFrame(central), u"_PanelLogin"_s);
-    m_loginPanel->setFrameShape(QFrame::Box);
-    m_loginPanel->setAutoFillBackground(true);
-    m_loginPanel->setFixedSize(447, 313);
-    auto* loginLayout = new QVBoxLayout(m_loginPanel);
-    auto* close = named(new QLabel(u"关闭"_s, m_loginPanel), u"_LoginClose"_s);
-    close->setAlignment(Qt::AlignRight);
-    loginLayout->addWidget(close);
-    loginLayout->addStretch(1);
-    m_loginPanel->hide();
-    m_framePanel = named(new QFrame(central), u"_PanelFrame"_s);
-    m_framePanel->setFixedSize(10, 10);
-    m_framePanel->hide();
 }
 
 void TfrmMain::SetColor()
@@ -385,9 +379,6 @@ void TfrmMain::prepareFirstShow()
     findChild<QDateTimeEdit*>(u"_NowDatetime"_s)->setDateTime(QDateTime(today, QTime(8, 0, 0)));
     findChild<QTimeEdit*>(u"_EndTime"_s)->setTime(QTime(22, 0));
 
-    m_loginPanel->lower();
-    m_framePanel->lower();
-
     m_sourceArea->setListShown(false);
     m_sourceArea->setCurrentIndex(0);
     m_targetArea->setCurrentIndex(TargetArea::TargetListPage);
@@ -409,6 +400,7 @@ void TfrmMain::TimerFirstLoadTimer()
     else
         m_sourceArea->updateLabel()->setText(u"更新时间:"_s + m_ctx.store().params().GetParam(1));
     GetTotal_Source();
+    GetUserList();
     GetData_TB_Object(QString());
 }
 
@@ -537,9 +529,131 @@ void TfrmMain::resizeEvent(QResizeEvent* event)
 
 void TfrmMain::centreLoginPanel()
 {
-    const QWidget* central = centralWidget();
-    m_loginPanel->move(static_cast<int>(std::lround(central->width() / 2.0 - m_loginPanel->width() / 2.0)),
-                       static_cast<int>(std::lround(central->height() / 2.0 - m_loginPanel->height() / 2.0)));
+    if (m_loginPanels)
+        m_loginPanels->centreIn(centralWidget()->size());
+}
+
+QString TfrmMain::targetKeyword() const
+{
+    return m_targetArea->findChild<QLineEdit*>(u"_ObjectKeyword"_s)->text().trimmed();
+}
+
+void TfrmMain::_AccountAdminClick()
+{
+    if (m_ctx.isBusy())
+        return;
+    if (!m_accountWindow)
+        m_accountWindow = new TfrmAccountAdmin(m_ctx, this);
+    m_accountWindow->showModal();
+    GetUserList();
+}
+
+void TfrmMain::AppKeyClick()
+{
+    if (m_ctx.isBusy())
+        return;
+    if (!m_appKeyWindow)
+        m_appKeyWindow = new TfrmAppKey(m_ctx, this);
+    // The dialog rebuilds ContainerURL when it closes, whatever the answer.
+    m_appKeyWindow->showModal();
+}
+
+void TfrmMain::GetUserList()
+{
+    AccountSelection selection;
+    try {
+        selection = AccountSelector::GetUserList(m_ctx.store().db(), m_ctx.store().params());
+    } catch (const SqlUtil::SqlError& e) {
+        m_ctx.prompt().error(e.message);
+    }
+    m_users->clear();
+    for (const AccountEntry& entry : selection.entries)
+        m_users->addItem(entry.text, entry.value);
+    m_users->setCurrentIndex(selection.selected);
+    const CurrentAccount current = selection.current();
+    m_ctx.app().UserNick = current.UserNick;
+    m_ctx.app().UserPassword = current.UserPassword;
+}
+
+void TfrmMain::_usersClick(int index)
+{
+    if (index < 0)
+        return;
+    const CurrentAccount current = AccountSelector::chooseAccount(
+        m_ctx.store().params(), {m_users->itemText(index), m_users->itemData(index).toString()});
+    m_ctx.app().UserNick = current.UserNick;
+    m_ctx.app().UserPassword = current.UserPassword;
+    GetData_TB_Object(targetKeyword());
+}
+
+LoginFlow& TfrmMain::loginFlow()
+{
+    if (m_loginFlow)
+        return *m_loginFlow;
+    m_loginPanels = new LoginPanels(centralWidget());
+    m_loginPanels->sendBehind();
+    m_loginFlow = new LoginFlow(
+        m_ctx, m_loginPanels->containerBrowser(), m_loginPanels->loginBrowser(),
+        [](const QString& userName, const QString& stored) { return AccountPassword::readPassword(stored, userName); },
+        this);
+    auto* checkLogin = m_targetArea->findChild<QCheckBox*>(u"chkLogin"_s);
+    m_loginFlow->setCheckLogin(checkLogin->isChecked());
+    connect(checkLogin, &QCheckBox::toggled, m_loginFlow, &LoginFlow::setCheckLogin);
+    connect(m_loginFlow, &LoginFlow::loggedIn, this, &TfrmMain::loggedIn);
+    connect(m_loginFlow, &LoginFlow::loggedOut, this, &TfrmMain::loggedOut);
+    connect(m_loginFlow, &LoginFlow::shortAuthorizationObtained, this,
+            [this] { findChild<QAction*>(u"_updateprice"_s)->setEnabled(true); });
+    connect(m_loginFlow, &LoginFlow::panelRaiseRequested, m_loginPanels, &LoginPanels::bringToFront);
+    connect(m_loginFlow, &LoginFlow::panelLowerRequested, m_loginPanels, &LoginPanels::sendBehind);
+    connect(m_loginFlow, &LoginFlow::panelHeightsRequested, m_loginPanels, &LoginPanels::setHeights);
+    connect(m_loginFlow, &LoginFlow::panelCentreRequested, this, &TfrmMain::centreLoginPanel);
+    connect(m_loginFlow, &LoginFlow::targetRefreshRequested, this, &TfrmMain::GetData_TB_Object);
+    connect(m_loginFlow, &LoginFlow::accountFocusRequested, m_users, [this] { m_users->setFocus(); });
+    connect(m_loginPanels, &LoginPanels::closeClicked, m_loginFlow, &LoginFlow::CloseLabelClick);
+    centreLoginPanel();
+    return *m_loginFlow;
+}
+
+void TfrmMain::LoginClick()
+{
+    if (m_ctx.isBusy())
+        return;
+    loginFlow().LoginClick();
+}
+
+void TfrmMain::UserGradeClick()
+{
+    if (m_ctx.isBusy())
+        return;
+    loginFlow().UserGradeClick();
+}
+
+void TfrmMain::setShopActionsEnabled(bool enabled)
+{
+    for (const QString& name :
+         {u"NDownload"_s, u"_Upload"_s, u"NUpload"_s, u"_delisting"_s, u"_listing"_s, u"_UserGrade"_s})
+        findChild<QAction*>(name)->setEnabled(enabled);
+    for (const QString& name :
+         {u"_inventory"_s, u"_q"_s, u"_page_no"_s, u"_page_size"_s, u"_onsaleUpload"_s, u"_planupload"_s})
+        findChild<QWidget*>(name)->setEnabled(enabled);
+    // The price update waits for a short authorization and goes with the log-out.
+    if (!enabled)
+        findChild<QAction*>(u"_updateprice"_s)->setEnabled(false);
+}
+
+void TfrmMain::loggedIn()
+{
+    m_targetArea->targetModel()->clear();
+    setShopActionsEnabled(true);
+    m_users->setEnabled(false);
+    findChild<QAction*>(u"_Login"_s)->setText(u"注销登录"_s);
+}
+
+void TfrmMain::loggedOut()
+{
+    m_users->setEnabled(true);
+    findChild<QAction*>(u"_Login"_s)->setText(u"登录"_s);
+    setShopActionsEnabled(false);
 }
 
 void TfrmMain::buildSourceListMenu()
@@ -588,7 +702,7 @@ void TfrmMain::ConfigListClick(int listTag)
         m_itemListWindow = new TfrmFromDownload(m_ctx, this);
     // The window's caption is the caption of the toolbar button.
     const QString caption = listTag == 0 ? u"配置源下载源(对方店铺)"_s : u"配置目标下载源(我的店铺)"_s;
-    const bool loggedIn = false;
+    const bool loggedIn = m_loginFlow && m_loginFlow->isLoggedIn();
     m_itemListWindow->openForList(listTag, caption, loggedIn);
 }
 

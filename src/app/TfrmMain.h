@@ -5,7 +5,11 @@
 class AppContext;
 class BusyPanel;
 class ChunkedFill;
+class LoginFlow;
+class LoginPanels;
 class SourceDownloadJob;
+class TfrmAccountAdmin;
+class TfrmAppKey;
 class TfrmFromDownload;
 class BusyPanelWidget;
 class QAction;
@@ -70,11 +74,24 @@ private:
     void placeBusyPanel1();
     void placeBusyPanel2();
     void centreLoginPanel();
+    QString targetKeyword() const;
 
     void buildSourceListMenu();
     void DownloadSourceClick();
     // Opens the item-list configuration window for the source (0) or target (1) list.
     void ConfigListClick(int listTag);
+    void _AccountAdminClick();
+    void AppKeyClick();
+    // Reloads the account selector and the current account.
+    void GetUserList();
+    void _usersClick(int index);
+    // The login panels and flow are created at the first login: until then no browser runs.
+    LoginFlow& loginFlow();
+    void LoginClick();
+    void UserGradeClick();
+    void setShopActionsEnabled(bool enabled);
+    void loggedIn();
+    void loggedOut();
     void RefreshSourceClick();
     void SearchSourceClick();
     void DeleteSourceRowsClick();
@@ -100,12 +117,14 @@ private:
     QLabel* m_tipPane = nullptr;
     BusyPanelWidget* m_busyPanel1 = nullptr;
     BusyPanelWidget* m_busyPanel2 = nullptr;
-    QFrame* m_loginPanel = nullptr;
-    QFrame* m_framePanel = nullptr;
     QTimer* m_firstLoadTimer = nullptr;
     ChunkedFill* m_sourceFill = nullptr;
     SourceDownloadJob* m_sourceJob = nullptr;
     TfrmFromDownload* m_itemListWindow = nullptr;
+    TfrmAccountAdmin* m_accountWindow = nullptr;
+    TfrmAppKey* m_appKeyWindow = nullptr;
+    LoginPanels* m_loginPanels = nullptr;
+    LoginFlow* m_loginFlow = nullptr;
     QAction* m_showSourceButton = nullptr;
     QAction* m_showSourceMenu = nullptr;
     QAction* m_refreshSource = nullptr;

@@ -141,37 +141,20 @@ bool isEmpty(const QSqlDatabase& db)
 void createBaseTables(const QSqlDatabase& db)
 {
     inTransaction(db, [&db] {
+        // The SKU row columns TB_Source and TB_Object share.
+        const QList<ColumnDef> skuRow = {
+            {u"title"_s, T}, {u"outer_id"_s, T}, {u"color"_s, T},   {u"sku"_s, T},    {u"outer_id_sku"_s, T},
+            {u"num"_s, I},   {u"price"_s, M},    {u"num_iid"_s, T}, {u"sku_id"_s, T}, {u"approve_status"_s, T},
+        };
         exec(db,
              createTableSql(u"TB_Source"_s,
-                            {{u"Uniqid"_s, Id},
-                             {u"bCheck"_s, I},
-                             {u"title"_s, T},
-                             {u"outer_id"_s, T},
-                             {u"color"_s, T},
-                             {u"sku"_s, T},
-                             {u"outer_id_sku"_s, T},
-                             {u"num"_s, I},
-                             {u"price"_s, M},
-                             {u"num_iid"_s, T},
-                             {u"sku_id"_s, T},
-                             {u"approve_status"_s, T},
-                             {u"nick"_s, T}}));
+                            QList<ColumnDef>{{u"Uniqid"_s, Id}, {u"bCheck"_s, I}} + skuRow
+                                + QList<ColumnDef>{{u"nick"_s, T}}));
         // bCheck 1: a fresh row has had no incremental upload yet.
         exec(db,
              createTableSql(u"TB_Object"_s,
-                            {{u"Uniqid"_s, Id},
-                             {u"UserID"_s, T},
-                             {u"bCheck"_s, SqlUtil::intColumn(1)},
-                             {u"title"_s, T},
-                             {u"outer_id"_s, T},
-                             {u"color"_s, T},
-                             {u"sku"_s, T},
-                             {u"outer_id_sku"_s, T},
-                             {u"num"_s, I},
-                             {u"price"_s, M},
-                             {u"num_iid"_s, T},
-                             {u"sku_id"_s, T},
-                             {u"approve_status"_s, T}}));
+                            QList<ColumnDef>{{u"Uniqid"_s, Id}, {u"UserID"_s, T}, {u"bCheck"_s, SqlUtil::intColumn(1)}}
+                                + skuRow));
         // bCheck 1: an item the user adds is followed.
         exec(db,
              createTableSql(u"TB_URL"_s,

@@ -94,6 +94,11 @@ const Account* Catalogue::findAccount(const QString& userName) const
     return nullptr;
 }
 
+Account* Catalogue::findAccount(const QString& userName)
+{
+    return const_cast<Account*>(std::as_const(*this).findAccount(userName));
+}
+
 void Catalogue::addAccount(const Account& account)
 {
     for (Account& known : m_accounts) {

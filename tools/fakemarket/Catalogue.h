@@ -51,12 +51,22 @@ struct Session
     bool shortAuthorization = false;
 };
 
+// What the simulated web login asks of an account before the container issues a session.
+struct LoginPlan
+{
+    bool captcha = false; // the login form wants a captcha with the password
+    bool phoneCheck = false; // the container asks for a phone check, once per login
+    bool authorization = false; // the container asks the user to authorize the app key, once per key and scope
+    QString errorDescription; // the container answers an error page with this description instead
+};
+
 // A marketplace login the simulated login page accepts.
 struct Account
 {
     QString userName;
     QString password;
     QString nick;
+    LoginPlan plan;
 };
 
 // Everything the simulated marketplace knows. Warehouse items are the shops' items with approveStatus
@@ -87,6 +97,7 @@ public:
 
     const QList<Account>& accounts() const { return m_accounts; }
     const Account* findAccount(const QString& userName) const;
+    Account* findAccount(const QString& userName);
     void addAccount(const Account& account);
 
 private:

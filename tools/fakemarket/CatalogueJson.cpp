@@ -99,7 +99,11 @@ bool CatalogueJson::readCatalogue(const QJsonObject& root, Catalogue& catalogue)
         Account account;
         if (!readText(object, u"user_name"_s, where, account.userName, true)
             || !readText(object, u"password"_s, where, account.password, true)
-            || !readText(object, u"nick"_s, where, account.nick))
+            || !readText(object, u"nick"_s, where, account.nick)
+            || !readFlag(object, u"captcha"_s, where, account.plan.captcha)
+            || !readFlag(object, u"phone_check"_s, where, account.plan.phoneCheck)
+            || !readFlag(object, u"authorization"_s, where, account.plan.authorization)
+            || !readText(object, u"error_description"_s, where, account.plan.errorDescription))
             return false;
         if (account.nick.isEmpty())
             account.nick = account.userName;

@@ -3,6 +3,8 @@
 #include "CatalogueJson.h"
 #include "HttpServer.h"
 #include "ItemsListGet.h"
+#include "LoginPages.h"
+#include "PriceUpdate.h"
 #include "TopGateway.h"
 
 using namespace Qt::StringLiterals;
@@ -13,15 +15,25 @@ FakeMarket::FakeMarket(QObject* parent)
     : QObject(parent)
     , m_catalogue(CatalogueJson::sample())
     , m_gateway(std::make_unique<TopGateway>(m_catalogue))
+    , m_loginPages(std::make_unique<LoginPages>(m_catalogue))
+    , m_priceUpdate(std::make_unique<PriceUpdate>(m_catalogue))
     , m_server(std::make_unique<HttpServer>())
 {
     connect(m_gateway.get(), &TopGateway::requestReceived, this, &FakeMarket::requestReceived);
     m_server->route(u"/router/rest"_s, [this](const HttpRequest& request) { return m_gateway->handle(request); });
+    for (const QString& path : {u"/container"_s, u"/container2"_s})
+        m_server->route(path, [this](const HttpRequest& request) { return m_loginPages->container(request); });
+    m_server->route(u"/member/login.jhtml"_s,
+                    [this](const HttpRequest& request) { return m_loginPages->login(request); });
 
     registerMethod(
         u"taobao.items.list.get"_s,
         [this](const LoggedRequest& request) { return ItemsListGet(m_catalogue).answer(request); },
         SessionRule::NotRequired);
+    registerMethod(u"taobao.item.price.update"_s,
+                   [this](const LoggedRequest& request) { return m_priceUpdate->itemPrice(request); });
+    registerMethod(u"taobao.item.sku.price.update"_s,
+                   [this](const LoggedRequest& request) { return m_priceUpdate->skuPrice(request); });
 }
 
 FakeMarket::~FakeMarket() = default;
@@ -69,6 +81,21 @@ QString FakeMarket::restUrl() const
     return baseUrl() + u"/router/rest"_s;
 }
 
+QString FakeMarket::containerUrl() const
+{
+    return baseUrl() + u"/container"_s;
+}
+
+QString FakeMarket::container2Url() const
+{
+    return baseUrl() + u"/container2"_s;
+}
+
+QString FakeMarket::loginUrl() const
+{
+    return baseUrl() + u"/member/login.jhtml"_s;
+}
+
 void FakeMarket::failCall(const QString& topMethod, int callNumber, const Fault& fault)
 {
     m_gateway->faults().failCall(topMethod, callNumber, fault);
@@ -97,11 +124,36 @@ QList<LoggedRequest> FakeMarket::requests() const
 void FakeMarket::clearLog()
 {
     m_gateway->clearLog();
+    m_loginPages->clearLog();
 }
 
 void FakeMarket::addSession(const QString& session, const QString& nick, bool shortAuthorization)
 {
     m_catalogue.addSession({session, nick, shortAuthorization});
+}
+
+void FakeMarket::setNextLoginPlan(const LoginPlan& plan)
+{
+    m_loginPages->setNextLoginPlan(plan);
+}
+
+bool FakeMarket::setAccountLoginPlan(const QString& userName, const LoginPlan& plan)
+{
+    Account* account = m_catalogue.findAccount(userName);
+    if (!account)
+        return false;
+    account->plan = plan;
+    return true;
+}
+
+QList<LoggedRequest> FakeMarket::pageRequests() const
+{
+    return m_loginPages->requests();
+}
+
+QList<Session> FakeMarket::issuedSessions() const
+{
+    return m_loginPages->issuedSessions();
 }
 
 void FakeMarket::registerMethod(const QString& topMethod, MethodHandler handler, SessionRule sessionRule)

@@ -12,9 +12,12 @@
 namespace fakemarket {
 
 class HttpServer;
+class LoginPages;
+class PriceUpdate;
 class TopGateway;
 
-// The simulated marketplace: a loopback HTTP server whose /router/rest stands in for the REST gateway.
+// The simulated marketplace: a loopback HTTP server whose /router/rest stands in for the REST gateway, with
+// the authorization container and the login page of the web login.
 class FakeMarket : public QObject
 {
     Q_OBJECT
@@ -35,6 +38,9 @@ public:
     QString errorString() const; // why listen() failed
     QString baseUrl() const; // "http://127.0.0.1:P"
     QString restUrl() const; // baseUrl() + "/router/rest"
+    QString containerUrl() const; // baseUrl() + "/container"
+    QString container2Url() const; // baseUrl() + "/container2", the alternate container
+    QString loginUrl() const; // baseUrl() + "/member/login.jhtml"
 
     // Fault injection. Call numbers are 1-based and count the requests received for that TOP method
     // (every HTTP request that reaches the gateway counts, including a client's silent re-send).
@@ -46,11 +52,21 @@ public:
     void setStallMs(int ms);
 
     QList<LoggedRequest> requests() const;
-    // Also restarts the call numbers failCall counts.
+    // Also restarts the call numbers failCall counts, and clears pageRequests().
     void clearLog();
 
     // Sessions accepted by the gateway: session -> seller nick.
     void addSession(const QString& session, const QString& nick, bool shortAuthorization = false);
+
+    // The web login. What the container asks of an account is its login plan (catalogue keys captcha,
+    // phone_check, authorization, error_description); setNextLoginPlan replaces it for the next login form
+    // post that names an account. setAccountLoginPlan is false when the catalogue has no such account.
+    void setNextLoginPlan(const LoginPlan& plan);
+    bool setAccountLoginPlan(const QString& userName, const LoginPlan& plan);
+    // Requests to the container and login pages (path, HTTP method, query and form parameters, body).
+    QList<LoggedRequest> pageRequests() const;
+    // Sessions the container has issued, in order; each is in the catalogue too.
+    QList<Session> issuedSessions() const;
 
     // Each TOP method is one handler returning the XML answer body. By default the gateway refuses the
     // method with "Invalid session" unless the request carries a known session.
@@ -66,6 +82,8 @@ signals:
 private:
     Catalogue m_catalogue;
     std::unique_ptr<TopGateway> m_gateway;
+    std::unique_ptr<LoginPages> m_loginPages;
+    std::unique_ptr<PriceUpdate> m_priceUpdate;
     std::unique_ptr<HttpServer> m_server;
 };
 

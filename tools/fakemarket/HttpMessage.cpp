@@ -9,6 +9,23 @@ HttpResponse HttpResponse::xml(const QByteArray& body)
     return response;
 }
 
+HttpResponse HttpResponse::html(const QByteArray& body)
+{
+    HttpResponse response;
+    response.contentType = "text/html;charset=UTF-8";
+    response.body = body;
+    return response;
+}
+
+HttpResponse HttpResponse::redirect(const QByteArray& location)
+{
+    HttpResponse response;
+    response.status = 302;
+    response.contentType = "text/html;charset=UTF-8";
+    response.extraHeaders.append({"Location", location});
+    return response;
+}
+
 HttpResponse HttpResponse::plain(int status, const QString& text)
 {
     HttpResponse response;

@@ -33,6 +33,8 @@ struct HttpResponse
     int stallMs = 0;
 
     static HttpResponse xml(const QByteArray& body);
+    static HttpResponse html(const QByteArray& body); // UTF-8
+    static HttpResponse redirect(const QByteArray& location); // 302 Found
     static HttpResponse plain(int status, const QString& text);
     static HttpResponse drop();
     static HttpResponse stall(int ms);

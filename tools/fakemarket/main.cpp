@@ -17,7 +17,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(u"fakemarket"_s);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(u"Simulated marketplace REST gateway on 127.0.0.1."_s);
+    parser.setApplicationDescription(u"Simulated marketplace (REST gateway and web login pages) on 127.0.0.1."_s);
     parser.addHelpOption();
     const QCommandLineOption portOption(u"port"_s, u"Port to listen on; 0 picks a free one."_s, u"P"_s, u"0"_s);
     const QCommandLineOption catalogueOption(u"catalogue"_s, u"Catalogue JSON to serve instead of the sample."_s,

@@ -1,0 +1,70 @@
+#include "accounts/AccountEditor.h"
+
+#include "accounts/AccountPassword.h"
+#include "app/Prompt.h"
+#include "store/SqlUtil.h"
+
+using namespace Qt::StringLiterals;
+
+AccountEditor::AccountEditor(QSqlDatabase db, Prompt& prompt)
+    : m_db(std::move(db))
+    , m_prompt(prompt)
+{
+}
+
+QString AccountEditor::passwordPlaceholder()
+{
+    return u"****45676930****"_s;
+}
+
+QString AccountEditor::passwordFieldText(const AccountRecord& opened)
+{
+    return opened.uniqid != 0 ? passwordPlaceholder() : QString();
+}
+
+AccountEditor::Outcome AccountEditor::confirm(const AccountRecord& opened, const AccountFields& fields)
+{
+    const QString userName = fields.userName.trimmed();
+    if (userName.isEmpty()) {
+        m_prompt.warning(u"请输入淘宝会员名."_s);
+        return {false, Field::UserName, false};
+    }
+    if (fields.password.isEmpty()) {
+        m_prompt.warning(u"请输入密码."_s);
+        return {false, Field::Password, false};
+    }
+
+    AccountStore store(m_db);
+    try {
+        if (store.nameTaken(userName, opened.uniqid)) {
+            m_prompt.warning(u"淘宝会员名:\""_s + userName + u"\" 已存在,请重新输入."_s);
+            return {false, Field::UserName, true};
+        }
+    } catch (const SqlUtil::SqlError& e) {
+        m_prompt.error(e.message);
+        return {false, Field::None, false};
+    }
+
+    // The kept password was stored under the name the account had when the dialog opened; it is read
+    // under that name and stored again under the (possibly new) one.
+    const bool keepPassword = opened.uniqid != 0 && fields.password == passwordPlaceholder();
+    const QByteArray password = keepPassword ? AccountPassword::readBytes(opened.password, opened.userName.trimmed())
+                                             : TextCodec::gbkBytes(fields.password);
+    const CodecResult<QString> stored = AccountPassword::storedForm(password, userName);
+    if (!stored.ok()) {
+        m_prompt.error(stored.error);
+        return {false, Field::Password, false};
+    }
+
+    const AccountRecord account{opened.uniqid, userName, stored.value, fields.remark};
+    try {
+        if (opened.uniqid == 0)
+            store.insert(account);
+        else
+            store.update(account);
+    } catch (const SqlUtil::SqlError& e) {
+        m_prompt.error(e.message);
+        return {false, Field::None, false};
+    }
+    return {true, Field::None, false};
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+class Params;
+
+// One entry of the main window's account selector: the trimmed user name and the stored password.
+struct AccountEntry
+{
+    QString text;
+    QString value;
+};
+
+// The account in use, as TTBAPP carries it.
+struct CurrentAccount
+{
+    QString UserNick;
+    QString UserPassword; // the stored form, deciphered only when the login page is filled
+};
+
+// What the selector shows after a reload.
+struct AccountSelection
+{
+    QList<AccountEntry> entries;
+    int selected = -1; // -1: the last chosen account is gone, nothing is selected
+
+    // Empty when nothing is selected.
+    CurrentAccount current() const;
+};
+
+// The logic of the account selector, apart from its widget.
+namespace AccountSelector {
+
+// The setting that remembers the last chosen account.
+constexpr int LastAccountParam = 3;
+
+// GetUserList: every account in store order, with the entry named by the last chosen account selected.
+// Throws SqlUtil::SqlError when the accounts cannot be read.
+AccountSelection GetUserList(const QSqlDatabase& db, const Params& params);
+
+// The user picked an entry: it is remembered as the last chosen account and becomes the current one.
+CurrentAccount chooseAccount(const Params& params, const AccountEntry& entry);
+
+} // namespace AccountSelector

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "accounts/AccountStore.h"
+
+#include <QDialog>
+
+class AppContext;
+class QLineEdit;
+class QPlainTextEdit;
+
+// Edits one shop account: user name, password (masked) and remark. The confirm step lives in
+// AccountEditor; this dialog only carries the fields.
+class TfrmAccountModi : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TfrmAccountModi(AppContext& ctx, QWidget* parent);
+
+    // Fills the fields for an account (uniqid 0: a new one, all fields empty; otherwise its name, the
+    // password placeholder and its remark, its stored password kept unseen).
+    void setupFor(const QString& caption, const AccountRecord& account);
+    // setupFor, then shows the dialog modally; true when the account was stored.
+    bool openFor(const QString& caption, const AccountRecord& account);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OKClick();
+
+    AppContext& m_ctx;
+    AccountRecord m_account;
+    QLineEdit* m_userName;
+    QLineEdit* m_password;
+    QPlainTextEdit* m_remark;
+};

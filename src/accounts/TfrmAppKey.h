@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+class AppContext;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+// "配置淘宝授权证书": chooses between the built-in app key and a custom one. The confirm step lives in
+// AppKeyConfig.
+class TfrmAppKey : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TfrmAppKey(AppContext& ctx, QWidget* parent);
+
+    // Shows the dialog modally, then rebuilds the container address from the app key in use, whatever
+    // the result.
+    int showModal();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void load();
+    void CheckClick();
+    void OKClick();
+    void OpenPlatformClick();
+
+    AppContext& m_ctx;
+    QCheckBox* m_check;
+    QLineEdit* m_appKey;
+    QLineEdit* m_appSecret;
+    QLabel* m_link;
+};

@@ -1,0 +1,48 @@
+#include "support/TestContext.h"
+
+#include "store/TADOMain.h"
+
+using namespace Qt::StringLiterals;
+
+TestContext::TestContext(const Endpoints& endpoints, double timeScale)
+    : m_timing(timeScale)
+    , m_endpoints(endpoints)
+{
+    reopen();
+}
+
+bool TestContext::reopen()
+{
+    m_ctx.reset();
+    m_ctx = std::make_unique<AppContext>(m_prompt, m_timing, m_clock, m_endpoints, m_temp.paths());
+    m_open = m_temp.isValid() && m_ctx->openStore();
+    return m_open;
+}
+
+QSqlDatabase TestContext::db() const
+{
+    return m_ctx->store().db();
+}
+
+void TestContext::useTestApp()
+{
+    TTBAPP& app = m_ctx->app();
+    app.AppKey = u"12345678"_s;
+    app.AppSecret = u"0123456789abcdef0123456789abcdef"_s;
+    app.RestURL = m_endpoints.restUrl;
+    app.RestReferer = m_endpoints.restReferer;
+}
+
+Endpoints TestContext::simulatorEndpoints(const QString& baseUrl)
+{
+    Endpoints e = Endpoints::builtIn();
+    e.restUrl = baseUrl + u"/router/rest"_s;
+    e.restReferer = baseUrl + u'/';
+    e.containerUrl = baseUrl + u"/container"_s;
+    e.container2Url = baseUrl + u"/container2"_s;
+    e.loginUrl = baseUrl + u"/member/login.jhtml"_s;
+    e.itemUrl = baseUrl + u"/item.htm"_s;
+    e.mallItemUrl = baseUrl + u"/mall/item.htm"_s;
+    e.openUrl = baseUrl + u'/';
+    return e;
+}

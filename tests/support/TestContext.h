@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/AppContext.h"
+#include "app/Timing.h"
+#include "support/MockClock.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TempStore.h"
+
+#include <memory>
+
+// The program's context for a test: a temporary data folder with its store opened, a scripted prompt, time
+// scaled down (a ten-second countdown passes in half a second) and a mock clock.
+class TestContext
+{
+public:
+    explicit TestContext(const Endpoints& endpoints = Endpoints::builtIn(), double timeScale = 0.05);
+
+    bool isOpen() const { return m_open; }
+    AppContext& ctx() { return *m_ctx; }
+    ScriptedPrompt& prompt() { return m_prompt; }
+    MockClock& clock() { return m_clock; }
+    const TempStore& temp() const { return m_temp; }
+    QSqlDatabase db() const;
+
+    // A new context on the same data folder, as at the next start of the program.
+    bool reopen();
+    // Signs with the simulator's test app (12345678) and sends to the endpoints' gateway.
+    void useTestApp();
+
+    // The addresses of a simulator listening at baseUrl ("http://127.0.0.1:P").
+    static Endpoints simulatorEndpoints(const QString& baseUrl);
+
+private:
+    TempStore m_temp;
+    ScriptedPrompt m_prompt;
+    Timing m_timing;
+    MockClock m_clock;
+    Endpoints m_endpoints;
+    std::unique_ptr<AppContext> m_ctx;
+    bool m_open = false;
+};

@@ -1,0 +1,75 @@
+// The first half of a sync cycle through the windows, against the marketplace simulator: item addresses
+// pasted into the source list, downloaded, and browsed in the main window.
+#include "FakeMarket.h"
+#include "app/AppContext.h"
+#include "app/ReportListModel.h"
+#include "app/ReportListView.h"
+#include "app/TfrmMain.h"
+#include "app/Timing.h"
+#include "source/TfrmFormAddURL.h"
+#include "store/SqlUtil.h"
+#include "store/TADOMain.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TestContext.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestSourceFlow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void testPasteDownloadBrowse();
+};
+
+void TestSourceFlow::testPasteDownloadBrowse()
+{
+    fakemarket::FakeMarket market;
+    QVERIFY(market.listen());
+    TestContext test(TestContext::simulatorEndpoints(market.baseUrl()));
+    QVERIFY(test.isOpen());
+    AppContext& ctx = test.ctx();
+    ScriptedPrompt& prompt = test.prompt();
+    const Endpoints& endpoints = ctx.endpoints();
+
+    // The program signs with its built-in app key, which the simulator knows.
+    TfrmMain window(ctx);
+    window.show();
+
+    TfrmFormAddURL add(ctx, &window);
+    const qint64 sourceGroup
+        = SqlUtil::scalar(ctx.store().db(), u"SELECT Uniqid FROM TB_Groups WHERE Tag = 0"_s).toLongLong();
+    add.setupFor(0, sourceGroup, u"搜索添加宝贝链接(URL)-默认组"_s, true);
+    const QString item = endpoints.itemUrl + u"?id="_s;
+    add.findChild<QPlainTextEdit*>(u"_URLList"_s)
+        ->setPlainText(item + u"5200000001\n"_s + item + u"5200000004\n\n"_s + item + u"5200000001\n"_s);
+    prompt.queue(true);
+    add.findChild<QPushButton*>(u"_AddURL"_s)->click();
+    QCOMPARE(SqlUtil::scalar(ctx.store().db(), u"SELECT COUNT(*) FROM TB_URL WHERE Tag = 0 AND bCheck = 1"_s).toInt(),
+             2);
+
+    window.findChild<QAction*>(u"_DownloadSource"_s)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(prompt.texts().contains(u"完成\"下载源宝贝库存数据\",请确认."_s), 20000);
+
+    window.findChild<QAction*>(u"_ShowSource"_s)->trigger();
+    auto* view = window.findChild<ReportListView*>(u"_RzListViewFrom"_s);
+    QTRY_COMPARE(view->listModel()->rowCount(), 6);
+    QStringList colours;
+    for (const ListRow& row : view->listModel()->rows())
+        colours << row.cells.at(2) + u'/' + row.cells.at(3);
+    QVERIFY2(colours.contains(u"深红/尺码:XL"_s), qPrintable(colours.join(u' ')));
+    QVERIFY2(colours.contains(u"白色/尺码:M"_s), qPrintable(colours.join(u' ')));
+    // The download wrote the item facts back into the source list.
+    QCOMPARE(
+        SqlUtil::scalar(ctx.store().db(), u"SELECT outer_id FROM TB_URL WHERE num_iid = '5200000004'"_s).toString(),
+        u"YD-K104"_s);
+}
+
+QTEST_MAIN(TestSourceFlow)
+#include "tst_sourceflow.moc"
