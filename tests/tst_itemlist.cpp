@@ -1,4 +1,5 @@
 #include "app/ReportListModel.h"
+#include "app/WebAddress.h"
 #include "source/BusyPanelPlace.h"
 #include "source/ItemAddressCheck.h"
 #include "source/ItemListStore.h"
@@ -412,7 +413,7 @@ void TestItemList::testWebPageUrl()
 {
     QFETCH(QString, address);
     QFETCH(bool, opens);
-    QCOMPARE(ItemListStore::webPageUrl(address).isValid(), opens);
+    QCOMPARE(WebAddress::webPageUrl(address).isValid(), opens);
 }
 
 void TestItemList::testPercentEncode_data()

@@ -7,6 +7,7 @@
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
 #include "support/MockClock.h"
+#include "support/NamedChild.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempStore.h"
 #include "support/TestContext.h"
@@ -77,10 +78,7 @@ private:
     template<typename T>
     T* child(const QString& name) const
     {
-        T* found = m_window->findChild<T*>(name);
-        if (!found)
-            qFatal("no child %s", qPrintable(name));
-        return found;
+        return namedChild<T>(m_window.get(), name);
     }
 
     ScriptedPrompt* m_prompt = nullptr;

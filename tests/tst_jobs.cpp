@@ -102,10 +102,7 @@ void TestJobs::init()
     m_market = std::make_unique<fakemarket::FakeMarket>();
     QVERIFY(m_market->listen());
     m_market->setStallMs(3000);
-    Endpoints endpoints = Endpoints::builtIn();
-    endpoints.restUrl = m_market->restUrl();
-    endpoints.restReferer = m_market->baseUrl() + u'/';
-    m_test = std::make_unique<TestContext>(endpoints);
+    m_test = std::make_unique<TestContext>(TestContext::simulatorEndpoints(m_market->baseUrl()));
     QVERIFY(m_test->isOpen());
     m_ctx = &m_test->ctx();
     m_prompt = &m_test->prompt();

@@ -8,6 +8,7 @@
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
 #include "support/MockClock.h"
+#include "support/NamedChild.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempStore.h"
 #include "support/TestContext.h"
@@ -56,10 +57,7 @@ private:
     template<typename T>
     T* child(const QString& name)
     {
-        T* found = m_window->findChild<T*>(name);
-        if (!found)
-            qFatal("no child %s", qPrintable(name));
-        return found;
+        return namedChild<T>(m_window.get(), name);
     }
 
     ScriptedPrompt* m_prompt = nullptr;
@@ -329,8 +327,9 @@ void TestMainWindow::testSourceListFillSortAndDelete()
 
 void TestMainWindow::testAccountSelector()
 {
-    SqlUtil::exec(m_ctx->store().db(), u"INSERT INTO _Account (UserName, Password) VALUES "
-                                       u"(' 青竹小铺 ', 'pw1'), ('云朵衣橱', 'pw2')"_s);
+    SqlUtil::exec(m_ctx->store().db(),
+                  u"INSERT INTO _Account (UserName, Password) VALUES "
+                  u"(' 青竹小铺 ', 'pw1'), ('云朵衣橱', 'pw2')"_s);
     m_ctx->store().params().SetParam(3, u"云朵衣橱"_s);
     openWindow();
     auto* users = child<QComboBox>(u"_users"_s);

@@ -90,10 +90,7 @@ void TestSourceDownload::init()
     QString error;
     QVERIFY2(m_market->loadCatalogueJson(catalogue(41), &error), qPrintable(error));
     QVERIFY(m_market->listen());
-    Endpoints endpoints = Endpoints::builtIn();
-    endpoints.restUrl = m_market->restUrl();
-    endpoints.restReferer = m_market->baseUrl() + u'/';
-    m_test = std::make_unique<TestContext>(endpoints);
+    m_test = std::make_unique<TestContext>(TestContext::simulatorEndpoints(m_market->baseUrl()));
     QVERIFY(m_test->isOpen());
     m_ctx = &m_test->ctx();
     m_prompt = &m_test->prompt();

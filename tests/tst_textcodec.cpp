@@ -1,6 +1,7 @@
 #include "BuildSettings.h"
 #include "accounts/AccountPassword.h"
 #include "accounts/TextCodec.h"
+#include "app/Gbk.h"
 
 #include <QtTest>
 
@@ -153,7 +154,7 @@ void TestTextCodec::testStoredPassword()
     QCOMPARE(stored.value.size(), storedLength);
     QCOMPARE(Decode64(stored.value).size(), cipherBytes);
     QCOMPARE(AccountPassword::readPassword(stored.value, user), password);
-    QCOMPARE(AccountPassword::readBytes(stored.value, user), gbkBytes(password));
+    QCOMPARE(AccountPassword::readBytes(stored.value, user), Gbk::encode(password));
     // The stored form is made only of alphabet characters: never a quote.
     const QString alphabet = QString::fromUtf16(BuildSettings::CodecAlphabet);
     for (const QChar ch : stored.value)
@@ -167,8 +168,8 @@ void TestTextCodec::testAccountKeyText()
     const QString trailing = QString::fromUtf16(BuildSettings::KeyTrailing);
     QCOMPARE(first.size(), 23 + Encode64(QByteArray("alice")).size() + 32);
     QCOMPARE(first.mid(23, first.size() - 23 - 32), Encode64(QByteArray("alice")).toLatin1());
-    QCOMPARE(gbkBytes(u"店主bob"_s), QByteArray::fromHex("b5ead6f7626f62"));
-    QCOMPARE(second.mid(23, second.size() - 23 - 32), Encode64(gbkBytes(u"店主bob"_s)).toLatin1());
+    QCOMPARE(Gbk::encode(u"店主bob"_s), QByteArray::fromHex("b5ead6f7626f62"));
+    QCOMPARE(second.mid(23, second.size() - 23 - 32), Encode64(Gbk::encode(u"店主bob"_s)).toLatin1());
     QVERIFY(first.endsWith(trailing.toLatin1()));
     QCOMPARE(first.left(23), second.left(23));
     // Every account shares the cipher key: a renamed account's stored password stays readable.

@@ -1,6 +1,7 @@
 #include "accounts/AccountEditor.h"
 
 #include "accounts/AccountPassword.h"
+#include "app/Gbk.h"
 #include "app/Prompt.h"
 #include "store/SqlUtil.h"
 
@@ -49,7 +50,7 @@ AccountEditor::Outcome AccountEditor::confirm(const AccountRecord& opened, const
     // under that name and stored again under the (possibly new) one.
     const bool keepPassword = opened.uniqid != 0 && fields.password == passwordPlaceholder();
     const QByteArray password = keepPassword ? AccountPassword::readBytes(opened.password, opened.userName.trimmed())
-                                             : TextCodec::gbkBytes(fields.password);
+                                             : Gbk::encode(fields.password);
     const CodecResult<QString> stored = AccountPassword::storedForm(password, userName);
     if (!stored.ok()) {
         m_prompt.error(stored.error);

@@ -1,6 +1,7 @@
 #include "accounts/AccountPassword.h"
 
 #include "BuildSettings.h"
+#include "app/Gbk.h"
 
 #include <QStringView>
 
@@ -50,7 +51,7 @@ QByteArray leadingKeyPiece()
 
 QByteArray AccountKeyText(const QString& userName)
 {
-    return leadingKeyPiece() + TextCodec::Encode64(TextCodec::gbkBytes(userName)).toLatin1()
+    return leadingKeyPiece() + TextCodec::Encode64(Gbk::encode(userName)).toLatin1()
         + QString::fromUtf16(BuildSettings::KeyTrailing).toLatin1();
 }
 
@@ -64,7 +65,7 @@ CodecResult<QString> storedForm(const QByteArray& password, const QString& userN
 
 CodecResult<QString> storedForm(const QString& password, const QString& userName)
 {
-    return storedForm(TextCodec::gbkBytes(password), userName);
+    return storedForm(Gbk::encode(password), userName);
 }
 
 QByteArray readBytes(const QString& stored, const QString& userName)
@@ -74,7 +75,7 @@ QByteArray readBytes(const QString& stored, const QString& userName)
 
 QString readPassword(const QString& stored, const QString& userName)
 {
-    return TextCodec::gbkText(readBytes(stored, userName));
+    return Gbk::decode(readBytes(stored, userName));
 }
 
 } // namespace AccountPassword

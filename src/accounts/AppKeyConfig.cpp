@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/Prompt.h"
+#include "app/WebAddress.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
 #include "top/TopText.h"
@@ -64,9 +65,5 @@ void AppKeyConfig::rebuildContainerUrl(AppContext& ctx)
 
 QUrl AppKeyConfig::openPlatformUrl(const Endpoints& endpoints)
 {
-    const QUrl url(endpoints.openUrl.trimmed());
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty())
-        return QUrl();
-    return url;
+    return WebAddress::webPageUrl(endpoints.openUrl);
 }

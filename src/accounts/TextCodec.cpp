@@ -2,9 +2,6 @@
 
 #include "BuildSettings.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -165,18 +162,6 @@ QByteArray DesDecryptText(QByteArrayView cipher, QByteArrayView keyText)
         --end;
     plain.truncate(end);
     return plain;
-}
-
-QByteArray gbkBytes(const QString& text)
-{
-    QStringEncoder encoder("GBK");
-    return encoder(text);
-}
-
-QString gbkText(QByteArrayView bytes)
-{
-    QStringDecoder decoder("GBK");
-    return decoder(bytes);
 }
 
 } // namespace TextCodec

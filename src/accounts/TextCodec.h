@@ -34,8 +34,4 @@ QByteArray DesDecryptText(QByteArrayView cipher, QByteArrayView keyText);
 
 QString nullLastCharError();
 
-// Passwords and user names are enciphered as their bytes in the system's ANSI code page (GBK).
-QByteArray gbkBytes(const QString& text);
-QString gbkText(QByteArrayView bytes);
-
 } // namespace TextCodec

@@ -1,6 +1,6 @@
 #include "app/ReportListModel.h"
 
-#include <QStringEncoder>
+#include "app/Gbk.h"
 
 #include <algorithm>
 #include <numeric>
@@ -131,7 +131,6 @@ void ReportListModel::sortRows(int column, bool descending)
         return;
 
     // Letters are folded before encoding so that the trail bytes of double-byte characters stay as they are.
-    QStringEncoder gbk("GBK", QStringConverter::Flag::Stateless);
     QList<QByteArray> keys;
     keys.reserve(m_rows.size());
     for (const ListRow& r : m_rows) {
@@ -140,7 +139,7 @@ void ReportListModel::sortRows(int column, bool descending)
             if (c >= u'A' && c <= u'Z')
                 c = QChar(static_cast<char16_t>(c.unicode() + (u'a' - u'A')));
         }
-        keys.append(gbk.isValid() ? QByteArray(gbk.encode(text)) : text.toUtf8());
+        keys.append(Gbk::encode(text));
     }
     QList<int> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);

@@ -83,8 +83,6 @@ int ReportListView::focusedRow() const
 
 void ReportListView::headerClicked(int column)
 {
-    if (!m_headerSorting)
-        return;
     m_model->sortRows(column, m_nextDescending);
     m_nextDescending = !m_nextDescending;
 }

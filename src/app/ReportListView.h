@@ -22,12 +22,10 @@ public:
     QList<int> selectedRowNumbers() const;
     // The focused row, or -1.
     int focusedRow() const;
-    void setHeaderSorting(bool enabled) { m_headerSorting = enabled; }
 
 private:
     void headerClicked(int column);
 
     ReportListModel* m_model;
-    bool m_headerSorting = true;
     bool m_nextDescending = true;
 };

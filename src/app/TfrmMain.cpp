@@ -395,10 +395,9 @@ void TfrmMain::prepareFirstShow()
 
 void TfrmMain::TimerFirstLoadTimer()
 {
+    // The totals also write the update time, which the list shows when it is hidden.
     if (isSourceListShown())
         GetData_TB_Source(QString());
-    else
-        m_sourceArea->updateLabel()->setText(u"更新时间:"_s + m_ctx.store().params().GetParam(1));
     GetTotal_Source();
     GetUserList();
     GetData_TB_Object(QString());
@@ -421,40 +420,36 @@ void TfrmMain::commitStockMode(int index)
     m_targetArea->ShowHideObjectOption(index, colour);
 }
 
+bool TfrmMain::confirmSelectorChange(QComboBox* box, int committed, int index, const QString& question)
+{
+    const bool change = !m_ctx.isBusy() && index != committed && m_ctx.prompt().ask(question, Prompt::Icon::Warning);
+    if (!change)
+        box->setCurrentIndex(committed);
+    return change;
+}
+
 void TfrmMain::UniqidChange(int index)
 {
-    if (m_ctx.isBusy() || index == m_committedAssociation) {
-        m_uniqid->setCurrentIndex(m_committedAssociation);
+    if (!confirmSelectorChange(
+            m_uniqid, m_committedAssociation, index,
+            u"是否要更改\"关联值设定\"?\r\n\r\n(提示:关联值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据)"_s))
         return;
-    }
-    if (!m_ctx.prompt().ask(
-            u"是否要更改\"关联值设定\"?\r\n\r\n(提示:关联值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据)"_s,
-            Prompt::Icon::Warning)) {
-        m_uniqid->setCurrentIndex(m_committedAssociation);
-        return;
-    }
     commitAssociation(index);
     m_ctx.store().params().SetParam(9999, QString::number(index));
-    GetData_TB_Object(m_targetArea->findChild<QLineEdit*>(u"_ObjectKeyword"_s)->text().trimmed());
+    GetData_TB_Object(targetKeyword());
 }
 
 void TfrmMain::UpgradeStockChange(int index)
 {
-    if (m_ctx.isBusy() || index == m_committedStockMode) {
-        m_upgradeStock->setCurrentIndex(m_committedStockMode);
-        return;
-    }
-    if (!m_ctx.prompt().ask(
+    if (!confirmSelectorChange(
+            m_upgradeStock, m_committedStockMode, index,
             u"是否要更改 \"库存更新方式\"?\r\n\r\n(提示:1.全量:是指源库存数量直接覆盖更新目标库存数量\r\n"
             u"      2.增量:是指源库存数量累加到目标库存数量并更新\r\n"
-            u"             (如果减少库存,源库存数量填负数)"_s,
-            Prompt::Icon::Warning)) {
-        m_upgradeStock->setCurrentIndex(m_committedStockMode);
+            u"             (如果减少库存,源库存数量填负数)"_s))
         return;
-    }
     commitStockMode(index);
     m_ctx.store().params().SetParam(9998, QString::number(index));
-    GetData_TB_Object(m_targetArea->findChild<QLineEdit*>(u"_ObjectKeyword"_s)->text().trimmed());
+    GetData_TB_Object(targetKeyword());
 }
 
 void TfrmMain::ShowSourceClick()
@@ -469,7 +464,7 @@ void TfrmMain::ShowSourceClick()
     m_showSourceMenu->setText(caption);
     m_refreshSource->setEnabled(show);
     if (show)
-        GetData_TB_Source(findChild<QLineEdit*>(u"_SourceKeyword"_s)->text().trimmed());
+        GetData_TB_Source(m_sourceArea->keywordEdit()->text().trimmed());
     else
         GetTotal_Source();
 }

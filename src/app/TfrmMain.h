@@ -62,6 +62,8 @@ private:
     void TimerFirstLoadTimer();
     void commitAssociation(int index);
     void commitStockMode(int index);
+    // Asks before a selector leaves its committed entry; puts it back when the change is refused.
+    bool confirmSelectorChange(QComboBox* box, int committed, int index, const QString& question);
     void UniqidChange(int index);
     void UpgradeStockChange(int index);
 

@@ -1,10 +1,9 @@
 #include "source/ItemListStore.h"
 
+#include "app/Gbk.h"
 #include "store/Params.h"
 #include "store/SqlUtil.h"
 #include "store/StoreTransaction.h"
-
-#include <QStringEncoder>
 
 using namespace Qt::StringLiterals;
 using SqlUtil::exec;
@@ -298,15 +297,5 @@ QByteArray ItemListStore::csvBytes(const QList<QStringList>& lines)
     QString text;
     for (const QStringList& line : lines)
         text += line.join(u',') + u"\r\n"_s;
-    QStringEncoder gbk("GBK");
-    return gbk.encode(text);
-}
-
-QUrl ItemListStore::webPageUrl(const QString& address)
-{
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http"_s && scheme != u"https"_s))
-        return QUrl();
-    return url;
+    return Gbk::encode(text);
 }

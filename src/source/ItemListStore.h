@@ -115,8 +115,6 @@ public:
     static QStringList cellsOf(const ItemListRow& row);
     // Export lines: each row's texts joined by "," (no quoting), lines ended by CRLF, in GBK.
     static QByteArray csvBytes(const QList<QStringList>& lines);
-    // The stored address as a web page address, or an invalid QUrl when it is anything but http/https.
-    static QUrl webPageUrl(const QString& address);
 
 private:
     void updateEach(const QString& sql, const QList<qint64>& keys, const QVariantList& leading = {});

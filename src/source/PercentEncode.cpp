@@ -1,7 +1,8 @@
 #include "source/PercentEncode.h"
 
+#include "app/Gbk.h"
+
 #include <QByteArray>
-#include <QStringEncoder>
 
 using namespace Qt::StringLiterals;
 
@@ -32,8 +33,7 @@ bool keptAsIs(unsigned char b)
 
 QString PercentEncode(const QString& text)
 {
-    QStringEncoder gbk("GBK");
-    const QByteArray bytes = gbk.encode(text);
+    const QByteArray bytes = Gbk::encode(text);
     static const char hex[] = "0123456789ABCDEF";
     QString out;
     out.reserve(bytes.size() * 3);

@@ -9,6 +9,7 @@
 #include "app/ReportListModel.h"
 #include "app/ReportListView.h"
 #include "app/Timing.h"
+#include "app/WebAddress.h"
 #include "app/WidgetUtil.h"
 #include "source/BusyPanelPlace.h"
 #include "source/GroupFilterBox.h"
@@ -709,7 +710,7 @@ void TfrmFromDownload::OpenPageClick()
     if (row < 0)
         return;
     // A stored address is outside input: only a web page address is handed to the system.
-    const QUrl url = ItemListStore::webPageUrl(cellOf(*m_model, row, UrlColumn));
+    const QUrl url = WebAddress::webPageUrl(cellOf(*m_model, row, UrlColumn));
     if (!url.isValid()) {
         m_ctx.prompt().warning(u"宝贝链接地址不是网页地址(http/https),不能打开."_s);
         return;

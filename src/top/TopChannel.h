@@ -24,7 +24,6 @@ public:
     static QString userAgent();
 
     void post(const QString& url, const QString& referer, const QByteArray& body);
-    bool isBusy() const { return !m_reply.isNull(); }
     // A fresh HTTP client; an answer still on its way to the old one is dropped.
     void replace();
 
