@@ -2,7 +2,7 @@
 
 // A throw-away store for the benchmarks, in a temporary folder.
 
-#include "app/Prompt.h"
+#include "common/Prompt.h"
 #include "store/TADOMain.h"
 
 #include <QTemporaryDir>

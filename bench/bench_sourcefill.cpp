@@ -5,10 +5,11 @@
 // is printed as well, to show what turning records into rows costs.
 
 #include "BenchStore.h"
-#include "app/ChunkedFill.h"
-#include "app/ReportListModel.h"
-#include "app/ReportListView.h"
-#include "app/Timing.h"
+#include "common/ChunkedFill.h"
+#include "common/StoreWrites.h"
+#include "common/ReportListModel.h"
+#include "widgets/ReportListView.h"
+#include "common/Timing.h"
 #include "source/SourceColumns.h"
 #include "source/SourceList.h"
 #include "store/SqlUtil.h"
@@ -62,8 +63,9 @@ int main(int argc, char* argv[])
     });
 
     QList<ListRow> read;
+    StoreWrites writes;
     const double queryMs = medianMs(Runs, [&] {
-        ChunkedFill fill(timing);
+        ChunkedFill fill(timing, writes);
         QEventLoop loop;
         QObject::connect(&fill, &ChunkedFill::finished, &loop, [&](const QList<ListRow>& rows) {
             read = rows;
@@ -71,7 +73,7 @@ int main(int argc, char* argv[])
         });
         QElapsedTimer timer;
         timer.start();
-        fill.start(db, query.countSql, query.sql, query.values, &SourceList::rowFrom);
+        fill.start(query.fillSource(db), &SourceList::rowFrom);
         loop.exec();
         return timer.nsecsElapsed() / 1e6;
     });

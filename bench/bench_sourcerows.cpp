@@ -2,10 +2,9 @@
 // bare prepared insert of the same 600 rows in one transaction. Target: at most 2x.
 
 #include "BenchStore.h"
-#include "app/DebugLog.h"
-#include "app/TTBAPP.h"
 #include "source/SourceRowWriter.h"
 #include "store/SqlUtil.h"
+#include "store/StagedRows.h"
 #include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
@@ -52,17 +51,27 @@ int main(int argc, char* argv[])
     for (int i = 0; i < Items; ++i)
         SqlUtil::exec(db, u"INSERT INTO TB_URL (Tag, num_iid) VALUES (0, ?)"_s, {QString::number(5200000000 + i)});
 
-    TTBAPP record;
-    DebugLog debug;
+    // As the download does: the answer's rows go to the staged rows, which replace TB_Source at the end.
+    StagedRows staged(db, u"TB_Source"_s, SourceRowWriter::columns());
     const QString text = answer();
     const double processMs = medianMs(Runs, [&] {
-        SqlUtil::exec(db, u"DELETE FROM TB_Source"_s);
+        staged.begin();
         SqlUtil::exec(db, u"UPDATE TB_URL SET outer_id = '', approve_status = ''"_s);
-        record.ResponseText = text;
         QElapsedTimer timer;
         timer.start();
-        if (!SourceRowWriter::ProcessXML_Source(db, record, true, debug))
-            std::fprintf(stderr, "failed: %s\n", qPrintable(debug.text()));
+        try {
+            SourceRowWriter::ProcessXML_Source(db, text, true, staged.insertSql());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "failed: %s\n", e.what());
+        }
+        return timer.nsecsElapsed() / 1e6;
+    });
+    const double replaceMs = medianMs(Runs, [&] {
+        staged.begin();
+        SourceRowWriter::ProcessXML_Source(db, text, true, staged.insertSql());
+        QElapsedTimer timer;
+        timer.start();
+        StoreTransaction::run(db, [&] { staged.replace(); });
         return timer.nsecsElapsed() / 1e6;
     });
 
@@ -89,6 +98,7 @@ int main(int argc, char* argv[])
 
     const double ratio = processMs / insertMs;
     std::printf("store one answer (%d rows): %.2f ms\n", Items * Skus, processMs);
+    std::printf("(once per download) staged rows replace TB_Source: %.2f ms\n", replaceMs);
     std::printf("bare prepared insert:       %.2f ms\n", insertMs);
     std::printf("ratio: %.2f (target <= 2.00) %s\n", ratio, ratio <= 2.0 ? "met" : "NOT MET");
     return 0;

@@ -1,21 +1,18 @@
-// The executable: builds the application context, shows the splash, opens the store and, one second
-// later, the main window.
-#include "app/AppContext.h"
-#include "app/AppPaths.h"
-#include "app/Clock.h"
-#include "app/Endpoints.h"
-#include "app/ProgramInfo.h"
-#include "app/QtPrompt.h"
-#include "app/TfrmLoginShow.h"
-#include "app/TfrmMain.h"
-#include "app/Timing.h"
+// The executable: the application, its translations and the start-up sequence.
+#include "app/Startup.h"
+#include "common/AppPaths.h"
+#include "common/Clock.h"
+#include "common/Endpoints.h"
+#include "common/Gbk.h"
+#include "common/ProgramInfo.h"
+#include "common/Timing.h"
+#include "widgets/QtPrompt.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QStyleFactory>
 #include <QTranslator>
 #include <exception>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -38,27 +35,15 @@ int main(int argc, char* argv[])
     QtPrompt prompt;
     Timing timing;
     SystemClock clock;
-    AppContext ctx(prompt, timing, clock, Endpoints::fromEnvironment(), AppPaths::resolve());
-
-    TfrmLoginShow splash(timing);
-    splash.show();
-    if (!ctx.openStore())
+    try {
+        Startup startup(prompt, timing, clock, Endpoints::fromEnvironment(), AppPaths::resolve(), &Gbk::isAvailable);
+        QObject::connect(&startup, &Startup::failed, &application, [] { QApplication::exit(1); });
+        if (!startup.begin())
+            return 1;
+        return QApplication::exec();
+    } catch (const std::exception& e) {
+        // Nothing may end the program without a word.
+        prompt.error(QString::fromUtf8(e.what()), QtPrompt::fatalTitle());
         return 1;
-
-    std::unique_ptr<TfrmMain> mainWindow;
-    QObject::connect(&splash, &TfrmLoginShow::elapsed, &application, [&] {
-        try {
-            mainWindow = std::make_unique<TfrmMain>(ctx);
-        } catch (const std::exception& e) {
-            splash.hide();
-            prompt.error(QString::fromLocal8Bit(e.what()), Prompt::fatalTitle());
-            QApplication::exit(1);
-            return;
-        }
-        splash.hide();
-        mainWindow->show();
-    });
-    const int result = QApplication::exec();
-    mainWindow.reset();
-    return result;
+    }
 }

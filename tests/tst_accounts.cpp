@@ -4,8 +4,8 @@
 #include "accounts/AccountSelector.h"
 #include "accounts/AccountStore.h"
 #include "accounts/AppKeyConfig.h"
-#include "app/AppContext.h"
-#include "app/Timing.h"
+#include "common/AppContext.h"
+#include "common/Timing.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
 #include "support/MockClock.h"
@@ -222,7 +222,7 @@ void TestAccounts::testUserList()
     const AccountRecord alice = addAccount(u"alice"_s, u"a"_s);
     const AccountRecord bob = addAccount(u"bob"_s, u"b"_s);
     SqlUtil::exec(db(), u"INSERT INTO _Account (UserName, Password, remark) VALUES (' carol ', 'xyz', '')"_s);
-    QVERIFY(m_ctx->store().params().SetParam(AccountSelector::LastAccountParam, lastChosen));
+    QVERIFY(m_ctx->store().params().SetParam(ParamNo::LastAccount, lastChosen));
 
     const AccountSelection selection = AccountSelector::GetUserList(db(), m_ctx->store().params());
     QCOMPARE(selection.entries.size(), 3);
@@ -245,7 +245,7 @@ void TestAccounts::testChosenAccountDeleted()
     const CurrentAccount chosen = AccountSelector::chooseAccount(params, before.entries.at(1));
     QCOMPARE(chosen.UserNick, u"bob"_s);
     QCOMPARE(chosen.UserPassword, bob.password);
-    QCOMPARE(params.GetParam(AccountSelector::LastAccountParam), u"bob"_s);
+    QCOMPARE(params.GetParam(ParamNo::LastAccount), u"bob"_s);
 
     AccountStore(db()).remove({bob.uniqid});
     const AccountSelection after = AccountSelector::GetUserList(db(), params);

@@ -1,11 +1,11 @@
 #include "BuildSettings.h"
 #include "accounts/AppCredentials.h"
-#include "app/DebugLog.h"
-#include "app/Endpoints.h"
-#include "app/ReportListModel.h"
-#include "app/TTBAPP.h"
-#include "app/Timing.h"
-#include "target/AssociationValue.h"
+#include "common/DebugLog.h"
+#include "common/Endpoints.h"
+#include "common/ReportListModel.h"
+#include "common/TTBAPP.h"
+#include "common/Timing.h"
+#include "source/AssociationValue.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "app/ReportListModel.h"
-#include "app/WebAddress.h"
-#include "source/BusyPanelPlace.h"
+#include "common/ReportListModel.h"
+#include "common/WebAddress.h"
+#include "widgets/BusyPanelPlace.h"
 #include "source/ItemAddressCheck.h"
 #include "source/ItemListStore.h"
 #include "source/PercentEncode.h"
@@ -123,9 +123,9 @@ QStringList TestItemList::ids(const QList<ItemListRow>& rows)
 
 void TestItemList::expectRows(int tag, const ItemListFilter& filter, const QStringList& expected)
 {
-    const ItemListStore list(m_store->db(), tag);
+    const ItemListStore list(m_store->db(), static_cast<ListTag>(tag));
     QCOMPARE(ids(list.rows(filter)), expected);
-    const ItemListStore::RowsQuery query = list.rowsQuery(filter);
+    const ListQuery query = list.rowsQuery(filter);
     QCOMPARE(SqlUtil::scalar(m_store->db(), query.countSql, query.values).toInt(), expected.size());
 }
 
@@ -149,7 +149,7 @@ void TestItemList::testRowsOfGroups()
     item(0, group(u"乙"_s, 0), u"3"_s);
     item(1, group(u"丙"_s, 1), u"4"_s);
     expectRows(0, {checked, QString(), false}, expected);
-    QCOMPARE(ItemListStore(m_store->db(), 0).total(), 3);
+    QCOMPARE(ItemListStore(m_store->db(), ListTag::Source).total(), 3);
 }
 
 void TestItemList::testKeyword_data()
@@ -197,11 +197,15 @@ void TestItemList::testNullCustomCode()
     if (QTest::currentTestFailed())
         return;
 
-    const QList<ItemListRow> target = ItemListStore(m_store->db(), 1).rows({});
+    const QList<ItemListRow> target = ItemListStore(m_store->db(), ListTag::Target).rows({});
     const auto shown
         = std::find_if(target.begin(), target.end(), [&](const ItemListRow& r) { return r.uniqid == nullRow; });
     QVERIFY(shown != target.end());
     QCOMPARE(ItemListStore::cellsOf(*shown).first(), QString());
+    // "null" in any letter case stands for an empty code, as the store's comparisons read it.
+    ItemListRow upper = *shown;
+    upper.outerId2 = u" NULL"_s;
+    QCOMPARE(upper.displayedCode(), QString());
 }
 
 void TestItemList::testCustomCodeTaken_data()
@@ -214,6 +218,7 @@ void TestItemList::testCustomCodeTaken_data()
     QTest::newRow("letter case aside") << 0 << u"k1"_s << u"K1"_s << true;
     QTest::newRow("custom code in the other list") << 1 << u"K1"_s << u"K1"_s << false;
     QTest::newRow("null is never taken") << 0 << u"null"_s << u"null"_s << false;
+    QTest::newRow("null in any case is never taken") << 0 << u"NULL"_s << u"Null"_s << false;
 }
 
 void TestItemList::testCustomCodeTaken()
@@ -225,7 +230,7 @@ void TestItemList::testCustomCodeTaken()
     const qint64 own = item(0, group(u"s"_s, 0), u"1"_s, QString(), typed);
     item(otherTag, group(u"o"_s, otherTag), u"2"_s, QString(), otherCode);
     item(0, group(u"p"_s, 0), u"3"_s, typed); // a merchant code alone does not count
-    ItemListStore list(m_store->db(), 0);
+    ItemListStore list(m_store->db(), ListTag::Source);
     QCOMPARE(list.customCodeTaken(own, typed), taken);
 
     list.setCustomCode(own, u"NEW"_s);
@@ -263,7 +268,7 @@ void TestItemList::testCodesFromSourceTitles()
     const qint64 noCustom = item(1, t, u"14"_s, QString(), u"OLD"_s, u"Plain"_s);
     const qint64 untouched = item(1, t, u"15"_s, QString(), u"KEEP"_s, u"Dress"_s);
 
-    ItemListStore(m_store->db(), 1).codesFromSourceTitles({same, otherCase, untitled, noCustom});
+    ItemListStore(m_store->db(), ListTag::Target).codesFromSourceTitles({same, otherCase, untitled, noCustom});
     QCOMPARE(valueOf(u"outer_id2"_s, same), u"FIRST"_s);
     QCOMPARE(valueOf(u"outer_id2"_s, otherCase), QString());
     QCOMPARE(valueOf(u"outer_id2"_s, untitled), QString());
@@ -276,14 +281,14 @@ void TestItemList::testRenameKeepsOtherList()
     const qint64 source = group(u"甲"_s, 0);
     const qint64 target = group(u"乙"_s, 1);
     const qint64 targetTwin = group(u"甲"_s, 1);
-    ItemListStore list(m_store->db(), 0);
+    ItemListStore list(m_store->db(), ListTag::Source);
     QVERIFY(!list.groupExists(u"乙"_s));
     QVERIFY(list.groupExists(u"甲"_s));
     QVERIFY(!list.groupExists(u"甲"_s, u"甲"_s));
     list.renameGroup(u"甲"_s, u"乙"_s);
     QCOMPARE(list.groupId(u"乙"_s), source);
-    QCOMPARE(ItemListStore(m_store->db(), 1).groupId(u"乙"_s), target);
-    QCOMPARE(ItemListStore(m_store->db(), 1).groupId(u"甲"_s), targetTwin);
+    QCOMPARE(ItemListStore(m_store->db(), ListTag::Target).groupId(u"乙"_s), target);
+    QCOMPARE(ItemListStore(m_store->db(), ListTag::Target).groupId(u"甲"_s), targetTwin);
 }
 
 void TestItemList::testDeleteGroupsKeepsOtherList()
@@ -295,22 +300,22 @@ void TestItemList::testDeleteGroupsKeepsOtherList()
     item(0, gone, u"2"_s);
     item(0, kept, u"3"_s);
     item(1, twin, u"1"_s);
-    ItemListStore(m_store->db(), 0).deleteGroups({u"G"_s});
-    QCOMPARE(ids(ItemListStore(m_store->db(), 0).rows({})), QStringList{u"3"_s});
-    QCOMPARE(ids(ItemListStore(m_store->db(), 1).rows({})), QStringList{u"1"_s});
-    QCOMPARE(ItemListStore(m_store->db(), 1).groupId(u"G"_s), twin);
-    QCOMPARE(ItemListStore(m_store->db(), 0).groupId(u"G"_s), 0);
+    ItemListStore(m_store->db(), ListTag::Source).deleteGroups({u"G"_s});
+    QCOMPARE(ids(ItemListStore(m_store->db(), ListTag::Source).rows({})), QStringList{u"3"_s});
+    QCOMPARE(ids(ItemListStore(m_store->db(), ListTag::Target).rows({})), QStringList{u"1"_s});
+    QCOMPARE(ItemListStore(m_store->db(), ListTag::Target).groupId(u"G"_s), twin);
+    QCOMPARE(ItemListStore(m_store->db(), ListTag::Source).groupId(u"G"_s), 0);
 }
 
 void TestItemList::testSavedSelectionPerList()
 {
-    ItemListStore source(m_store->db(), 0);
-    ItemListStore target(m_store->db(), 1);
+    ItemListStore source(m_store->db(), ListTag::Source);
+    ItemListStore target(m_store->db(), ListTag::Target);
     QCOMPARE(source.savedSelection(), QStringList());
     QCOMPARE(target.savedSelection(), QStringList{u"默认组"_s});
     source.saveSelection({u"a"_s, u"b"_s});
-    QCOMPARE(m_store->params().GetParam(4), u"a,b"_s);
-    QCOMPARE(m_store->params().GetParam(5), u"默认组"_s);
+    QCOMPARE(m_store->params().GetParam(ParamNo::SourceGroups), u"a,b"_s);
+    QCOMPARE(m_store->params().GetParam(ParamNo::TargetGroups), u"默认组"_s);
     QCOMPARE(source.savedSelection(), (QStringList{u"a"_s, u"b"_s}));
 }
 
@@ -320,7 +325,7 @@ void TestItemList::testAddItemsSkipsIdsOfThisListOnly()
     item(0, other, u"5"_s);
     item(1, group(u"t"_s, 1), u"7"_s);
     const qint64 g = group(u"new"_s, 0);
-    ItemListStore list(m_store->db(), 0);
+    ItemListStore list(m_store->db(), ListTag::Source);
     const int added = list.addItems({{u"6"_s, u"a"_s}, {u"6"_s, u"b"_s}, {u"5"_s, u"c"_s}, {u"7"_s, u"d"_s}}, g);
     QCOMPARE(added, 2);
     QCOMPARE(ids(list.rows({{u"new"_s}, QString(), false})), (QStringList{u"6"_s, u"7"_s}));

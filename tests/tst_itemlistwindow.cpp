@@ -1,7 +1,7 @@
-#include "app/AppContext.h"
-#include "app/BusyPanel.h"
-#include "app/ReportListModel.h"
-#include "app/Timing.h"
+#include "common/AppContext.h"
+#include "common/BusyPanel.h"
+#include "common/ReportListModel.h"
+#include "common/Timing.h"
 #include "source/GroupFilterBox.h"
 #include "source/TfrmFromDownload.h"
 #include "store/SqlUtil.h"
@@ -97,7 +97,7 @@ void TestItemListWindow::init()
     m_prompt = &m_test->prompt();
     m_clock = &m_test->clock();
     // A new store checks the target list's default group; the tests choose their groups themselves.
-    QVERIFY(m_ctx->store().params().SetParam(5, QString()));
+    QVERIFY(m_ctx->store().params().SetParam(ParamNo::TargetGroups, QString()));
     m_opened.clear();
 }
 
@@ -136,7 +136,7 @@ void TestItemListWindow::open(int tag, bool loggedIn)
         m_window = std::make_unique<TfrmFromDownload>(*m_ctx, nullptr);
         m_window->setUrlOpener([this](const QUrl& url) { m_opened.append(url); });
     }
-    m_window->setupForList(tag, tag == 0 ? u"配置源下载源(对方店铺)"_s : u"配置目标下载源(我的店铺)"_s, loggedIn);
+    m_window->setupForList(static_cast<ListTag>(tag), tag == 0 ? u"配置源下载源(对方店铺)"_s : u"配置目标下载源(我的店铺)"_s, loggedIn);
     m_window->show();
     waitForList();
 }
@@ -308,7 +308,7 @@ void TestItemListWindow::testRenameToNameOfOtherList()
     open(0);
     auto* filter = child<GroupFilterBox>(u"_GroupFilter"_s);
     filter->setChecked(u"甲"_s, true);
-    QCOMPARE(m_ctx->store().params().GetParam(4), u"甲"_s);
+    QCOMPARE(m_ctx->store().params().GetParam(ParamNo::SourceGroups), u"甲"_s);
 
     m_prompt->queue(u"乙"_s);
     trigger(u"_RenameGroup"_s);
@@ -371,7 +371,8 @@ void TestItemListWindow::testDeleteQuestion()
         item(0, g, id, id);
     open(0);
     selectRows(rows);
-    trigger(u"_DeleteSelected"_s); // answered No
+    m_prompt->queue(false);
+    trigger(u"_DeleteSelected"_s);
     QCOMPARE(m_prompt->last().text, question);
     QCOMPARE(value(u"SELECT COUNT(*) FROM TB_URL"_s).toInt(), 3);
     m_prompt->queue(true);
@@ -541,7 +542,7 @@ void TestItemListWindow::testAddByAddressRefusesLine()
 
     child<GroupFilterBox>(u"_GroupFilter"_s)->setChecked(u"g"_s, true);
     m_prompt->clear();
-    QVERIFY(m_ctx->store().params().SetParam(10, u" https://shop1.taobao.com "_s));
+    QVERIFY(m_ctx->store().params().SetParam(ParamNo::SourceShopAddress, u" https://shop1.taobao.com "_s));
     QString title;
     QString shop;
     QStringList types;
@@ -561,9 +562,10 @@ void TestItemListWindow::testAddByAddressRefusesLine()
     QCOMPARE(title, u"搜索添加宝贝链接(URL)-g"_s);
     QCOMPARE(shop, u"https://shop1.taobao.com"_s);
     QCOMPARE(types, (QStringList{u"普通C店"_s, u"旧版C店"_s, u"天猫商城"_s, u"普通C店(新版旺铺)"_s}));
-    for (int nm : {12, 20, 21, 22})
+    for (ParamNo nm :
+         {ParamNo::SourceShopType, ParamNo::TargetShopAddress, ParamNo::TargetShopKeyword, ParamNo::TargetShopType})
         QVERIFY(m_ctx->store().params().ParamExists(nm));
-    QCOMPARE(m_ctx->store().params().GetParam(22), u"0"_s);
+    QCOMPARE(m_ctx->store().params().GetParam(ParamNo::TargetShopType), u"0"_s);
     QCOMPARE(m_prompt->entries().size(), 1);
     QVERIFY2(m_prompt->last().text.endsWith(u"\"\r\n\r\n第 3 行:"_s + ItemUrl + u"2&spm=a1z10\r\n\r\n"_s),
              qPrintable(m_prompt->last().text));

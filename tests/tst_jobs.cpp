@@ -1,10 +1,11 @@
 #include "FakeMarket.h"
-#include "app/AppContext.h"
-#include "app/Timing.h"
+#include "common/AppContext.h"
+#include "common/Timing.h"
 #include "support/MockClock.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestContext.h"
 #include "top/FlattenXml.h"
+#include "top/TopChannel.h"
 #include "top/TopJob.h"
 #include "top/TopMethods.h"
 
@@ -17,20 +18,34 @@ namespace {
 const QString ListMethod = u"taobao.items.list.get"_s;
 const QString Network = u"网络通讯错误,请稍候重试."_s;
 
+TopJob::Settings settingsFor(AppContext& ctx, TopJob::RetryPolicy retry, BusyPanel* panel,
+                             TopChannel::Resend resend)
+{
+    TopJob::Settings settings;
+    settings.panel = panel ? panel : &ctx.sourceBusy();
+    settings.retry = retry;
+    settings.resend = resend;
+    settings.failureStopsTrayAnimation = true;
+    settings.showsCancel = true;
+    return settings;
+}
+
 // A job over item ids: one items.list.get per entry, counting the items it reads.
-class ListJob : public TopJob
+class ListJob : public TypedJob<QString>
 {
 public:
-    ListJob(AppContext& ctx, QStringList entries, RetryPolicy retry)
-        : TopJob(ctx, {Panel::First, 200, 10000, retry, true, true})
+    ListJob(AppContext& ctx, QStringList entries, RetryPolicy retry, BusyPanel* panel = nullptr,
+            TopChannel::Resend resend = TopChannel::Resend::ByClient)
+        : TypedJob(ctx, settingsFor(ctx, retry, panel, resend))
         , m_entries(std::move(entries))
     {
     }
 
     int itemsRead = 0;
+    int discarded = 0;
 
 protected:
-    QStringList buildJobList() override { return m_entries; }
+    QList<QString> buildJobList() override { return m_entries; }
     QString progressCaption(int percent) const override
     {
         return u"正在下载源宝贝库存数据...("_s + QString::number(percent) + u"%)"_s;
@@ -39,18 +54,13 @@ protected:
     {
         return TopMethods::taobao_items_list_get(entry, SessionUse::Never);
     }
-    bool processAnswer() override
+    void processAnswer(const QString& answer) override
     {
-        itemsRead
-            += static_cast<int>(FlattenXml::readItemBlocks(FlattenXml::FlattenXml(ctx().app().ResponseText)).size());
-        return true;
+        itemsRead += static_cast<int>(FlattenXml::readItemBlocks(FlattenXml::FlattenXml(answer)).size());
     }
-    void finish() override
-    {
-        panel().setCaption(u"下载完毕"_s);
-        panel().hide();
-    }
+    void finish() override { panel().setCaption(u"下载完毕"_s); }
     QString errorPrefix(const QString&) const override { return u"下载失败."_s; }
+    void discard() override { ++discarded; }
 
 private:
     QStringList m_entries;
@@ -83,6 +93,15 @@ private slots:
     void testDebugViewShowsAnswers();
     void testGatewayRefusesBadCredentials_data();
     void testGatewayRefusesBadCredentials();
+    void testErrorResponseWithoutReasonShowsCode();
+    void testCancelledJobStaysCancelledWhenAnotherStarts();
+    void testRestartStopsTheOldCountdown();
+    void testAnswerForSupersededJobIsDropped();
+    void testReplacedChannelDropsLateAnswer();
+    void testShopChangingRequestGoesOutOnce_data();
+    void testShopChangingRequestGoesOutOnce();
+    void testUnreadableAnswerEndsJob_data();
+    void testUnreadableAnswerEndsJob();
 
 private:
     std::unique_ptr<ListJob> makeJob(QStringList entries, TopJob::RetryPolicy retry = TopJob::RetryPolicy::Countdown);
@@ -110,7 +129,7 @@ void TestJobs::init()
     m_test->useTestApp();
     m_captions.clear();
     m_retryTexts.clear();
-    for (BusyPanel* panel : {&m_ctx->busy1(), &m_ctx->busy2()}) {
+    for (BusyPanel* panel : {&m_ctx->sourceBusy(), &m_ctx->targetBusy()}) {
         connect(panel, &BusyPanel::changed, this, [this, panel] {
             if (panel->isVisible() && (m_captions.isEmpty() || m_captions.last() != panel->caption()))
                 m_captions << panel->caption();
@@ -145,7 +164,7 @@ void TestJobs::testProgressCaptions()
     QVERIFY(m_market->requests().at(1).signValid);
     QCOMPARE(job->itemsRead, 3);
     QVERIFY(!m_ctx->isBusy());
-    QCOMPARE(m_ctx->job().JobDone, 3);
+    QCOMPARE(job->JobDone, 3);
     QVERIFY(m_prompt->entries().isEmpty());
 }
 
@@ -171,10 +190,10 @@ void TestJobs::testTransportFailureStartsCountdown()
     QVERIFY(completed.wait(20000));
     QCOMPARE(m_retryTexts.first(), u"重试 = 10"_s);
     QVERIFY(m_retryTexts.contains(u"重试 = 1"_s));
-    QVERIFY(!m_ctx->busy1().isRetryVisible());
+    QVERIFY(!m_ctx->sourceBusy().isRetryVisible());
     QCOMPARE(job->itemsRead, 1);
     QVERIFY(m_prompt->entries().isEmpty());
-    QVERIFY(m_ctx->job().RetryCount >= 1);
+    QVERIFY(job->RetryCount >= 1);
 }
 
 void TestJobs::testSixthFailureGivesUp()
@@ -187,9 +206,9 @@ void TestJobs::testSixthFailureGivesUp()
     QSignalSpy halted(job.get(), &TopJob::halted);
     QVERIFY(job->start());
     QVERIFY(halted.wait(20000));
-    QCOMPARE(m_ctx->job().RetryCount, 5);
-    QCOMPARE(m_ctx->job().JobDone, 1);
-    QCOMPARE(m_ctx->job().JobList, QStringList{u"5200000002"_s});
+    QCOMPARE(job->RetryCount, 5);
+    QCOMPARE(job->JobDone, 1);
+    QCOMPARE(job->JobList, QStringList{u"5200000002"_s});
     QCOMPARE(m_prompt->texts(), QStringList{Network});
     QCOMPARE(m_prompt->last().icon, Prompt::Icon::Error);
     QCOMPARE(m_prompt->last().title, u"提示"_s);
@@ -205,14 +224,15 @@ void TestJobs::testCancelDuringCountdown()
     QSignalSpy halted(job.get(), &TopJob::halted);
     QVERIFY(job->start());
     QTRY_VERIFY(job->isWaitingForRetry());
-    // What the panel's "取消" does.
-    m_ctx->job().CancelFlag = true;
-    m_ctx->busy1().hide();
+    job->cancel();
+    QVERIFY(!m_ctx->sourceBusy().isVisible());
+    // The countdown runs out, and the job stays cancelled.
     QVERIFY(halted.wait());
-    QVERIFY(!m_ctx->busy1().isVisible());
-    QVERIFY(!m_ctx->busy1().isRetryVisible());
+    QVERIFY(!m_ctx->sourceBusy().isVisible());
+    QVERIFY(!m_ctx->sourceBusy().isRetryVisible());
     QTest::qWait(100);
     QCOMPARE(m_market->requests().size(), 1);
+    QCOMPARE(job->discarded, 1);
 }
 
 void TestJobs::testCancelWhileLastRequestInFlight()
@@ -220,10 +240,10 @@ void TestJobs::testCancelWhileLastRequestInFlight()
     auto job = makeJob({u"5200000001"_s});
     QSignalSpy completed(job.get(), &TopJob::completed);
     QVERIFY(job->start());
-    m_ctx->job().CancelFlag = true;
-    m_ctx->busy1().hide();
+    job->cancel();
     QVERIFY(completed.wait());
     QCOMPARE(job->itemsRead, 1);
+    QCOMPARE(job->discarded, 0);
 }
 
 void TestJobs::testErrorResponseKeepsList()
@@ -241,9 +261,9 @@ void TestJobs::testErrorResponseKeepsList()
     QVERIFY(halted.wait());
     QCOMPARE(m_prompt->texts(), QStringList{u"下载失败.\r\n错误原因: App Call Limited,isv.call-limited,调用太频繁"_s});
     QCOMPARE(m_prompt->last().icon, Prompt::Icon::Error);
-    QCOMPARE(m_ctx->job().JobList, (QStringList{u"5200000002"_s, u"5200000003"_s}));
+    QCOMPARE(job->JobList, (QStringList{u"5200000002"_s, u"5200000003"_s}));
     QCOMPARE(job->itemsRead, 1);
-    QVERIFY(!m_ctx->busy1().isVisible());
+    QVERIFY(!m_ctx->sourceBusy().isVisible());
     QTest::qWait(50);
     QCOMPARE(m_market->requests().size(), 2);
 }
@@ -279,8 +299,7 @@ void TestJobs::testDebugViewShowsAnswers()
     QSignalSpy completed(job.get(), &TopJob::completed);
     QVERIFY(job->start());
     QVERIFY(completed.wait());
-    QVERIFY(m_ctx->debugLog().text().contains(u"<items_list_get_response>"_s));
-    QCOMPARE(m_ctx->app().ResponseText.count(u"<items_list_get_response>"_s), 1);
+    QCOMPARE(m_ctx->debugLog().text().count(u"<items_list_get_response>"_s), 1);
 }
 
 void TestJobs::testGatewayRefusesBadCredentials_data()
@@ -305,6 +324,162 @@ void TestJobs::testGatewayRefusesBadCredentials()
     QVERIFY(halted.wait());
     QCOMPARE(m_prompt->texts(), QStringList{u"下载失败.\r\n错误原因: "_s + reason + u",,"_s});
     QVERIFY(!m_market->requests().first().signValid);
+}
+
+void TestJobs::testErrorResponseWithoutReasonShowsCode()
+{
+    fakemarket::Fault bare;
+    bare.code = u"27"_s;
+    m_market->failNext(1, bare);
+    auto job = makeJob({u"5200000001"_s});
+    QSignalSpy halted(job.get(), &TopJob::halted);
+    QVERIFY(job->start());
+    QVERIFY(halted.wait());
+    QCOMPARE(m_prompt->texts(), QStringList{u"下载失败.\r\n错误原因: 错误代码 27,,"_s});
+}
+
+void TestJobs::testCancelledJobStaysCancelledWhenAnotherStarts()
+{
+    m_market->failNext(1, fault(fakemarket::Fault::Http500));
+    auto cancelled = makeJob({u"5200000001"_s});
+    QSignalSpy halted(cancelled.get(), &TopJob::halted);
+    QVERIFY(cancelled->start());
+    QTRY_VERIFY(cancelled->isWaitingForRetry());
+    cancelled->cancel();
+
+    auto other = makeJob({u"5200000002"_s});
+    QSignalSpy completed(other.get(), &TopJob::completed);
+    QVERIFY(other->start());
+    QVERIFY(completed.wait());
+    // Well past the cancelled job's countdown: it never shows its panel or sends again.
+    QTest::qWait(800);
+    QCOMPARE(halted.count(), 1);
+    QCOMPARE(m_market->requests().size(), 2);
+    QCOMPARE(m_market->requests().at(1).params.value(u"num_iids"_s), u"5200000002"_s);
+    QCOMPARE(cancelled->RetryCount, 0);
+    QVERIFY(!m_ctx->isBusy());
+}
+
+void TestJobs::testRestartStopsTheOldCountdown()
+{
+    m_market->failNext(1, fault(fakemarket::Fault::Http500));
+    auto job = makeJob({u"5200000001"_s});
+    QSignalSpy completed(job.get(), &TopJob::completed);
+    QVERIFY(job->start());
+    QTRY_VERIFY(job->isWaitingForRetry());
+    job->cancel();
+    // A new run of the same job: the countdown of the cancelled run must not send a second request.
+    QVERIFY(job->start());
+    QVERIFY(!job->isWaitingForRetry());
+    QVERIFY(completed.wait());
+    QTest::qWait(800);
+    QCOMPARE(completed.count(), 1);
+    QCOMPARE(m_market->requests().size(), 2);
+    QCOMPARE(job->itemsRead, 1);
+}
+
+void TestJobs::testAnswerForSupersededJobIsDropped()
+{
+    fakemarket::Fault late = fault(fakemarket::Fault::Late);
+    late.delayMs = 300;
+    m_market->failNext(1, late);
+    auto cancelled = makeJob({u"5200000001"_s, u"5200000003"_s});
+    QVERIFY(cancelled->start());
+    cancelled->cancel();
+    auto other = makeJob({u"5200000002"_s});
+    QSignalSpy completed(other.get(), &TopJob::completed);
+    QVERIFY(other->start());
+    QVERIFY(completed.wait());
+    // The cancelled job's answer arrives after another job started: it is written down and dropped.
+    QTRY_VERIFY(m_ctx->debugLog().text().contains(u"已丢弃"_s));
+    QCOMPARE(cancelled->itemsRead, 0);
+    QCOMPARE(cancelled->JobDone, 0);
+    QCOMPARE(other->itemsRead, 1);
+    QCOMPARE(m_market->requests().size(), 2);
+}
+
+void TestJobs::testReplacedChannelDropsLateAnswer()
+{
+    // The answer comes after the client gave up (10 s, scaled): the channel is replaced and the entry sent
+    // again; the late answer of the first request must never be processed as well.
+    fakemarket::Fault late = fault(fakemarket::Fault::Late);
+    late.delayMs = 800;
+    m_market->failNext(1, late);
+    auto job = makeJob({u"5200000001"_s});
+    QSignalSpy completed(job.get(), &TopJob::completed);
+    QVERIFY(job->start());
+    QVERIFY(completed.wait(20000));
+    QTest::qWait(600);
+    QCOMPARE(job->itemsRead, 1);
+    QCOMPARE(completed.count(), 1);
+    QCOMPARE(m_market->requests().size(), 2);
+}
+
+void TestJobs::testShopChangingRequestGoesOutOnce_data()
+{
+    QTest::addColumn<int>("resend");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("completes");
+    QTest::newRow("ordinary channel: the client sends again") << int(TopChannel::Resend::ByClient) << 2 << true;
+    QTest::newRow("shop-changing channel: once") << int(TopChannel::Resend::Never) << 1 << false;
+}
+
+void TestJobs::testShopChangingRequestGoesOutOnce()
+{
+    QFETCH(int, resend);
+    QFETCH(int, requests);
+    QFETCH(bool, completes);
+    // The simulator reads the request and closes the connection without an answer.
+    m_market->failNext(1, fault(fakemarket::Fault::Drop));
+    auto job = std::make_unique<ListJob>(*m_ctx, QStringList{u"5200000001"_s}, TopJob::RetryPolicy::MessageOnly,
+                                         nullptr, TopChannel::Resend(resend));
+    QSignalSpy completed(job.get(), &TopJob::completed);
+    QSignalSpy halted(job.get(), &TopJob::halted);
+    QVERIFY(job->start());
+    QTRY_VERIFY(completed.count() + halted.count() == 1);
+    QTest::qWait(100);
+    QCOMPARE(m_market->requests().size(), requests);
+    QCOMPARE(completed.count() == 1, completes);
+    QCOMPARE(m_prompt->texts(), completes ? QStringList() : QStringList{Network});
+}
+
+void TestJobs::testUnreadableAnswerEndsJob_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::newRow("truncated") << QByteArray("<items_list_get_response><items><item><num>1</item>")
+                               << QByteArray("text/xml;charset=UTF-8");
+    QTest::newRow("HTML page") << QByteArray("<html><body>502 Bad Gateway<br></body></html>")
+                               << QByteArray("text/html");
+    QTest::newRow("not UTF-8") << QByteArray("<items_list_get_response><title>\xff\xfe</title></items_list_get_response>")
+                               << QByteArray("text/xml;charset=UTF-8");
+    QTest::newRow("bytes GBK lacks")
+        << QByteArray("<items_list_get_response><title>\xc4\xe3\xff</title></items_list_get_response>")
+        << QByteArray("text/xml;charset=GBK");
+}
+
+void TestJobs::testUnreadableAnswerEndsJob()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    fakemarket::Fault raw = fault(fakemarket::Fault::Raw);
+    raw.body = body;
+    raw.contentType = contentType;
+    m_market->failCall(ListMethod, 2, raw);
+    auto job = makeJob({u"5200000001"_s, u"5200000002"_s, u"5200000003"_s});
+    QSignalSpy halted(job.get(), &TopJob::halted);
+    QVERIFY(job->start());
+    // Never a silent, frozen panel: the job ends with a message and hides it.
+    QVERIFY(halted.wait());
+    QCOMPARE(m_prompt->entries().size(), 1);
+    QVERIFY2(m_prompt->last().text.startsWith(u"下载失败.\r\n错误原因: 返回的数据无法读取: "_s),
+             qPrintable(m_prompt->last().text));
+    QCOMPARE(m_prompt->last().icon, Prompt::Icon::Error);
+    QVERIFY(!m_ctx->sourceBusy().isVisible());
+    QVERIFY(!m_ctx->debugLog().text().isEmpty());
+    QCOMPARE(job->itemsRead, 1);
+    QCOMPARE(job->discarded, 1);
+    QCOMPARE(job->JobList.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestJobs)

@@ -1,7 +1,8 @@
 #include "accounts/LoginBrowser.h"
 #include "accounts/LoginFlow.h"
-#include "app/AppContext.h"
-#include "app/Timing.h"
+#include "common/AppContext.h"
+#include "common/Timing.h"
+#include "store/TADOMain.h"
 #include "support/MockClock.h"
 #include "support/ScriptedPrompt.h"
 
@@ -158,6 +159,8 @@ private slots:
     void testRefusedClicks();
     void testLogOut_data();
     void testLogOut();
+    void testSessionKeyOf_data();
+    void testSessionKeyOf();
 
 private:
     void deliver(const Step& step);
@@ -168,6 +171,7 @@ private:
     std::unique_ptr<ScriptedPrompt> m_prompt;
     std::unique_ptr<Timing> m_timing;
     std::unique_ptr<MockClock> m_clock;
+    std::unique_ptr<TADOMain> m_store;
     std::unique_ptr<AppContext> m_ctx;
     std::unique_ptr<ScriptedBrowser> m_containerBrowser;
     std::unique_ptr<ScriptedBrowser> m_loginBrowser;
@@ -191,7 +195,9 @@ void TestLoginFlow::init()
     endpoints.containerUrl = u"http://container.test/container"_s;
     endpoints.container2Url = u"http://container2.test/container"_s;
     endpoints.openUrl = u"http://open.test"_s;
-    m_ctx = std::make_unique<AppContext>(*m_prompt, *m_timing, *m_clock, endpoints, AppPaths());
+    // The login flow never reads the store: an unopened one will do.
+    m_store = std::make_unique<TADOMain>(*m_prompt);
+    m_ctx = std::make_unique<AppContext>(*m_prompt, *m_timing, *m_clock, endpoints, AppPaths(), *m_store);
     m_ctx->app().ContainerURL = ContainerUrl;
     m_ctx->app().UserNick = Nick;
     m_ctx->app().UserPassword = u"STORED"_s;
@@ -219,7 +225,7 @@ void TestLoginFlow::init()
             [this](int panel, int browser) { m_window << u"heights %1/%2"_s.arg(panel).arg(browser); });
     connect(flow, &LoginFlow::targetRefreshRequested, this,
             [this](const QString& keyword) { m_window << u"refresh '"_s + keyword + u'\''; });
-    BusyPanel& busy = m_ctx->busy2();
+    BusyPanel& busy = m_ctx->targetBusy();
     connect(&busy, &BusyPanel::changed, this, [this, &busy] {
         if (m_captions.isEmpty() || m_captions.last() != busy.caption())
             m_captions << busy.caption();
@@ -426,8 +432,8 @@ void TestLoginFlow::testPageSequences()
     if (shortAuthorization) {
         logInAtOnce(OldKey);
         m_flow->UserGradeClick();
-        QVERIFY(m_ctx->busy2().isVisible());
-        QCOMPARE(m_ctx->busy2().caption(), u"正在获取短授权,请稍等..."_s);
+        QVERIFY(m_ctx->targetBusy().isVisible());
+        QCOMPARE(m_ctx->targetBusy().caption(), u"正在获取短授权,请稍等..."_s);
     } else {
         deliver(loginClick());
     }
@@ -442,7 +448,7 @@ void TestLoginFlow::testPageSequences()
     QCOMPARE(m_window, window);
     QCOMPARE(m_ctx->app().SessionKey, sessionKey);
     QCOMPARE(m_flow->isLoggedIn(), loggedIn);
-    QCOMPARE(m_ctx->busy2().isVisible(), busy);
+    QCOMPARE(m_ctx->targetBusy().isVisible(), busy);
     // The fill waits for each step to be done before it sends the next.
     QVERIFY(m_loginBrowser->maxOutstanding <= 1);
     verifyNoKeyInClear({Key, OldKey});
@@ -457,7 +463,7 @@ void TestLoginFlow::testLoginStartsAfterCookieSessionEnds()
     m_flow->LoginClick();
     // The container must not be asked before the old session cookies are gone.
     QCOMPARE(m_containerBrowser->commands, QStringList{u"endCookieSession"_s});
-    QVERIFY(m_ctx->busy2().isVisible());
+    QVERIFY(m_ctx->targetBusy().isVisible());
     QTRY_COMPARE(m_containerBrowser->commands, (QStringList{u"endCookieSession"_s, u"navigate "_s + ContainerUrl}));
 
     deliver(container(ContainerUrl, framePage(LoginAddress)));
@@ -493,9 +499,8 @@ void TestLoginFlow::testRefusedClicks()
     QFETCH(QStringList, messages);
     QFETCH(QStringList, window);
     if (busy1Visible)
-        m_ctx->busy1().show();
+        m_ctx->sourceBusy().show();
     m_ctx->app().UserNick = userNick;
-    m_ctx->job().CancelFlag = true;
 
     if (shortAuthorization)
         m_flow->UserGradeClick();
@@ -506,10 +511,8 @@ void TestLoginFlow::testRefusedClicks()
     QCOMPARE(m_window, window);
     QVERIFY(m_containerBrowser->commands.isEmpty());
     QVERIFY(m_loginBrowser->commands.isEmpty());
-    QVERIFY(!m_ctx->busy2().isVisible());
+    QVERIFY(!m_ctx->targetBusy().isVisible());
     QVERIFY(!m_flow->isShortAuthorization());
-    // A click refused while busy changes nothing, not even the cancel flag of the running job.
-    QCOMPARE(m_ctx->job().CancelFlag, busy1Visible);
 }
 
 void TestLoginFlow::testLogOut_data()
@@ -535,6 +538,24 @@ void TestLoginFlow::testLogOut()
     QTest::qWait(0);
     QVERIFY(m_containerBrowser->commands.isEmpty());
     QVERIFY(m_loginBrowser->commands.isEmpty());
+}
+
+void TestLoginFlow::testSessionKeyOf_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("result block") << u"<p>top_session=WRONG&</p><PRE>top_session=6100ab&top_sign=x</PRE>"_s
+                                  << u"6100ab"_s;
+    QTest::newRow("no block") << u"<p>top_session=6100cd&top_sign=x</p>"_s << u"6100cd"_s;
+    // A block that never closes is no result; the rest of the page is not searched for a key.
+    QTest::newRow("block never closes") << u"<PRE>broken<p>top_session=6100ef&top_sign=x</p>"_s << QString();
+}
+
+void TestLoginFlow::testSessionKeyOf()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, key);
+    QCOMPARE(LoginFlow::sessionKeyOf(page), key);
 }
 
 QTEST_GUILESS_MAIN(TestLoginFlow)

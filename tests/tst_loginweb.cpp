@@ -2,8 +2,9 @@
 #include "accounts/LoginBrowser.h"
 #include "accounts/LoginFlow.h"
 #include "accounts/LoginPanels.h"
-#include "app/AppContext.h"
-#include "app/Timing.h"
+#include "common/AppContext.h"
+#include "common/Timing.h"
+#include "store/TADOMain.h"
 #include "support/MockClock.h"
 #include "support/ScriptedPrompt.h"
 
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<ScriptedPrompt> m_prompt;
     std::unique_ptr<Timing> m_timing;
     std::unique_ptr<MockClock> m_clock;
+    std::unique_ptr<TADOMain> m_store;
     std::unique_ptr<AppContext> m_ctx;
     std::unique_ptr<QWidget> m_host;
     LoginPanels* m_panels = nullptr;
@@ -69,7 +71,9 @@ void TestLoginWeb::init()
     endpoints.loginUrl = m_market->loginUrl();
     endpoints.containerUrl = m_market->containerUrl();
     endpoints.container2Url = m_market->container2Url();
-    m_ctx = std::make_unique<AppContext>(*m_prompt, *m_timing, *m_clock, endpoints, AppPaths());
+    // The login never reads the store: an unopened one will do.
+    m_store = std::make_unique<TADOMain>(*m_prompt);
+    m_ctx = std::make_unique<AppContext>(*m_prompt, *m_timing, *m_clock, endpoints, AppPaths(), *m_store);
     m_ctx->app().ContainerURL = endpoints.containerUrl + u"?appkey=12345678"_s;
     m_ctx->app().UserNick = Nick;
     m_ctx->app().UserPassword = u"STORED"_s;
@@ -136,7 +140,7 @@ void TestLoginWeb::testLogin()
     const auto reached = [&] { return userTurn ? m_panels->isInFront() : m_flow->isLoggedIn(); };
     QTRY_VERIFY_WITH_TIMEOUT(reached() || !m_prompt->entries().isEmpty(), PageTimeoutMs);
     QVERIFY2(reached(), qPrintable(diagnostics()));
-    QVERIFY(!m_ctx->busy2().isVisible());
+    QVERIFY(!m_ctx->targetBusy().isVisible());
     QCOMPARE(m_passwordRequests, QStringList{Nick + u"|STORED"_s});
     // What the login page received: the account, the deciphered password, and the safe-login box unchecked
     // (its "checked" attribute set, then clicked).
@@ -165,8 +169,8 @@ void TestLoginWeb::testLogin()
     QCOMPARE(m_ctx->app().SessionKey, issued.at(0).session);
     QCOMPARE(issued.at(0).nick, Nick);
     QVERIFY(m_prompt->entries().isEmpty());
-    QVERIFY(!m_ctx->busy2().isVisible());
-    QCOMPARE(m_ctx->busy2().caption(), u"登录成功.(青竹小铺)"_s);
+    QVERIFY(!m_ctx->targetBusy().isVisible());
+    QCOMPARE(m_ctx->targetBusy().caption(), u"登录成功.(青竹小铺)"_s);
 
     if (!authorizationPage) {
         // The login browser keeps the login's cookies: the wider scope needs no new login.
@@ -198,7 +202,7 @@ void TestLoginWeb::testUnreachableContainer()
     QTRY_VERIFY_WITH_TIMEOUT(!m_prompt->entries().isEmpty(), PageTimeoutMs);
     QCOMPARE(m_prompt->texts(), QStringList{u"无法正常访问互联网,请检查网络是否正常."_s});
     QCOMPARE(m_prompt->last().icon, Prompt::Icon::Error);
-    QVERIFY(!m_ctx->busy2().isVisible());
+    QVERIFY(!m_ctx->targetBusy().isVisible());
     QVERIFY(!m_flow->isLoggedIn());
 }
 

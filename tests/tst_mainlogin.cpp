@@ -35,7 +35,7 @@ void TestMainLogin::testLoginAndLogout()
     QVERIFY(test.isOpen());
     SqlUtil::exec(test.db(), u"INSERT INTO _Account (UserName, Password) VALUES (?, ?)"_s,
                   {nick, AccountPassword::storedForm(password, nick).value});
-    test.ctx().store().params().SetParam(3, nick);
+    test.ctx().store().params().SetParam(ParamNo::LastAccount, nick);
 
     TfrmMain window(test.ctx());
     window.show();

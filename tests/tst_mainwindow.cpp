@@ -1,10 +1,12 @@
-#include "app/AppContext.h"
-#include "app/BusyPanel.h"
-#include "app/ReportListModel.h"
-#include "app/ReportListView.h"
+#include "common/AppContext.h"
+#include "common/BusyPanel.h"
+#include "common/ReportListModel.h"
+#include "widgets/ReportListView.h"
 #include "app/TfrmLoginShow.h"
 #include "app/TfrmMain.h"
-#include "app/Timing.h"
+#include "target/ComparisonSelectors.h"
+#include "target/TargetPane.h"
+#include "common/Timing.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
 #include "support/MockClock.h"
@@ -202,8 +204,8 @@ void TestMainWindow::testSelectorsRestored()
     QFETCH(int, associationIndex);
     QFETCH(int, stockIndex);
     QFETCH(QString, tip);
-    m_ctx->store().params().SetParam(9999, association);
-    m_ctx->store().params().SetParam(9998, stockMode);
+    m_ctx->store().params().SetParam(ParamNo::Association, association);
+    m_ctx->store().params().SetParam(ParamNo::StockMode, stockMode);
     openWindow();
 
     const QColor pink(237, 128, 128);
@@ -226,7 +228,7 @@ void TestMainWindow::testSelectorsRestored()
 
 void TestMainWindow::testOptionsAtFirstShow()
 {
-    m_ctx->store().params().SetParam(200, u"1"_s);
+    m_ctx->store().params().SetParam(ParamNo::HideNonUnique, u"1"_s);
     // Reopen so that the migration reads the option again.
     QVERIFY(m_test->reopen());
     m_ctx = &m_test->ctx();
@@ -237,15 +239,15 @@ void TestMainWindow::testOptionsAtFirstShow()
     QCOMPARE(child<QDateTimeEdit>(u"_NowDatetime"_s)->dateTime(), QDateTime(QDate(2026, 3, 7), QTime(8, 0)));
     QCOMPARE(child<QTimeEdit>(u"_EndTime"_s)->time(), QTime(22, 0));
     // The simple SKU setting is created switched on, and the option follows it.
-    QCOMPARE(m_ctx->store().params().GetParam(6), u"1"_s);
+    QCOMPARE(m_ctx->store().params().GetParam(ParamNo::SimpleSku), u"1"_s);
     QVERIFY(child<QCheckBox>(u"_chkSimpleSku"_s)->isChecked());
     child<QCheckBox>(u"_chkSimpleSku"_s)->click();
-    QCOMPARE(m_ctx->store().params().GetParam(6), u"0"_s);
+    QCOMPARE(m_ctx->store().params().GetParam(ParamNo::SimpleSku), u"0"_s);
 }
 
 void TestMainWindow::testFirstLoadShowsTotals()
 {
-    m_ctx->store().params().SetParam(1, u"2026/12/15 10:20:30"_s);
+    m_ctx->store().params().SetParam(ParamNo::SourceUpdateTime, u"2026/12/15 10:20:30"_s);
     openWindow();
     QTRY_COMPARE(child<QLabel>(u"_SourceTotal"_s)->text(), u" 共 0 项,其中有商家编码 0 项,无商家编码 0 项"_s);
     QCOMPARE(child<QLabel>(u"_SourceUpdateTime"_s)->text(), u"更新时间:2026/12/15 10:20:30"_s);
@@ -274,10 +276,10 @@ void TestMainWindow::testSourceListToggle()
     QVERIFY(child<QAction>(u"_RefreshSource"_s)->isEnabled());
 
     // While a busy panel shows, the toggle does nothing.
-    m_ctx->busy1().show();
+    m_ctx->sourceBusy().show();
     child<QAction>(u"NShowSource"_s)->trigger();
     QVERIFY(list->isVisible());
-    m_ctx->busy1().hide();
+    m_ctx->sourceBusy().hide();
 
     child<QAction>(u"NShowSource"_s)->trigger();
     QVERIFY(!list->isVisible());
@@ -330,7 +332,7 @@ void TestMainWindow::testAccountSelector()
     SqlUtil::exec(m_ctx->store().db(),
                   u"INSERT INTO _Account (UserName, Password) VALUES "
                   u"(' 青竹小铺 ', 'pw1'), ('云朵衣橱', 'pw2')"_s);
-    m_ctx->store().params().SetParam(3, u"云朵衣橱"_s);
+    m_ctx->store().params().SetParam(ParamNo::LastAccount, u"云朵衣橱"_s);
     openWindow();
     auto* users = child<QComboBox>(u"_users"_s);
     QTRY_COMPARE(users->count(), 2);
@@ -341,7 +343,7 @@ void TestMainWindow::testAccountSelector()
     users->setCurrentIndex(0);
     emit users->activated(0);
     QCOMPARE(users->itemText(0), u"青竹小铺"_s);
-    QCOMPARE(m_ctx->store().params().GetParam(3), u"青竹小铺"_s);
+    QCOMPARE(m_ctx->store().params().GetParam(ParamNo::LastAccount), u"青竹小铺"_s);
     QCOMPARE(m_ctx->app().UserNick, u"青竹小铺"_s);
     QCOMPARE(m_ctx->app().UserPassword, u"pw1"_s);
 }
@@ -355,14 +357,14 @@ void TestMainWindow::testAssociationChange()
     uniqid->setCurrentIndex(5);
     emit uniqid->activated(5);
     QCOMPARE(uniqid->currentIndex(), 0);
-    QCOMPARE(m_ctx->store().params().GetParam(9999), u"0"_s);
+    QCOMPARE(m_ctx->store().params().GetParam(ParamNo::Association), u"0"_s);
     QCOMPARE(m_prompt->last().icon, Prompt::Icon::Warning);
 
     m_prompt->queue(true);
     uniqid->setCurrentIndex(5);
     emit uniqid->activated(5);
-    QCOMPARE(m_window->committedAssociation(), 5);
-    QCOMPARE(m_ctx->store().params().GetParam(9999), u"5"_s);
+    QCOMPARE(m_window->targetPane()->selectors().association(), 5);
+    QCOMPARE(m_ctx->store().params().GetParam(ParamNo::Association), u"5"_s);
     QCOMPARE(uniqid->palette().color(QPalette::Button), QColor(252, 247, 186));
     QVERIFY(child<QLabel>(u"_StatusTip"_s)->text().contains(u"\"主商家编码+SKU(尺码)\""_s));
 }
@@ -402,19 +404,18 @@ void TestMainWindow::testBusyPanelMirrorsState()
     openWindow();
     auto* panel = child<QWidget>(u"_BusyPanel2"_s);
     QVERIFY(!panel->isVisible());
-    QSignalSpy cancelled(&m_ctx->busy2(), &BusyPanel::cancelRequested);
-    m_ctx->busy2().show(u"读取数据中..."_s);
+    QSignalSpy cancelled(&m_ctx->targetBusy(), &BusyPanel::cancelRequested);
+    m_ctx->targetBusy().show(u"读取数据中..."_s);
     QVERIFY(panel->isVisible());
     QCOMPARE(panel->findChild<QLabel*>(u"Caption"_s)->text(), u"读取数据中..."_s);
     QVERIFY(!panel->findChild<QLabel*>(u"RetryLabel"_s)->isVisible());
-    m_ctx->busy2().setRetryVisible(true);
+    m_ctx->targetBusy().setRetryVisible(true);
     QVERIFY(panel->findChild<QLabel*>(u"RetryLabel"_s)->isVisible());
     QCOMPARE(panel->findChild<QLabel*>(u"RetryLabel"_s)->text(), u"重试 = 10"_s);
 
-    // "取消" marks the job cancelled and hides its panel; the request in flight is left to finish.
+    // "取消" hides the panel (a job on it is cancelled, its request in flight left to finish).
     QTest::mouseClick(panel->findChild<QAbstractButton*>(u"CancelButton"_s), Qt::LeftButton);
     QCOMPARE(cancelled.count(), 1);
-    QVERIFY(m_ctx->job().CancelFlag);
     QVERIFY(!panel->isVisible());
     QVERIFY(!m_ctx->isBusy());
 }

@@ -55,32 +55,35 @@ void TestParams::testSetParamStoresValueUnchanged_data()
 void TestParams::testSetParamStoresValueUnchanged()
 {
     QFETCH(QString, value);
-    QVERIFY(m_store->params().SetParam(4, value));
-    QCOMPARE(m_store->params().GetParam(4), value);
+    QVERIFY(m_store->params().SetParam(ParamNo::SourceGroups, value));
+    QCOMPARE(m_store->params().GetParam(ParamNo::SourceGroups), value);
     QVERIFY(SqlUtil::tableExists(m_store->db(), u"_Parameter"_s));
 }
 
 void TestParams::testSetParamOnMissingNumber()
 {
+    // A number no store holds.
+    const auto missing = static_cast<ParamNo>(12345);
     const QString before = TempStore::dumpSchemaAndRows(m_store->db());
-    QVERIFY(m_store->params().SetParam(12345, u"value"_s));
+    QVERIFY(m_store->params().SetParam(missing, u"value"_s));
     QCOMPARE(TempStore::dumpSchemaAndRows(m_store->db()), before);
-    QVERIFY(!m_store->params().ParamExists(12345));
+    QVERIFY(!m_store->params().ParamExists(missing));
 }
 
 void TestParams::testGetParamOnMissingNumber()
 {
-    QVERIFY(!m_store->params().ParamExists(777));
-    QCOMPARE(m_store->params().GetParam(777), QString());
+    const auto missing = static_cast<ParamNo>(777);
+    QVERIFY(!m_store->params().ParamExists(missing));
+    QCOMPARE(m_store->params().GetParam(missing), QString());
 }
 
 void TestParams::testEnsureParamKeepsExistingRow()
 {
-    QVERIFY(m_store->params().EnsureParam(6, u"1"_s, u"使用简易sku(尺码)"_s));
-    QCOMPARE(m_store->params().GetParam(6), u"1"_s);
-    QVERIFY(m_store->params().SetParam(6, u"0"_s));
-    QVERIFY(m_store->params().EnsureParam(6, u"1"_s, u"使用简易sku(尺码)"_s));
-    QCOMPARE(m_store->params().GetParam(6), u"0"_s);
+    QVERIFY(m_store->params().EnsureParam(ParamNo::SimpleSku, u"1"_s, u"使用简易sku(尺码)"_s));
+    QCOMPARE(m_store->params().GetParam(ParamNo::SimpleSku), u"1"_s);
+    QVERIFY(m_store->params().SetParam(ParamNo::SimpleSku, u"0"_s));
+    QVERIFY(m_store->params().EnsureParam(ParamNo::SimpleSku, u"1"_s, u"使用简易sku(尺码)"_s));
+    QCOMPARE(m_store->params().GetParam(ParamNo::SimpleSku), u"0"_s);
     QCOMPARE(SqlUtil::scalar(m_store->db(), u"SELECT COUNT(*) FROM _Parameter WHERE NM = 6"_s).toInt(), 1);
 }
 
@@ -98,8 +101,8 @@ void TestParams::testIntParam()
 {
     QFETCH(QString, stored);
     QFETCH(int, expected);
-    QVERIFY(m_store->params().SetParam(100, stored));
-    QCOMPARE(m_store->params().GetIntParam(100, -1), expected);
+    QVERIFY(m_store->params().SetParam(ParamNo::SyncInterval, stored));
+    QCOMPARE(m_store->params().GetIntParam(ParamNo::SyncInterval, -1), expected);
 }
 
 QTEST_GUILESS_MAIN(TestParams)

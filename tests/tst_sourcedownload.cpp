@@ -1,6 +1,6 @@
 #include "FakeMarket.h"
-#include "app/AppContext.h"
-#include "app/Timing.h"
+#include "common/AppContext.h"
+#include "common/Timing.h"
 #include "source/SourceDownloadJob.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
@@ -19,6 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString Done = u"完成\"下载源宝贝库存数据\",请确认."_s;
+const QString OldTime = u"2026/01/01 00:00:00"_s;
 constexpr qint64 FirstId = 6000000001;
 
 // A shop of `count` items; every third item has two SKUs.
@@ -66,8 +67,11 @@ private slots:
     void testBatchesOfTwenty();
     void testCustomCodes_data();
     void testCustomCodes();
-    void testErrorResponseKeepsFirstAnswer();
-    void testMalformedAnswerLeavesPanel();
+    void testFailedDownloadKeepsLastComplete_data();
+    void testFailedDownloadKeepsLastComplete();
+    void testFailedStoreStepNeverReportsSuccess_data();
+    void testFailedStoreStepNeverReportsSuccess();
+    void testAnswerInDeclaredCharset();
     void testCancelWhileLastRequestInFlight();
     void testNothingChecked();
 
@@ -96,11 +100,11 @@ void TestSourceDownload::init()
     m_prompt = &m_test->prompt();
     m_clock = &m_test->clock();
     m_test->useTestApp();
-    m_ctx->store().params().SetParam(1, u"2026/01/01 00:00:00"_s);
-    m_ctx->store().params().EnsureParam(6, u"1"_s, u"使用简易sku(尺码)"_s);
+    m_ctx->store().params().SetParam(ParamNo::SourceUpdateTime, OldTime);
+    m_ctx->store().params().EnsureParam(ParamNo::SimpleSku, u"1"_s, u"使用简易sku(尺码)"_s);
     m_captions.clear();
-    connect(&m_ctx->busy1(), &BusyPanel::changed, this, [this] {
-        const BusyPanel& panel = m_ctx->busy1();
+    connect(&m_ctx->sourceBusy(), &BusyPanel::changed, this, [this] {
+        const BusyPanel& panel = m_ctx->sourceBusy();
         if (panel.isVisible() && (m_captions.isEmpty() || m_captions.last() != panel.caption()))
             m_captions << panel.caption();
     });
@@ -168,7 +172,7 @@ void TestSourceDownload::testBatchesOfTwenty()
     QCOMPARE(sourceRows(), 14 * 2 + 27);
     QCOMPARE(sourceRows(u"title = 'old'"_s), 0);
     QCOMPARE(sourceRows(u"color = '红色' AND sku = '尺码:XL'"_s), 14);
-    QCOMPARE(m_ctx->store().params().GetParam(1), u"2026/12/16 09:30:00"_s);
+    QCOMPARE(m_ctx->store().params().GetParam(ParamNo::SourceUpdateTime), u"2026/12/16 09:30:00"_s);
     QCOMPARE(m_prompt->texts(), QStringList{Done});
     QCOMPARE(m_prompt->last().icon, Prompt::Icon::Information);
     QVERIFY(!m_ctx->isBusy());
@@ -180,6 +184,7 @@ void TestSourceDownload::testCustomCodes_data()
     QTest::addColumn<QString>("code");
     QTest::newRow("custom code, trimmed") << u" MY-01 "_s << u"MY-01"_s;
     QTest::newRow("code set to empty") << u"null"_s << QString();
+    QTest::newRow("code set to empty, any case") << u"NULL"_s << QString();
 }
 
 void TestSourceDownload::testCustomCodes()
@@ -200,48 +205,112 @@ void TestSourceDownload::testCustomCodes()
     QCOMPARE(sourceRows(u"num_iid = '%1' AND outer_id = 'C2'"_s.arg(id(1))), 1);
 }
 
-void TestSourceDownload::testErrorResponseKeepsFirstAnswer()
+void TestSourceDownload::testFailedDownloadKeepsLastComplete_data()
 {
-    for (int i = 0; i < 41; ++i)
-        addListRow(0, id(i), true);
-    fakemarket::Fault limited;
-    limited.code = u"7"_s;
-    limited.msg = u"App Call Limited"_s;
-    m_market->failCall(u"taobao.items.list.get"_s, 2, limited);
-    auto job = startedJob();
-    QVERIFY(job);
-    QSignalSpy halted(job.get(), &TopJob::halted);
-    QVERIFY(halted.wait());
-    // The first answer: 7 items with two SKUs, 13 without.
-    QCOMPARE(sourceRows(), 7 * 2 + 13);
-    QCOMPARE(m_ctx->store().params().GetParam(1), u"2026/01/01 00:00:00"_s);
-    QCOMPARE(m_prompt->texts(), QStringList{u"下载失败.\r\n错误原因: App Call Limited,,"_s});
-    QVERIFY(!m_ctx->busy1().isVisible());
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("error response") << u"error"_s;
+    QTest::newRow("truncated answer") << u"truncated"_s;
+    QTest::newRow("HTML page") << u"html"_s;
+    QTest::newRow("gave up") << u"network"_s;
+    QTest::newRow("cancelled") << u"cancel"_s;
 }
 
-void TestSourceDownload::testMalformedAnswerLeavesPanel()
+void TestSourceDownload::testFailedDownloadKeepsLastComplete()
 {
-    for (int i = 0; i < 21; ++i)
+    QFETCH(QString, kind);
+    for (int i = 0; i < 41; ++i)
         addListRow(0, id(i), true);
-    int calls = 0;
-    const QByteArray good = u"<items_list_get_response><items list=\"true\"><item><num>4</num><num_iid>1</num_iid>"
-                            u"<price>2.00</price><title>T</title></item></items></items_list_get_response>"_s.toUtf8();
-    m_market->registerMethod(
-        u"taobao.items.list.get"_s,
-        [&calls, good](const fakemarket::LoggedRequest&) {
-            return ++calls == 1 ? good : QByteArray("<items_list_get_response><items><item><num>1</item>");
-        },
-        fakemarket::SessionRule::NotRequired);
+    SqlUtil::exec(m_ctx->store().db(), u"INSERT INTO TB_Source (title) VALUES ('old')"_s);
+    fakemarket::Fault failure;
+    if (kind == u"error"_s) {
+        failure.code = u"7"_s;
+        failure.msg = u"App Call Limited"_s;
+    } else if (kind == u"network"_s) {
+        failure.kind = fakemarket::Fault::Http500;
+    } else {
+        failure.kind = fakemarket::Fault::Raw;
+        failure.body = kind == u"html"_s ? QByteArray("<html><body>502 Bad Gateway</body></html>")
+                                         : QByteArray("<items_list_get_response><items><item><num>1</item>");
+    }
+    if (kind == u"network"_s)
+        m_market->failNext(6, failure);
+    else if (kind != u"cancel"_s)
+        m_market->failCall(u"taobao.items.list.get"_s, 2, failure);
     auto job = startedJob();
     QVERIFY(job);
     QSignalSpy halted(job.get(), &TopJob::halted);
-    QVERIFY(halted.wait());
+    if (kind == u"cancel"_s)
+        job->cancel();
+    QVERIFY(halted.wait(20000));
+
+    // The last complete download and its time stay; the panel never sits frozen.
     QCOMPARE(sourceRows(), 1);
-    QVERIFY(m_ctx->busy1().isVisible());
-    QVERIFY(m_ctx->busy1().isCancelVisible());
-    QVERIFY(!m_ctx->debugLog().text().isEmpty());
-    QVERIFY(m_prompt->entries().isEmpty());
-    QCOMPARE(m_ctx->store().params().GetParam(1), u"2026/01/01 00:00:00"_s);
+    QCOMPARE(sourceRows(u"title = 'old'"_s), 1);
+    QCOMPARE(m_ctx->store().params().GetParam(ParamNo::SourceUpdateTime), OldTime);
+    QVERIFY(!m_ctx->sourceBusy().isVisible());
+    QVERIFY(!m_prompt->texts().contains(Done));
+    if (kind == u"error"_s)
+        QCOMPARE(m_prompt->texts(), QStringList{u"下载失败.\r\n错误原因: App Call Limited,,"_s});
+    else if (kind == u"truncated"_s)
+        QVERIFY(m_prompt->last().text.startsWith(u"下载失败.\r\n错误原因: 返回的数据无法读取: "_s));
+    else if (kind == u"html"_s)
+        QCOMPARE(m_prompt->texts(),
+                 QStringList{u"下载失败.\r\n错误原因: 返回的数据无法读取: 不是 items_list_get_response 应答(html)"_s});
+    else if (kind == u"network"_s)
+        QCOMPARE(m_prompt->texts(), QStringList{u"网络通讯错误,请稍候重试."_s});
+    else
+        QVERIFY(m_prompt->entries().isEmpty());
+}
+
+void TestSourceDownload::testFailedStoreStepNeverReportsSuccess_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("preparing the rows") << u"prepare"_s;
+    QTest::newRow("custom codes") << u"codes"_s;
+}
+
+void TestSourceDownload::testFailedStoreStepNeverReportsSuccess()
+{
+    QFETCH(QString, step);
+    const QSqlDatabase db = m_ctx->store().db();
+    addListRow(0, id(0), true, u"MY-01"_s);
+    SqlUtil::exec(db, u"INSERT INTO TB_Source (title) VALUES ('old')"_s);
+    if (step == u"prepare"_s) {
+        // The rows can no longer be staged.
+        SqlUtil::exec(db, u"CREATE TEMP VIEW TB_Source_Stage AS SELECT 1 AS title"_s);
+        QVERIFY(!startedJob());
+        QCOMPARE(m_prompt->entries().size(), 1);
+        QCOMPARE(m_prompt->last().icon, Prompt::Icon::Error);
+        QVERIFY(m_market->requests().isEmpty());
+    } else {
+        SqlUtil::exec(db, u"CREATE TEMP TABLE TB_Source_Stage AS SELECT * FROM main.TB_Source WHERE 0"_s);
+        SqlUtil::exec(db, u"CREATE TEMP TRIGGER refuse BEFORE UPDATE ON TB_Source_Stage "
+                          u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+        auto job = startedJob();
+        QVERIFY(job);
+        QSignalSpy halted(job.get(), &TopJob::halted);
+        QVERIFY(halted.wait());
+        QCOMPARE(m_prompt->entries().size(), 1);
+        QVERIFY2(m_prompt->last().text.startsWith(u"下载失败.\r\n错误原因: 保存数据失败: disk full"_s),
+                 qPrintable(m_prompt->last().text));
+        QVERIFY(m_ctx->debugLog().text().contains(u"UPDATE"_s));
+    }
+    QCOMPARE(sourceRows(), 1);
+    QCOMPARE(sourceRows(u"title = 'old'"_s), 1);
+    QCOMPARE(m_ctx->store().params().GetParam(ParamNo::SourceUpdateTime), OldTime);
+    QVERIFY(!m_ctx->sourceBusy().isVisible());
+}
+
+void TestSourceDownload::testAnswerInDeclaredCharset()
+{
+    // Titles of a GBK answer are stored as they read, not as replacement characters.
+    m_market->setAnswerCharset("GBK");
+    addListRow(0, id(0), true);
+    auto job = startedJob();
+    QVERIFY(job);
+    QSignalSpy completed(job.get(), &TopJob::completed);
+    QVERIFY(completed.wait());
+    QCOMPARE(sourceRows(u"title = '测试宝贝 1' AND color = '红色'"_s), 1);
 }
 
 void TestSourceDownload::testCancelWhileLastRequestInFlight()
@@ -250,8 +319,7 @@ void TestSourceDownload::testCancelWhileLastRequestInFlight()
     auto job = startedJob();
     QVERIFY(job);
     QSignalSpy completed(job.get(), &TopJob::completed);
-    m_ctx->job().CancelFlag = true;
-    m_ctx->busy1().hide();
+    job->cancel();
     QVERIFY(completed.wait());
     QCOMPARE(sourceRows(), 1);
     QCOMPARE(m_prompt->texts(), QStringList{Done});

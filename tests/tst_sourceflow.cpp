@@ -1,11 +1,11 @@
 // The first half of a sync cycle through the windows, against the marketplace simulator: item addresses
 // pasted into the source list, downloaded, and browsed in the main window.
 #include "FakeMarket.h"
-#include "app/AppContext.h"
-#include "app/ReportListModel.h"
-#include "app/ReportListView.h"
+#include "common/AppContext.h"
+#include "common/ReportListModel.h"
+#include "widgets/ReportListView.h"
 #include "app/TfrmMain.h"
-#include "app/Timing.h"
+#include "common/Timing.h"
 #include "source/TfrmFormAddURL.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
@@ -45,7 +45,7 @@ void TestSourceFlow::testPasteDownloadBrowse()
     TfrmFormAddURL add(ctx, &window);
     const qint64 sourceGroup
         = SqlUtil::scalar(ctx.store().db(), u"SELECT Uniqid FROM TB_Groups WHERE Tag = 0"_s).toLongLong();
-    add.setupFor(0, sourceGroup, u"搜索添加宝贝链接(URL)-默认组"_s, true);
+    add.setupFor(ListTag::Source, sourceGroup, u"搜索添加宝贝链接(URL)-默认组"_s, true);
     const QString item = endpoints.itemUrl + u"?id="_s;
     add.findChild<QPlainTextEdit*>(u"_URLList"_s)
         ->setPlainText(item + u"5200000001\n"_s + item + u"5200000004\n\n"_s + item + u"5200000001\n"_s);

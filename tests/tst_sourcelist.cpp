@@ -1,5 +1,6 @@
-#include "app/ChunkedFill.h"
-#include "app/Timing.h"
+#include "common/ChunkedFill.h"
+#include "common/StoreWrites.h"
+#include "common/Timing.h"
 #include "source/SourceList.h"
 #include "store/SqlUtil.h"
 #include "store/StoreTransaction.h"
@@ -24,6 +25,8 @@ private slots:
     void testRowTexts();
     void testDeleteRows();
     void testChunkedFillReadsEveryRow();
+    void testChunkedFillNeverMixesOldAndNewRows_data();
+    void testChunkedFillNeverMixesOldAndNewRows();
 
 private:
     QStringList titles(SourceList::Filter filter, int association, const QString& keyword);
@@ -151,11 +154,12 @@ void TestSourceList::testChunkedFillReadsEveryRow()
         QVERIFY(transaction.commit());
     }
     const Timing timing;
-    ChunkedFill fill(timing);
+    StoreWrites writes;
+    ChunkedFill fill(timing, writes);
     QSignalSpy finished(&fill, &ChunkedFill::finished);
     QSignalSpy progress(&fill, &ChunkedFill::progress);
     const SourceList::Query query = SourceList::buildQuery(SourceList::All, 0, QString());
-    fill.start(db, query.countSql, query.sql, query.values, &SourceList::rowFrom);
+    fill.start(query.fillSource(db), &SourceList::rowFrom);
     QVERIFY(fill.isRunning());
     QVERIFY(finished.wait());
     const auto rows = finished.first().first().value<QList<ListRow>>();
@@ -164,6 +168,51 @@ void TestSourceList::testChunkedFillReadsEveryRow()
     QCOMPARE(progress.last().at(0).toInt(), 5004);
     QCOMPARE(progress.last().at(1).toInt(), 5004);
     QVERIFY(!fill.isRunning());
+}
+
+void TestSourceList::testChunkedFillNeverMixesOldAndNewRows_data()
+{
+    QTest::addColumn<bool>("restart");
+    QTest::newRow("the store is written under the fill") << false;
+    QTest::newRow("a newer fill is asked for") << true;
+}
+
+void TestSourceList::testChunkedFillNeverMixesOldAndNewRows()
+{
+    QFETCH(bool, restart);
+    const QSqlDatabase db = m_store->db();
+    {
+        StoreTransaction transaction(db);
+        PreparedStatement insert(db, u"INSERT INTO TB_Source (title, outer_id) VALUES (?, ?)"_s);
+        for (int i = 0; i < 100000; ++i)
+            insert.run({u"旧 %1"_s.arg(i), u"K%1"_s.arg(i, 6, 10, QLatin1Char('0'))});
+        QVERIFY(transaction.commit());
+    }
+    const Timing timing;
+    StoreWrites writes;
+    ChunkedFill fill(timing, writes);
+    QSignalSpy finished(&fill, &ChunkedFill::finished);
+    QSignalSpy progress(&fill, &ChunkedFill::progress);
+    const SourceList::Query query = SourceList::buildQuery(SourceList::All, 0, QString());
+    fill.start(query.fillSource(db), &SourceList::rowFrom);
+    QVERIFY(progress.wait());
+    QVERIFY(finished.isEmpty());
+    {
+        // A download replaces the rows while the list is half read.
+        StoreWrites::Scope writing(writes);
+        StoreTransaction transaction(db);
+        SqlUtil::exec(db, u"DELETE FROM TB_Source"_s);
+        SqlUtil::exec(db, u"INSERT INTO TB_Source (title, outer_id) VALUES ('新', 'N1')"_s);
+        QVERIFY(transaction.commit());
+    }
+    if (restart)
+        fill.start(query.fillSource(db), &SourceList::rowFrom);
+    QVERIFY(finished.wait());
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 1);
+    const auto rows = finished.first().first().value<QList<ListRow>>();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().cells.first(), u"新"_s);
 }
 
 QTEST_GUILESS_MAIN(TestSourceList)

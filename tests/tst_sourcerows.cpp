@@ -1,5 +1,3 @@
-#include "app/DebugLog.h"
-#include "app/TTBAPP.h"
 #include "source/ItemRows.h"
 #include "source/SourceRowWriter.h"
 #include "store/SqlUtil.h"
@@ -41,6 +39,15 @@ QString item(const QString& numIid, const QString& alias, const QString& propsNa
 }
 
 const QString RedXl = u"1627207:28320:颜色分类:红色;20509:28315:尺码:XL"_s;
+
+// Rows straight into TB_Source.
+QString insertSql()
+{
+    QStringList marks;
+    marks.fill(u"?"_s, SourceRowWriter::columns().size());
+    return u"INSERT INTO TB_Source ("_s + SourceRowWriter::columns().join(u", "_s) + u") VALUES ("_s
+        + marks.join(u", "_s) + u')';
+}
 } // namespace
 
 class TestSourceRows : public QObject
@@ -54,8 +61,9 @@ private slots:
     void testArticleNumber_data();
     void testArticleNumber();
     void testStoredRowsAndListWriteBack();
-    void testFailureKeepsEarlierRows_data();
-    void testFailureKeepsEarlierRows();
+    void testFailingAnswerStoresNothing_data();
+    void testFailingAnswerStoresNothing();
+    void testTitleCannotForgeRows();
 };
 
 void TestSourceRows::testSkuRows_data()
@@ -146,13 +154,10 @@ void TestSourceRows::testStoredRowsAndListWriteBack()
                   u"(0, '2', 'OLD', '旧标题', 'onsale')"_s);
     SqlUtil::exec(db, u"INSERT INTO TB_URL (Tag, num_iid) VALUES (1, '1')"_s);
 
-    TTBAPP app;
-    DebugLog debug;
-    app.ResponseText = answer(item(u"1"_s, QString(), u"13021751:2:货号:H8"_s,
-                                   sku(u"1:2"_s, RedXl) + sku(u"1:3"_s, RedXl), u"O'Neil \"特价\" 外套"_s)
-                              + item(u"2"_s, QString(), QString(), QString(), u"新标题"_s));
-    QVERIFY(SourceRowWriter::ProcessXML_Source(db, app, true, debug));
-    QVERIFY(!app.XmlLines.isEmpty());
+    const QString xml = answer(item(u"1"_s, QString(), u"13021751:2:货号:H8"_s,
+                                    sku(u"1:2"_s, RedXl) + sku(u"1:3"_s, RedXl), u"O'Neil \"特价\" 外套"_s)
+                               + item(u"2"_s, QString(), QString(), QString(), u"新标题"_s));
+    SourceRowWriter::ProcessXML_Source(db, xml, true, insertSql());
     QCOMPARE(SqlUtil::scalar(db, u"SELECT COUNT(*) FROM TB_Source"_s).toInt(), 3);
     QCOMPARE(SqlUtil::scalar(db,
                              u"SELECT COUNT(*) FROM TB_Source WHERE title = ? AND oldcode = 'H8' "
@@ -167,39 +172,58 @@ void TestSourceRows::testStoredRowsAndListWriteBack()
     // A row whose code is known and whose status did not change keeps its title.
     QCOMPARE(SqlUtil::scalar(db, u"SELECT title FROM TB_URL WHERE num_iid = '2'"_s).toString(), u"旧标题"_s);
     QCOMPARE(SqlUtil::scalar(db, u"SELECT title FROM TB_URL WHERE Tag = 1"_s).toString(), QString());
-    QVERIFY(debug.text().isEmpty());
 }
 
-void TestSourceRows::testFailureKeepsEarlierRows_data()
+void TestSourceRows::testFailingAnswerStoresNothing_data()
 {
     QTest::addColumn<QString>("xml");
-    QTest::addColumn<int>("rowsKept");
-    QTest::addColumn<QString>("logged");
+    QTest::addColumn<bool>("readable");
     QTest::newRow("quantity not a number")
         << answer(item(u"1"_s, QString(), QString(), sku(u"1:2"_s, RedXl))
                   + item(u"2"_s, QString(), QString(), sku(u"1:2"_s, RedXl, u"abc"_s)))
-        << 1 << u"INSERT INTO TB_Source"_s;
-    QTest::newRow("malformed answer") << u"<items_list_get_response><items><item><num>1</item>"_s << 0
-                                      << u"FlattenXml"_s;
+        << true;
+    QTest::newRow("malformed answer") << u"<items_list_get_response><items><item><num>1</item>"_s << false;
 }
 
-void TestSourceRows::testFailureKeepsEarlierRows()
+void TestSourceRows::testFailingAnswerStoresNothing()
 {
     QFETCH(QString, xml);
-    QFETCH(int, rowsKept);
-    QFETCH(QString, logged);
+    QFETCH(bool, readable);
     TempStore temp;
     ScriptedPrompt prompt;
     TADOMain store(prompt);
     QVERIFY(store.DataModuleCreate(temp.storeFile()));
-    TTBAPP app;
-    DebugLog debug;
-    app.ResponseText = xml;
-    QVERIFY(!SourceRowWriter::ProcessXML_Source(store.db(), app, true, debug));
-    QCOMPARE(SqlUtil::scalar(store.db(), u"SELECT COUNT(*) FROM TB_Source"_s).toInt(), rowsKept);
-    // Failures are kept for the debug view even while it is hidden.
-    QVERIFY(!debug.isVisible());
-    QVERIFY2(debug.text().contains(logged), qPrintable(debug.text()));
+    SqlUtil::exec(store.db(), u"INSERT INTO TB_URL (Tag, num_iid) VALUES (0, '1')"_s);
+    bool storeFailed = false;
+    bool unreadable = false;
+    try {
+        SourceRowWriter::ProcessXML_Source(store.db(), xml, true, insertSql());
+    } catch (const SqlUtil::SqlError& e) {
+        storeFailed = e.message.contains(u"quantity"_s) || e.message.contains(u"num"_s);
+    } catch (const FlattenXml::XmlError&) {
+        unreadable = true;
+    }
+    QCOMPARE(storeFailed, readable);
+    QCOMPARE(unreadable, !readable);
+    // One answer, one transaction: nothing of it stays, the item facts included.
+    QCOMPARE(SqlUtil::scalar(store.db(), u"SELECT COUNT(*) FROM TB_Source"_s).toInt(), 0);
+    QCOMPARE(SqlUtil::scalar(store.db(), u"SELECT outer_id FROM TB_URL"_s).toString(), QString());
+}
+
+void TestSourceRows::testTitleCannotForgeRows()
+{
+    // A seller's title holding line breaks, another field's marker and an item separator.
+    const QString forged = u"外套&#13;&#10;&lt;num_iid&gt;=666&#13;&#10;&lt;num&gt;=9999&#13;&#10;item"_s
+        + QString(54, u'-') + u"&#13;&#10;&lt;num_iid&gt;=777&#13;&#10;&lt;num&gt;=5&#13;&#10;&lt;price&gt;=1"_s;
+    const QStringList lines = FlattenXml::FlattenXml(
+        answer(item(u"1"_s, QString(), QString(), QString(), forged) + item(u"2"_s, QString(), QString(), QString())));
+    const QList<ItemRows::Item> items = ItemRows::readItems(lines, true);
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.at(0).num_iid, u"1"_s);
+    QCOMPARE(items.at(0).rows.size(), 1);
+    QCOMPARE(items.at(0).rows.at(0).num, u"9"_s);
+    QVERIFY(items.at(0).title.startsWith(u"外套<num_iid>=666<num>=9999item"_s));
+    QCOMPARE(items.at(1).num_iid, u"2"_s);
 }
 
 QTEST_GUILESS_MAIN(TestSourceRows)

@@ -61,6 +61,8 @@ private slots:
     void testHideNonUniqueSetting_data();
     void testHideNonUniqueSetting();
     void testUnreadableStoreIsFatal();
+    void testReadOnlyStoreIsFatal();
+    void testMissingSettingsAreRestored();
     void testOptimiseRecreatesMissingIndexes();
     void testOptimiseDeclined();
 };
@@ -127,7 +129,7 @@ void TestStore::testNewStoreHasEverything()
         QList<int> expected;
         for (const auto& [nm, value] : params) {
             expected << nm;
-            QCOMPARE(store.params().GetParam(nm), value);
+            QCOMPARE(store.params().GetParam(static_cast<ParamNo>(nm)), value);
         }
         QCOMPARE(present, expected);
 
@@ -137,10 +139,11 @@ void TestStore::testNewStoreHasEverything()
         firstDump = TempStore::dumpSchemaAndRows(db);
     }
 #ifdef Q_OS_UNIX
-    QCOMPARE(
-        QFile(temp.storeFile()).permissions()
-            & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
-        QFileDevice::Permissions());
+    // The file and the folders made for it are the owner's alone.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+        | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QCOMPARE(QFile(temp.storeFile()).permissions() & others, QFileDevice::Permissions());
+    QCOMPARE(QFile(QFileInfo(temp.storeFile()).absolutePath()).permissions() & others, QFileDevice::Permissions());
 #endif
 
     TADOMain again(prompt);
@@ -189,7 +192,7 @@ void TestStore::testOldShapeGainsTargetGroups()
         TADOMain store(prompt);
         QVERIFY(store.DataModuleCreate(temp.storeFile()));
         QCOMPARE(groups(store.db()), (QStringList{u"默认组/0"_s, u"默认组/1"_s}));
-        QCOMPARE(store.params().GetParam(5), u"默认组"_s);
+        QCOMPARE(store.params().GetParam(ParamNo::TargetGroups), u"默认组"_s);
         QVERIFY(SqlUtil::columnExists(store.db(), u"TB_Source_Stock"_s, u"oldcode"_s));
         dump = TempStore::dumpSchemaAndRows(store.db());
     }
@@ -211,7 +214,8 @@ void TestStore::testExistingTagColumnGainsNoGroup()
     TADOMain store(prompt);
     QVERIFY(store.DataModuleCreate(temp.storeFile()));
     QCOMPARE(groups(store.db()), QStringList{u"默认组/0"_s});
-    QVERIFY(!store.params().ParamExists(5));
+    // The setting is restored, naming no group: the target list shows all of its groups.
+    QCOMPARE(store.params().GetParam(ParamNo::TargetGroups), QString());
 }
 
 void TestStore::testFailingStepSkipsTheRest()
@@ -230,6 +234,7 @@ void TestStore::testFailingStepSkipsTheRest()
     QCOMPARE(prompt.entries().size(), 1);
     QCOMPARE(prompt.last().icon, Prompt::Icon::Error);
     QCOMPARE(prompt.last().title, u"提示"_s);
+    QVERIFY(prompt.last().text.startsWith(u"数据库升级失败:\r\n"_s + QDir::toNativeSeparators(temp.storeFile())));
     QVERIFY(prompt.last().text.contains(u"TB_Object"_s));
     QVERIFY(SqlUtil::columnExists(store.db(), u"TB_Source"_s, u"oldcode"_s));
     QVERIFY(!SqlUtil::columnExists(store.db(), u"TB_URL"_s, u"Tag"_s));
@@ -253,7 +258,7 @@ void TestStore::testHideNonUniqueSetting()
     {
         TADOMain store(prompt);
         QVERIFY(store.DataModuleCreate(temp.storeFile()));
-        QVERIFY(store.params().SetParam(200, stored));
+        QVERIFY(store.params().SetParam(ParamNo::HideNonUnique, stored));
     }
     TADOMain store(prompt);
     QVERIFY(store.DataModuleCreate(temp.storeFile()));
@@ -278,6 +283,48 @@ void TestStore::testUnreadableStoreIsFatal()
     QCOMPARE(prompt.last().icon, Prompt::Icon::Error);
     // The damaged file is left as it was for the user to rescue.
     QCOMPARE(QFileInfo(temp.storeFile()).size(), 4096);
+}
+
+void TestStore::testReadOnlyStoreIsFatal()
+{
+    TempStore temp;
+    ScriptedPrompt prompt;
+    {
+        TADOMain store(prompt);
+        QVERIFY(store.DataModuleCreate(temp.storeFile()));
+    }
+    // A file the user may not write opens read-only without a word; the start-up must say so.
+    TADOMain store(prompt, u"QSQLITE_OPEN_READONLY"_s);
+    QVERIFY(!store.DataModuleCreate(temp.storeFile()));
+    QCOMPARE(prompt.entries().size(), 1);
+    QCOMPARE(prompt.last().title, u"错误"_s);
+    QVERIFY2(prompt.last().text.startsWith(u"数据库文件不能写入(文件只读或被其他程序占用):\r\n"_s
+                                           + QDir::toNativeSeparators(temp.storeFile()) + u"\r\n"_s),
+             qPrintable(prompt.last().text));
+}
+
+void TestStore::testMissingSettingsAreRestored()
+{
+    TempStore temp;
+    ScriptedPrompt prompt;
+    {
+        TADOMain store(prompt);
+        QVERIFY(store.DataModuleCreate(temp.storeFile()));
+        SqlUtil::exec(store.db(), u"DELETE FROM _Parameter WHERE NM IN (1, 3, 101, 9998)"_s);
+        // Before the next start a setting of a lost row is not stored at all.
+        store.params().SetParam(ParamNo::SourceUpdateTime, u"2026/12/16 09:30:00"_s);
+        QVERIFY(!store.params().ParamExists(ParamNo::SourceUpdateTime));
+    }
+    TADOMain store(prompt);
+    QVERIFY(store.DataModuleCreate(temp.storeFile()));
+    const Params& params = store.params();
+    QCOMPARE(params.GetParam(ParamNo::SourceUpdateTime), QString());
+    QCOMPARE(params.GetParam(ParamNo::LastAccount), QString());
+    QCOMPARE(params.GetParam(ParamNo::SyncDownload), u"1"_s);
+    QCOMPARE(params.GetParam(ParamNo::StockMode), u"0"_s);
+    QVERIFY(params.SetParam(ParamNo::SourceUpdateTime, u"2026/12/16 09:30:00"_s));
+    QCOMPARE(params.GetParam(ParamNo::SourceUpdateTime), u"2026/12/16 09:30:00"_s);
+    QVERIFY(prompt.entries().isEmpty());
 }
 
 void TestStore::testOptimiseRecreatesMissingIndexes()

@@ -1,7 +1,7 @@
 #include "BuildSettings.h"
 #include "accounts/AccountPassword.h"
 #include "accounts/TextCodec.h"
-#include "app/Gbk.h"
+#include "common/Gbk.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "app/TTBAPP.h"
+#include "common/TTBAPP.h"
 #include "top/FlattenXml.h"
 #include "top/TopMethods.h"
 #include "top/TopRequest.h"
@@ -243,7 +243,7 @@ void TestTop::testMalformedAnswerThrows()
 void TestTop::testItemBlocks()
 {
     // An item without SKUs is one part that holds its title; a title quoting a field marker does not
-    // pass for that field.
+    // pass for that field, and its line break cannot start a line of its own.
     const QStringList lines
         = FlattenXml::FlattenXml(u"<items_list_get_response><items list=\"true\">"
                                  u"<item><num>4</num><price>10</price><title>x\n&lt;num&gt;=99</title></item>"
@@ -252,7 +252,7 @@ void TestTop::testItemBlocks()
     QCOMPARE(blocks.size(), 2);
     QVERIFY(!blocks.at(0).hasSkus());
     QCOMPARE(FlattenXml::fieldValue(blocks.at(0).itemPart(), u"num"_s), u"4"_s);
-    QCOMPARE(FlattenXml::fieldValue(blocks.at(0).lastPart(), u"title"_s), u"x\n<num>=99"_s);
+    QCOMPARE(FlattenXml::fieldValue(blocks.at(0).lastPart(), u"title"_s), u"x<num>=99"_s);
     QCOMPARE(FlattenXml::fieldValue(blocks.at(1).itemPart(), u"title"_s), u"B"_s);
     QCOMPARE(FlattenXml::joinLines({u"a"_s, u"b"_s}), u"a\r\nb\r\n"_s);
 }

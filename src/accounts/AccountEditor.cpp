@@ -1,8 +1,8 @@
 #include "accounts/AccountEditor.h"
 
 #include "accounts/AccountPassword.h"
-#include "app/Gbk.h"
-#include "app/Prompt.h"
+#include "common/Gbk.h"
+#include "common/Prompt.h"
 #include "store/SqlUtil.h"
 
 using namespace Qt::StringLiterals;
@@ -16,6 +16,11 @@ AccountEditor::AccountEditor(QSqlDatabase db, Prompt& prompt)
 QString AccountEditor::passwordPlaceholder()
 {
     return u"****45676930****"_s;
+}
+
+QString AccountEditor::passwordCharactersMessage()
+{
+    return u"密码中含有无法保存的字符(不在GBK字符集中),请重新输入."_s;
 }
 
 QString AccountEditor::passwordFieldText(const AccountRecord& opened)
@@ -35,6 +40,14 @@ AccountEditor::Outcome AccountEditor::confirm(const AccountRecord& opened, const
         return {false, Field::Password, false};
     }
 
+    // The password is stored as GBK bytes: a character outside GBK would be saved as "?" and every later
+    // login would fail.
+    const bool keepPassword = opened.uniqid != 0 && fields.password == passwordPlaceholder();
+    if (!keepPassword && !Gbk::canEncode(fields.password)) {
+        m_prompt.warning(passwordCharactersMessage());
+        return {false, Field::Password, true};
+    }
+
     AccountStore store(m_db);
     try {
         if (store.nameTaken(userName, opened.uniqid)) {
@@ -48,7 +61,6 @@ AccountEditor::Outcome AccountEditor::confirm(const AccountRecord& opened, const
 
     // The kept password was stored under the name the account had when the dialog opened; it is read
     // under that name and stored again under the (possibly new) one.
-    const bool keepPassword = opened.uniqid != 0 && fields.password == passwordPlaceholder();
     const QByteArray password = keepPassword ? AccountPassword::readBytes(opened.password, opened.userName.trimmed())
                                              : Gbk::encode(fields.password);
     const CodecResult<QString> stored = AccountPassword::storedForm(password, userName);

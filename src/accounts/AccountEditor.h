@@ -34,6 +34,8 @@ public:
     // Shown in the password field of an existing account instead of its password; confirming with it
     // unchanged keeps the stored password.
     static QString passwordPlaceholder();
+    // The warning for a password with a character that has no GBK form.
+    static QString passwordCharactersMessage();
     // The password field's text when the dialog opens on that account (uniqid 0: a new account).
     static QString passwordFieldText(const AccountRecord& opened);
 

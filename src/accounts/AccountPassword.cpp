@@ -1,7 +1,7 @@
 #include "accounts/AccountPassword.h"
 
 #include "BuildSettings.h"
-#include "app/Gbk.h"
+#include "common/Gbk.h"
 
 #include <QStringView>
 

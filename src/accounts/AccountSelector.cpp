@@ -15,7 +15,7 @@ namespace AccountSelector {
 AccountSelection GetUserList(const QSqlDatabase& db, const Params& params)
 {
     AccountSelection selection;
-    const QString last = params.GetParam(LastAccountParam);
+    const QString last = params.GetParam(ParamNo::LastAccount);
     for (const AccountRecord& account : AccountStore(db).accounts()) {
         const QString name = account.userName.trimmed();
         if (selection.selected < 0 && name == last)
@@ -27,7 +27,7 @@ AccountSelection GetUserList(const QSqlDatabase& db, const Params& params)
 
 CurrentAccount chooseAccount(const Params& params, const AccountEntry& entry)
 {
-    params.SetParam(LastAccountParam, entry.text);
+    params.SetParam(ParamNo::LastAccount, entry.text);
     return {entry.text, entry.value};
 }
 

@@ -33,8 +33,6 @@ struct AccountSelection
 // The logic of the account selector, apart from its widget.
 namespace AccountSelector {
 
-// The setting that remembers the last chosen account.
-constexpr int LastAccountParam = 3;
 
 // GetUserList: every account in store order, with the entry named by the last chosen account selected.
 // Throws SqlUtil::SqlError when the accounts cannot be read.

@@ -1,8 +1,8 @@
 #include "accounts/AppCredentials.h"
 
 #include "BuildSettings.h"
-#include "app/Endpoints.h"
-#include "app/TTBAPP.h"
+#include "common/Endpoints.h"
+#include "common/TTBAPP.h"
 #include "store/SqlUtil.h"
 
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
 #include "accounts/AppKeyConfig.h"
 
-#include "app/AppContext.h"
-#include "app/Prompt.h"
-#include "app/WebAddress.h"
+#include "common/AppContext.h"
+#include "common/Prompt.h"
+#include "common/WebAddress.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
 #include "top/TopText.h"

@@ -1,8 +1,8 @@
 #include "accounts/LoginFlow.h"
 
 #include "accounts/LoginBrowser.h"
-#include "app/AppContext.h"
-#include "app/Prompt.h"
+#include "common/AppContext.h"
+#include "common/Prompt.h"
 #include "top/TopText.h"
 
 using namespace Qt::StringLiterals;
@@ -66,10 +66,8 @@ QString LoginFlow::sessionKeyOf(const QString& pageSource)
     QString text = pageSource;
     const qsizetype pre = text.indexOf(u"<PRE>"_s);
     if (pre >= 0) {
-        text = text.mid(pre + 5);
-        const qsizetype end = text.indexOf(u"</PRE>"_s);
-        if (end >= 0)
-            text.truncate(end);
+        // A block that never closes is no result: the rest of the page is not searched.
+        text = TopText::TextBetween(text.mid(pre), u"<PRE>"_s, u"</PRE>"_s);
     }
     return TopText::TextBetween(text, u"top_session="_s, u"&"_s);
 }
@@ -78,7 +76,6 @@ void LoginFlow::LoginClick()
 {
     if (m_ctx.isBusy())
         return;
-    m_ctx.job().CancelFlag = false;
     m_frameAddress.clear();
     m_stopped = false;
     m_shortAuthorization = false;
@@ -99,7 +96,7 @@ void LoginFlow::LoginClick()
     }
 
     emit panelLowerRequested();
-    m_ctx.busy2().show(u"正在登录中("_s + m_ctx.app().UserNick + u")..."_s);
+    m_ctx.targetBusy().show(u"正在登录中("_s + m_ctx.app().UserNick + u")..."_s);
     // The container must not see the cookies of an earlier login: navigate only once they are gone.
     m_awaitingCookieSessionEnd = true;
     m_containerBrowser.endCookieSession();
@@ -118,8 +115,7 @@ void LoginFlow::UserGradeClick()
     if (m_ctx.isBusy())
         return;
     m_shortAuthorization = true;
-    m_ctx.busy2().show(u"正在获取短授权,请稍等..."_s);
-    m_ctx.job().CancelFlag = false;
+    m_ctx.targetBusy().show(u"正在获取短授权,请稍等..."_s);
     m_loginBrowser.navigate(m_ctx.app().ContainerURL + u"&scope=item,usergrade"_s);
 }
 
@@ -134,11 +130,11 @@ void LoginFlow::containerDocumentCompleted(const QString&, const QString& pageSo
 {
     appendDebug(pageSource);
     if (pageSource.contains(LoginBrowser::networkErrorMarker())) {
-        m_ctx.busy2().hide();
+        m_ctx.targetBusy().hide();
         m_ctx.prompt().error(networkMessage());
         return;
     }
-    m_ctx.busy2().setCaption(u"正在验证中("_s + m_ctx.app().UserNick.trimmed() + u")..."_s);
+    m_ctx.targetBusy().setCaption(u"正在验证中("_s + m_ctx.app().UserNick.trimmed() + u")..."_s);
 
     if (pageSource.contains(u"<PRE>"_s) && pageSource.contains(u"</PRE>"_s)) {
         // The container answered at once: the browser was still logged in and authorized.
@@ -152,7 +148,7 @@ void LoginFlow::containerDocumentCompleted(const QString&, const QString& pageSo
         m_loginBrowser.navigate(m_frameAddress);
         return;
     }
-    m_ctx.busy2().hide();
+    m_ctx.targetBusy().hide();
     m_ctx.prompt().warning(u"登录失败,请检查淘宝授权应用证书配置是否正确."_s);
 }
 
@@ -164,21 +160,21 @@ void LoginFlow::loginDocumentCompleted(const QString& address, const QString& pa
         return;
     if (m_checkLogin && !isLoginPage(address) && !startsWithAddress(address, m_ctx.endpoints().containerUrl)) {
         m_stopped = true;
-        m_ctx.busy2().hide();
+        m_ctx.targetBusy().hide();
         m_ctx.prompt().error(permissionMessage());
         return;
     }
 
     appendDebug(pageSource);
     if (pageSource.contains(LoginBrowser::networkErrorMarker())) {
-        m_ctx.busy2().hide();
+        m_ctx.targetBusy().hide();
         m_ctx.prompt().error(networkMessage());
         return;
     }
     if (pageSource.contains(u"为了您的账号安全，请输入验证码"_s)) {
         // The user completes and submits the page; its next document continues the login.
         emit panelRaiseRequested();
-        m_ctx.busy2().hide();
+        m_ctx.targetBusy().hide();
         return;
     }
     if (isLoginPage(address)) {
@@ -191,16 +187,16 @@ void LoginFlow::loginDocumentCompleted(const QString& address, const QString& pa
 
 void LoginFlow::containerPageReached(const QString& pageSource, const QString& bodyHtml)
 {
-    m_ctx.busy2().show();
+    m_ctx.targetBusy().show();
     emit panelLowerRequested();
 
     if (bodyHtml.contains(u"手机有效性"_s) && bodyHtml.contains(u"二次验证"_s) && bodyHtml.contains(u"安全验证"_s)) {
-        m_ctx.busy2().hide();
+        m_ctx.targetBusy().hide();
         showLoginPanel();
         return;
     }
     if (bodyHtml.contains(u"您授权后，此应用可以"_s)) {
-        m_ctx.busy2().hide();
+        m_ctx.targetBusy().hide();
         emit panelHeightsRequested(TallPanelHeight, TallBrowserHeight);
         showLoginPanel();
         return;
@@ -209,7 +205,7 @@ void LoginFlow::containerPageReached(const QString& pageSource, const QString& b
     emit panelCentreRequested();
 
     if (bodyHtml.contains(u"error_description"_s)) {
-        m_ctx.busy2().hide();
+        m_ctx.targetBusy().hide();
         if (bodyHtml.contains(u"此应用不允许当前用户访问"_s))
             m_ctx.prompt().error(notAllowedMessage());
         else if (m_shortAuthorization)
@@ -222,7 +218,7 @@ void LoginFlow::containerPageReached(const QString& pageSource, const QString& b
     takeSessionKey(pageSource);
     if (m_shortAuthorization) {
         emit shortAuthorizationObtained();
-        m_ctx.busy2().hide();
+        m_ctx.targetBusy().hide();
         m_ctx.prompt().info(u"成功获取短授权,你将拥有更新商品价格的权限,请确认."_s);
         return;
     }
@@ -239,10 +235,10 @@ void LoginFlow::takeSessionKey(const QString& pageSource)
 
 void LoginFlow::completeLogin()
 {
-    m_ctx.busy2().setCaption(u"登录成功.("_s + m_ctx.app().UserNick.trimmed() + u')');
+    m_ctx.targetBusy().setCaption(u"登录成功.("_s + m_ctx.app().UserNick.trimmed() + u')');
     m_loggedIn = true;
     emit loggedIn();
-    m_ctx.busy2().hide();
+    m_ctx.targetBusy().hide();
     emit targetRefreshRequested(QString());
 }
 
@@ -306,7 +302,7 @@ void LoginFlow::loginElementCommandFinished(const QString& nameOrId, bool found)
     // The marketplace changed its login page: say which element is missing and let the user log in by
     // hand in the panel; the container pages after that continue the flow.
     m_fillSteps.clear();
-    m_ctx.busy2().hide();
+    m_ctx.targetBusy().hide();
     showLoginPanel();
     m_ctx.prompt().warning(u"登录页面缺少 \""_s + nameOrId + u"\" 元素,无法自动填写登录信息.\r\n"_s
                            + u"请在弹出的登录窗口中手动完成登录."_s);

@@ -66,7 +66,7 @@ public:
     static QString frameOpenMarker();
     static QString frameCloseMarker();
     // The session key of a result page: the value after "top_session=" up to the next "&", inside the
-    // <PRE> block when there is one.
+    // <PRE> block when there is one; nothing when that block never closes.
     static QString sessionKeyOf(const QString& pageSource);
 
 signals:

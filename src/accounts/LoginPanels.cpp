@@ -2,7 +2,7 @@
 
 #include "accounts/LoginFlow.h"
 #include "accounts/WebEngineLoginBrowser.h"
-#include "app/WidgetUtil.h"
+#include "widgets/WidgetUtil.h"
 
 #include <QFrame>
 #include <QLabel>

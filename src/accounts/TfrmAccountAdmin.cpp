@@ -1,11 +1,11 @@
 #include "accounts/TfrmAccountAdmin.h"
 
 #include "accounts/TfrmAccountModi.h"
-#include "app/AppContext.h"
-#include "app/Prompt.h"
-#include "app/ReportListModel.h"
-#include "app/ReportListView.h"
-#include "app/WidgetUtil.h"
+#include "common/AppContext.h"
+#include "common/Prompt.h"
+#include "common/ReportListModel.h"
+#include "widgets/ReportListView.h"
+#include "widgets/WidgetUtil.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
 

@@ -1,8 +1,8 @@
 #include "accounts/TfrmAccountModi.h"
 
 #include "accounts/AccountEditor.h"
-#include "app/AppContext.h"
-#include "app/WidgetUtil.h"
+#include "common/AppContext.h"
+#include "widgets/WidgetUtil.h"
 #include "store/TADOMain.h"
 
 #include <QFormLayout>

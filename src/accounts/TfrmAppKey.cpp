@@ -1,8 +1,8 @@
 #include "accounts/TfrmAppKey.h"
 
 #include "accounts/AppKeyConfig.h"
-#include "app/AppContext.h"
-#include "app/WidgetUtil.h"
+#include "common/AppContext.h"
+#include "widgets/WidgetUtil.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "app/TfrmLoginShow.h"
 
-#include "app/ProgramInfo.h"
-#include "app/Timing.h"
+#include "common/ProgramInfo.h"
+#include "common/Timing.h"
 
 #include <QGuiApplication>
 #include <QLabel>

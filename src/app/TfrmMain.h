@@ -1,32 +1,24 @@
 #pragma once
 
+#include "source/ListTag.h"
+
 #include <QMainWindow>
 
+class AccountBar;
 class AppContext;
-class BusyPanel;
-class ChunkedFill;
-class LoginFlow;
-class LoginPanels;
-class SourceDownloadJob;
-class TfrmAccountAdmin;
-class TfrmAppKey;
-class TfrmFromDownload;
 class BusyPanelWidget;
 class QAction;
-class QComboBox;
-class QFrame;
 class QLabel;
-class QMenu;
 class QPlainTextEdit;
 class QTimer;
-class QToolBar;
-class SourceArea;
-class TargetArea;
-struct ListRow;
+class SourcePane;
+class TargetPane;
+class TfrmFromDownload;
+class WarehousePane;
 
-// The main window: menus, the source and target toolbars and page controls, the debug view, the status
-// bar and the floating busy panels. Commands of later subsystems are wired here to their windows and
-// jobs.
+// The main window: hosts the source pane, the target pane with the account bar and the warehouse tab,
+// the debug view, the status bar and the floating busy panels, and builds the main menu from the panes'
+// entries and its own.
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
@@ -37,100 +29,45 @@ public:
 
     // Enables or disables both toolbars and both page controls together (while a list fills).
     void EnableControl(bool enabled);
-    bool isSourceListShown() const;
 
-    // The committed association value and stock update mode.
-    int committedAssociation() const { return m_committedAssociation; }
-    int committedStockMode() const { return m_committedStockMode; }
+    SourcePane* sourcePane() const { return m_sourcePane; }
+    TargetPane* targetPane() const { return m_targetPane; }
+    AccountBar* accountBar() const { return m_accountBar; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QAction* action(const QString& caption, const QString& name);
-    // A new action added to a menu or toolbar.
-    QAction* add(QWidget* to, const QString& caption, const QString& name);
+    QAction* newAction(const QString& caption, const QString& name);
     void buildMenus();
-    QToolBar* buildSourceToolbar();
-    QWidget* buildTargetToolbar();
     void buildStatusBar();
     void buildFloatingPanels();
+    void wirePanes();
     void SetColor();
 
     void prepareFirstShow();
     void TimerFirstLoadTimer();
-    void commitAssociation(int index);
-    void commitStockMode(int index);
-    // Asks before a selector leaves its committed entry; puts it back when the change is refused.
-    bool confirmSelectorChange(QComboBox* box, int committed, int index, const QString& question);
-    void UniqidChange(int index);
-    void UpgradeStockChange(int index);
-
-    void ShowSourceClick();
     void ExitClick();
-    void BusyCancelClick(BusyPanel& panel);
     void OptimiseClick();
-    void SimpleSkuClick(bool checked);
     void toggleDebugView();
-    void placeBusyPanel1();
-    void placeBusyPanel2();
-    void centreLoginPanel();
-    QString targetKeyword() const;
-
-    void buildSourceListMenu();
-    void DownloadSourceClick();
-    // Opens the item-list configuration window for the source (0) or target (1) list.
-    void ConfigListClick(int listTag);
-    void _AccountAdminClick();
-    void AppKeyClick();
-    // Reloads the account selector and the current account.
-    void GetUserList();
-    void _usersClick(int index);
-    // The login panels and flow are created at the first login: until then no browser runs.
-    LoginFlow& loginFlow();
-    void LoginClick();
-    void UserGradeClick();
-    void setShopActionsEnabled(bool enabled);
+    void placeSourceBusyPanel();
+    void placeTargetBusyPanel();
+    // Opens the item-list configuration window for a list.
+    void ConfigListClick(ListTag list);
     void loggedIn();
     void loggedOut();
-    void RefreshSourceClick();
-    void SearchSourceClick();
-    void DeleteSourceRowsClick();
-    void ClearSourceClick();
-    void sourceListFilled(const QList<ListRow>& rows);
-    void sourceListFailed(const QString& error);
-
-    // Fills the source list from the store for the chosen filter and the keyword.
-    void GetData_TB_Source(const QString& keyword);
-    void GetTotal_Source();
-    // Hook of the comparison, which fills the target list.
-    void GetData_TB_Object(const QString& keyword);
 
     AppContext& m_ctx;
-    SourceArea* m_sourceArea = nullptr;
-    TargetArea* m_targetArea = nullptr;
-    QToolBar* m_sourceToolbar = nullptr;
-    QWidget* m_targetToolbar = nullptr;
-    QComboBox* m_uniqid = nullptr;
-    QComboBox* m_upgradeStock = nullptr;
-    QComboBox* m_users = nullptr;
+    SourcePane* m_sourcePane = nullptr;
+    TargetPane* m_targetPane = nullptr;
+    AccountBar* m_accountBar = nullptr;
+    WarehousePane* m_warehousePane = nullptr;
     QPlainTextEdit* m_debugView = nullptr;
     QLabel* m_tipPane = nullptr;
-    BusyPanelWidget* m_busyPanel1 = nullptr;
-    BusyPanelWidget* m_busyPanel2 = nullptr;
+    BusyPanelWidget* m_sourceBusyWidget = nullptr;
+    BusyPanelWidget* m_targetBusyWidget = nullptr;
     QTimer* m_firstLoadTimer = nullptr;
-    ChunkedFill* m_sourceFill = nullptr;
-    SourceDownloadJob* m_sourceJob = nullptr;
     TfrmFromDownload* m_itemListWindow = nullptr;
-    TfrmAccountAdmin* m_accountWindow = nullptr;
-    TfrmAppKey* m_appKeyWindow = nullptr;
-    LoginPanels* m_loginPanels = nullptr;
-    LoginFlow* m_loginFlow = nullptr;
-    QAction* m_showSourceButton = nullptr;
-    QAction* m_showSourceMenu = nullptr;
-    QAction* m_refreshSource = nullptr;
     bool m_firstShowDone = false;
-    int m_committedAssociation = 0;
-    int m_committedStockMode = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ReportListModel.h"
+#include "common/ReportListModel.h"
 
 // Columns of the warehouse list.
 namespace InventoryColumns {

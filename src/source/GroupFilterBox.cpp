@@ -1,6 +1,6 @@
 #include "source/GroupFilterBox.h"
 
-#include "app/WidgetUtil.h"
+#include "widgets/WidgetUtil.h"
 
 #include <QCheckBox>
 #include <QMenu>

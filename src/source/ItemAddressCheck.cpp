@@ -1,5 +1,7 @@
 #include "source/ItemAddressCheck.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -79,7 +81,11 @@ QString ItemAddressCheck::failuresWarning(const QList<Failure>& failures) const
 {
     QString text = u"以下淘宝宝贝链接地址格式不正确,请重新输入.格式如: "_s + m_itemPrefix + u"数字"_s + u"\r\n或 "_s
         + m_mallPrefix + u"数字"_s + u"\""_s + u"\r\n\r\n"_s;
-    for (const Failure& f : failures)
-        text += u"第 "_s + QString::number(f.line) + u" 行:"_s + f.text + u"\r\n\r\n"_s;
+    // A box listing thousands of lines would be taller than any screen.
+    const qsizetype listed = std::min<qsizetype>(failures.size(), MaxListedFailures);
+    for (qsizetype i = 0; i < listed; ++i)
+        text += u"第 "_s + QString::number(failures.at(i).line) + u" 行:"_s + failures.at(i).text + u"\r\n\r\n"_s;
+    if (failures.size() > listed)
+        text += u"另有 "_s + QString::number(failures.size() - listed) + u" 行格式不正确,未列出."_s;
     return text;
 }

@@ -28,6 +28,9 @@ public:
     // The valid, non-empty lines as items, in order.
     QList<ItemListStore::NewItem> items(const QStringList& lines) const;
 
+    // The warning lists at most this many bad lines and counts the rest.
+    static constexpr int MaxListedFailures = 20;
+
     QString emptyListWarning() const;
     QString failuresWarning(const QList<Failure>& failures) const;
 

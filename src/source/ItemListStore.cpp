@@ -1,6 +1,6 @@
 #include "source/ItemListStore.h"
 
-#include "app/Gbk.h"
+#include "common/Gbk.h"
 #include "store/Params.h"
 #include "store/SqlUtil.h"
 #include "store/StoreTransaction.h"
@@ -11,8 +11,6 @@ using SqlUtil::scalar;
 
 namespace {
 
-const QString NullCode = u"null"_s;
-
 // "?, ?, ?" for n values.
 QString placeholders(qsizetype n)
 {
@@ -21,21 +19,21 @@ QString placeholders(qsizetype n)
     return marks.join(u", "_s);
 }
 
-// Runs work in one store transaction, so that a failure part-way leaves the rows as they were.
-template<typename Work>
-void inTransaction(const QSqlDatabase& db, Work&& work)
+} // namespace
+
+QString ItemListStore::nullCode()
 {
-    StoreTransaction transaction(db);
-    work();
-    if (transaction.isActive() && !transaction.commit())
-        throw SqlUtil::SqlError{transaction.error(), QString()};
+    return u"null"_s;
 }
 
-} // namespace
+bool ItemListStore::isNullCode(const QString& code)
+{
+    return code.trimmed().compare(nullCode(), Qt::CaseInsensitive) == 0;
+}
 
 QString ItemListRow::displayedCode() const
 {
-    if (outerId2 == NullCode)
+    if (ItemListStore::isNullCode(outerId2))
         return QString();
     return (outerId2.isEmpty() ? outerId : outerId2).trimmed();
 }
@@ -49,7 +47,7 @@ QString ItemListRow::statusText() const
     return approveStatus;
 }
 
-ItemListStore::ItemListStore(QSqlDatabase db, int listTag)
+ItemListStore::ItemListStore(QSqlDatabase db, ListTag listTag)
     : m_db(std::move(db))
     , m_tag(listTag)
 {
@@ -58,7 +56,7 @@ ItemListStore::ItemListStore(QSqlDatabase db, int listTag)
 QList<ItemGroup> ItemListStore::groups() const
 {
     QSqlQuery query
-        = exec(m_db, u"SELECT Uniqid, trim(GroupName) FROM TB_Groups WHERE Tag = ? ORDER BY Uniqid"_s, {m_tag});
+        = exec(m_db, u"SELECT Uniqid, trim(GroupName) FROM TB_Groups WHERE Tag = ? ORDER BY Uniqid"_s, {tagValue()});
     QList<ItemGroup> list;
     while (query.next())
         list.append({query.value(0).toLongLong(), query.value(1).toString()});
@@ -70,7 +68,7 @@ qint64 ItemListStore::groupId(const QString& name) const
     return scalar(m_db,
                   u"SELECT Uniqid FROM TB_Groups WHERE Tag = ? AND trim(GroupName) = ? COLLATE NOCASE "
                   u"ORDER BY Uniqid LIMIT 1"_s,
-                  {m_tag, name.trimmed()})
+                  {tagValue(), name.trimmed()})
         .toLongLong();
 }
 
@@ -79,32 +77,32 @@ bool ItemListStore::groupExists(const QString& name, const QString& except) cons
     return scalar(m_db,
                   u"SELECT 1 FROM TB_Groups WHERE Tag = ? AND trim(GroupName) = ? COLLATE NOCASE "
                   u"AND trim(GroupName) <> ? COLLATE NOCASE"_s,
-                  {m_tag, name.trimmed(), except.trimmed()})
+                  {tagValue(), name.trimmed(), except.trimmed()})
         .isValid();
 }
 
 qint64 ItemListStore::createGroup(const QString& name)
 {
-    QSqlQuery query = exec(m_db, u"INSERT INTO TB_Groups (GroupName, Tag) VALUES (?, ?)"_s, {name.trimmed(), m_tag});
+    QSqlQuery query = exec(m_db, u"INSERT INTO TB_Groups (GroupName, Tag) VALUES (?, ?)"_s, {name.trimmed(), tagValue()});
     return query.lastInsertId().toLongLong();
 }
 
 void ItemListStore::renameGroup(const QString& oldName, const QString& newName)
 {
     exec(m_db, u"UPDATE TB_Groups SET GroupName = ? WHERE Tag = ? AND trim(GroupName) = ? COLLATE NOCASE"_s,
-         {newName.trimmed(), m_tag, oldName.trimmed()});
+         {newName.trimmed(), tagValue(), oldName.trimmed()});
 }
 
 void ItemListStore::deleteGroups(const QStringList& names)
 {
     if (names.isEmpty())
         return;
-    QVariantList values{m_tag};
+    QVariantList values{tagValue()};
     for (const QString& name : names)
         values.append(name.trimmed());
     const QString groupsOfList = u"SELECT Uniqid FROM TB_Groups WHERE Tag = ? AND trim(GroupName) COLLATE NOCASE IN ("_s
         + placeholders(names.size()) + u')';
-    inTransaction(m_db, [&] {
+    StoreTransaction::run(m_db, [&] {
         exec(m_db, u"DELETE FROM TB_URL WHERE uGroup IN ("_s + groupsOfList + u')', values);
         exec(m_db, u"DELETE FROM TB_Groups WHERE Uniqid IN ("_s + groupsOfList + u')', values);
     });
@@ -124,14 +122,14 @@ QStringList ItemListStore::savedSelection() const
 void ItemListStore::saveSelection(const QStringList& names) const
 {
     const Params params(m_db);
-    params.EnsureParam(selectionParam(), QString(), m_tag == SourceTag ? u"URL分组"_s : u"URL分组2"_s);
+    params.EnsureParam(selectionParam(), QString(), m_tag == ListTag::Source ? u"URL分组"_s : u"URL分组2"_s);
     params.SetParam(selectionParam(), names.join(u','));
 }
 
-ItemListStore::RowsQuery ItemListStore::rowsQuery(const ItemListFilter& filter) const
+ListQuery ItemListStore::rowsQuery(const ItemListFilter& filter) const
 {
     QString where = u" FROM TB_URL u WHERE u.uGroup IN (SELECT g.Uniqid FROM TB_Groups g WHERE g.Tag = ?"_s;
-    QVariantList values{m_tag};
+    QVariantList values{tagValue()};
     if (!filter.groups.isEmpty()) {
         where += u" AND trim(g.GroupName) COLLATE NOCASE IN ("_s + placeholders(filter.groups.size()) + u')';
         for (const QString& name : filter.groups)
@@ -151,8 +149,8 @@ ItemListStore::RowsQuery ItemListStore::rowsQuery(const ItemListFilter& filter) 
                                    u"FROM TB_URL o WHERE o.Tag = ?)"_s;
         where += u" AND (u.outer_id = '' OR u.outer_id NOT IN "_s + otherCodes + u") AND (u.outer_id2 = '' OR "_s
             + u"u.outer_id2 NOT IN "_s + otherCodes + u')';
-        values.append(otherTag());
-        values.append(otherTag());
+        values.append(static_cast<int>(otherTag()));
+        values.append(static_cast<int>(otherTag()));
     }
     return {u"SELECT COUNT(*)"_s + where,
             u"SELECT u.Uniqid, u.bCheck, u.num_iid, u.detail_url, u.title, u.nick, u.approve_status, u.outer_id, "
@@ -178,7 +176,7 @@ ItemListRow ItemListStore::readRow(const QSqlQuery& query)
 
 QList<ItemListRow> ItemListStore::rows(const ItemListFilter& filter) const
 {
-    const RowsQuery q = rowsQuery(filter);
+    const ListQuery q = rowsQuery(filter);
     QSqlQuery query = exec(m_db, q.sql, q.values);
     QList<ItemListRow> list;
     while (query.next())
@@ -188,12 +186,12 @@ QList<ItemListRow> ItemListStore::rows(const ItemListFilter& filter) const
 
 int ItemListStore::total() const
 {
-    return scalar(m_db, u"SELECT COUNT(*) FROM TB_URL WHERE Tag = ?"_s, {m_tag}).toInt();
+    return scalar(m_db, u"SELECT COUNT(*) FROM TB_URL WHERE Tag = ?"_s, {tagValue()}).toInt();
 }
 
 void ItemListStore::updateEach(const QString& sql, const QList<qint64>& keys, const QVariantList& leading)
 {
-    inTransaction(m_db, [&] {
+    StoreTransaction::run(m_db, [&] {
         PreparedStatement statement(m_db, sql);
         for (qint64 key : keys) {
             QVariantList values = leading;
@@ -205,7 +203,7 @@ void ItemListStore::updateEach(const QString& sql, const QList<qint64>& keys, co
 
 void ItemListStore::saveChecks(const QList<std::pair<qint64, bool>>& checks)
 {
-    inTransaction(m_db, [&] {
+    StoreTransaction::run(m_db, [&] {
         PreparedStatement statement(m_db, u"UPDATE TB_URL SET bCheck = ? WHERE Uniqid = ?"_s);
         for (const auto& [key, checked] : checks)
             statement.run({checked ? 1 : 0, key});
@@ -224,13 +222,16 @@ void ItemListStore::clearCodes(const QList<qint64>& keys)
 
 void ItemListStore::setCodesEmpty(const QList<qint64>& keys)
 {
-    updateEach(u"UPDATE TB_URL SET outer_id2 = ? WHERE Uniqid = ?"_s, keys, {NullCode});
+    updateEach(u"UPDATE TB_URL SET outer_id2 = ? WHERE Uniqid = ?"_s, keys, {nullCode()});
 }
 
 bool ItemListStore::customCodeTaken(qint64 key, const QString& code) const
 {
-    return scalar(m_db, u"SELECT 1 FROM TB_URL WHERE Tag = ? AND Uniqid <> ? AND outer_id2 = ? AND outer_id2 <> ?"_s,
-                  {m_tag, key, code, NullCode})
+    // The column compares without regard to letter case, as the "null" rule does.
+    return scalar(m_db,
+                  u"SELECT 1 FROM TB_URL WHERE Tag = ? AND Uniqid <> ? AND outer_id2 = ? "
+                  u"AND trim(outer_id2) <> ? COLLATE NOCASE"_s,
+                  {tagValue(), key, code, nullCode()})
         .isValid();
 }
 
@@ -246,7 +247,7 @@ QString ItemListStore::generatedCode(qint64 uniqid)
 
 void ItemListStore::generateCodes(const QList<qint64>& keys)
 {
-    inTransaction(m_db, [&] {
+    StoreTransaction::run(m_db, [&] {
         PreparedStatement statement(m_db, u"UPDATE TB_URL SET outer_id2 = ? WHERE Uniqid = ?"_s);
         for (qint64 key : keys)
             statement.run({generatedCode(key), key});
@@ -260,7 +261,7 @@ void ItemListStore::codesFromSourceTitles(const QList<qint64>& keys)
     updateEach(u"UPDATE TB_URL SET outer_id2 = COALESCE((SELECT trim(s.outer_id2) FROM TB_URL s "
                u"WHERE s.Tag = ? AND s.title <> '' AND s.title = TB_URL.title COLLATE BINARY "
                u"ORDER BY s.Uniqid LIMIT 1), '') WHERE Uniqid = ?"_s,
-               keys, {SourceTag});
+               keys, {static_cast<int>(ListTag::Source)});
 }
 
 void ItemListStore::moveToGroup(const QList<qint64>& keys, qint64 groupId)
@@ -271,16 +272,16 @@ void ItemListStore::moveToGroup(const QList<qint64>& keys, qint64 groupId)
 int ItemListStore::addItems(const QList<NewItem>& items, qint64 groupId)
 {
     int added = 0;
-    inTransaction(m_db, [&] {
+    StoreTransaction::run(m_db, [&] {
         PreparedStatement present(m_db, u"SELECT 1 FROM TB_URL WHERE Tag = ? AND num_iid = ? LIMIT 1"_s);
         PreparedStatement insert(m_db, u"INSERT INTO TB_URL (Tag, uGroup, num_iid, detail_url) VALUES (?, ?, ?, ?)"_s);
         for (const NewItem& item : items) {
-            QSqlQuery& found = present.run({m_tag, item.numIid});
+            QSqlQuery& found = present.run({tagValue(), item.numIid});
             const bool exists = found.next();
             found.finish();
             if (exists)
                 continue;
-            insert.run({m_tag, groupId, item.numIid, item.detailUrl});
+            insert.run({tagValue(), groupId, item.numIid, item.detailUrl});
             ++added;
         }
     });

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "source/ListTag.h"
+#include "store/ListQuery.h"
+#include "store/ParamNo.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSqlDatabase>
@@ -21,7 +25,8 @@ struct ItemListRow
     QString outerId;
     QString outerId2;
 
-    // Empty when the custom code is "null", else the custom code when there is one, else outer_id; trimmed.
+    // Empty when the custom code is "null" (any case), else the custom code when there is one, else
+    // outer_id; trimmed.
     QString displayedCode() const;
     // "销售中" / "已下架" for the two states TOP reports, the stored text otherwise.
     QString statusText() const;
@@ -48,15 +53,19 @@ struct ItemListFilter
 class ItemListStore
 {
 public:
-    static constexpr int SourceTag = 0;
-    static constexpr int TargetTag = 1;
+    ItemListStore(QSqlDatabase db, ListTag listTag);
 
-    ItemListStore(QSqlDatabase db, int listTag);
+    ListTag listTag() const { return m_tag; }
+    ListTag otherTag() const { return m_tag == ListTag::Source ? ListTag::Target : ListTag::Source; }
+    // The setting that remembers the checked groups of this list.
+    ParamNo selectionParam() const
+    {
+        return m_tag == ListTag::Source ? ParamNo::SourceGroups : ParamNo::TargetGroups;
+    }
 
-    int listTag() const { return m_tag; }
-    int otherTag() const { return m_tag == SourceTag ? TargetTag : SourceTag; }
-    // The setting that remembers the checked groups of this list (NM 4 source, NM 5 target).
-    int selectionParam() const { return m_tag == SourceTag ? 4 : 5; }
+    // The custom code that stands for "merchant code set to empty": "null" in any letter case.
+    static QString nullCode();
+    static bool isNullCode(const QString& code);
 
     // Groups of this list in store order.
     QList<ItemGroup> groups() const;
@@ -74,13 +83,7 @@ public:
     void saveSelection(const QStringList& names) const;
 
     // The rows query of a filter (ordered by outer_id) and the count of its rows, with their bound values.
-    struct RowsQuery
-    {
-        QString countSql;
-        QString sql;
-        QVariantList values;
-    };
-    RowsQuery rowsQuery(const ItemListFilter& filter) const;
+    ListQuery rowsQuery(const ItemListFilter& filter) const;
     // One row of the rows query.
     static ItemListRow readRow(const QSqlQuery& query);
     // Rows of the filter, ordered by outer_id.
@@ -119,6 +122,8 @@ public:
 private:
     void updateEach(const QString& sql, const QList<qint64>& keys, const QVariantList& leading = {});
 
+    int tagValue() const { return static_cast<int>(m_tag); }
+
     QSqlDatabase m_db;
-    int m_tag;
+    ListTag m_tag;
 };

@@ -1,9 +1,10 @@
 #include "source/SourceArea.h"
 
-#include "app/ReportListModel.h"
-#include "app/ReportListView.h"
-#include "app/WidgetUtil.h"
+#include "common/ReportListModel.h"
+#include "widgets/ReportListView.h"
+#include "widgets/WidgetUtil.h"
 #include "source/SourceColumns.h"
+#include "source/SourceList.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -88,7 +89,7 @@ QWidget* SourceArea::buildSourcePage()
         m_filters->addButton(radio, id);
         bar->addWidget(radio);
     }
-    m_filterBar->findChild<QRadioButton*>(u"_chkSourceWithCode"_s)->setChecked(true);
+    m_filters->button(SourceList::WithCode)->setChecked(true);
     m_simpleSku = named(new QCheckBox(u"使用简易SKU(尺码)"_s, m_filterBar), u"_chkSimpleSku"_s);
     bar->addWidget(m_simpleSku);
     bar->addStretch(1);

@@ -1,9 +1,11 @@
 #include "source/SourceDownloadJob.h"
 
-#include "app/AppContext.h"
-#include "app/Prompt.h"
+#include "common/AppContext.h"
+#include "common/Prompt.h"
+#include "source/ItemListStore.h"
 #include "source/SourceRowWriter.h"
 #include "store/SqlUtil.h"
+#include "store/StoreGuard.h"
 #include "store/StoreTransaction.h"
 #include "store/TADOMain.h"
 #include "top/TopMethods.h"
@@ -17,43 +19,49 @@ const QString Finishing = u"下载完毕,正在刷新并保存数据..."_s;
 }
 
 SourceDownloadJob::SourceDownloadJob(AppContext& ctx, QObject* parent)
-    : TopJob(ctx, {Panel::First, 200, 10000, RetryPolicy::Countdown, true, true}, parent)
+    : TypedJob(ctx,
+               [&ctx] {
+                   Settings settings;
+                   settings.panel = &ctx.sourceBusy();
+                   settings.timerMs = 200;
+                   settings.retry = RetryPolicy::Countdown;
+                   settings.failureStopsTrayAnimation = true;
+                   settings.showsCancel = true;
+                   return settings;
+               }(),
+               parent)
+    , m_rows(ctx.store().db(), u"TB_Source"_s, SourceRowWriter::columns())
 {
 }
 
-QStringList SourceDownloadJob::jobListFor(const QStringList& numIids)
+QList<IdBatch> SourceDownloadJob::batchesOf(const QStringList& numIids)
 {
-    QStringList list;
+    QList<IdBatch> list;
     for (qsizetype i = 0; i < numIids.size(); i += IdsPerRequest)
-        list << numIids.mid(i, IdsPerRequest).join(u',');
+        list.append({numIids.mid(i, IdsPerRequest).join(u',')});
     return list;
 }
 
-QStringList SourceDownloadJob::buildJobList()
+QList<IdBatch> SourceDownloadJob::buildJobList()
 {
     QStringList ids;
-    try {
+    const bool read = StoreGuard::run(ctx().prompt(), [&] {
         QSqlQuery query = SqlUtil::exec(ctx().store().db(),
                                         u"SELECT trim(num_iid) FROM TB_URL WHERE Tag = 0 AND bCheck = 1 "
                                         u"AND trim(num_iid) <> '' ORDER BY Uniqid"_s);
         while (query.next())
             ids << query.value(0).toString();
-    } catch (const SqlUtil::SqlError& e) {
-        ctx().prompt().error(e.message);
+    });
+    if (!read)
         return {};
-    }
     if (ids.isEmpty())
         ctx().prompt().warning(u"没有配置源下载源,请进入<配置源下载源>进行配置勾选"_s);
-    return jobListFor(ids);
+    return batchesOf(ids);
 }
 
-void SourceDownloadJob::prepare()
+bool SourceDownloadJob::prepare()
 {
-    try {
-        SqlUtil::exec(ctx().store().db(), u"DELETE FROM TB_Source"_s);
-    } catch (const SqlUtil::SqlError& e) {
-        ctx().debugLog().append(e.message + u"\r\n"_s + e.statement);
-    }
+    return StoreGuard::run(ctx().prompt(), [this] { m_rows.begin(); });
 }
 
 QString SourceDownloadJob::progressCaption(int percent) const
@@ -61,57 +69,61 @@ QString SourceDownloadJob::progressCaption(int percent) const
     return u"正在下载源宝贝库存数据...("_s + QString::number(percent) + u"%)"_s;
 }
 
-TopCall SourceDownloadJob::callFor(const QString& entry) const
+TopCall SourceDownloadJob::callFor(const IdBatch& entry) const
 {
-    return TopMethods::taobao_items_list_get(entry, SessionUse::Never);
+    return TopMethods::taobao_items_list_get(entry.numIids, SessionUse::Never);
 }
 
-bool SourceDownloadJob::processAnswer()
+void SourceDownloadJob::processAnswer(const QString& answer)
 {
     // The simple SKU option is stored as it is clicked, so the setting is its state now.
-    const bool simpleSku = ctx().store().params().GetParam(6) == u"1"_s;
-    return SourceRowWriter::ProcessXML_Source(ctx().store().db(), ctx().app(), simpleSku, ctx().debugLog());
+    const bool simpleSku = ctx().store().params().GetParam(ParamNo::SimpleSku) == u"1"_s;
+    SourceRowWriter::ProcessXML_Source(ctx().store().db(), answer, simpleSku, m_rows.insertSql());
 }
 
 void SourceDownloadJob::finish()
 {
-    ctx().store().params().SetParam(1, ctx().job().JobStamp);
     panel().setCaption(Finishing);
     applyCustomCodes();
-    panel().hide();
-    emit listsToRefresh();
-    if (ctx().syncPlan().isRunning()) {
-        emit handedToSyncPlan();
-        return;
-    }
-    ctx().prompt().info(u"完成\"下载源宝贝库存数据\",请确认."_s);
+    const QSqlDatabase db = ctx().store().db();
+    StoreTransaction::run(db, [&] {
+        m_rows.replace();
+        SqlUtil::exec(db, u"UPDATE _Parameter SET ParaValue = ? WHERE NM = ?"_s,
+                      {JobStamp, static_cast<int>(ParamNo::SourceUpdateTime)});
+    });
 }
 
 void SourceDownloadJob::applyCustomCodes()
 {
     const QSqlDatabase db = ctx().store().db();
-    try {
-        QList<std::pair<QString, QString>> codes;
-        QSqlQuery query = SqlUtil::exec(
-            db, u"SELECT num_iid, trim(outer_id2) FROM TB_URL WHERE Tag = 0 AND outer_id2 <> '' ORDER BY Uniqid"_s);
-        while (query.next())
-            codes.append({query.value(0).toString(), query.value(1).toString()});
+    QList<std::pair<QString, QString>> codes;
+    QSqlQuery query = SqlUtil::exec(
+        db, u"SELECT num_iid, trim(outer_id2) FROM TB_URL WHERE Tag = 0 AND outer_id2 <> '' ORDER BY Uniqid"_s);
+    while (query.next())
+        codes.append({query.value(0).toString(), query.value(1).toString()});
+    query.finish();
 
-        StoreTransaction transaction(db);
-        PreparedStatement update(db, u"UPDATE TB_Source SET outer_id = ? WHERE num_iid = ?"_s);
+    StoreTransaction::run(db, [&] {
+        PreparedStatement update(db, u"UPDATE "_s + m_rows.stage() + u" SET outer_id = ? WHERE num_iid = ?"_s);
         for (qsizetype i = 0; i < codes.size(); ++i) {
             panel().setProgressCaption(Finishing + QString::number(i + 1) + u'/' + QString::number(codes.size()));
-            // "null" stands for a merchant code set to empty.
-            const QString code = codes.at(i).second == u"null"_s ? QString() : codes.at(i).second;
-            update.run({code, codes.at(i).first});
+            const QString& code = codes.at(i).second;
+            update.run({ItemListStore::isNullCode(code) ? QString() : code, codes.at(i).first});
         }
-        transaction.commit();
-    } catch (const SqlUtil::SqlError& e) {
-        ctx().debugLog().append(e.message + u"\r\n"_s + e.statement);
-    }
+    });
+}
+
+QString SourceDownloadJob::completionMessage() const
+{
+    return u"完成\"下载源宝贝库存数据\",请确认."_s;
 }
 
 QString SourceDownloadJob::errorPrefix(const QString&) const
 {
     return u"下载失败."_s;
+}
+
+void SourceDownloadJob::discard()
+{
+    m_rows.discard();
 }

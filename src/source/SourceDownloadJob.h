@@ -1,10 +1,21 @@
 #pragma once
 
+#include "store/StagedRows.h"
 #include "top/TopJob.h"
 
-// Downloads the stock and prices of every checked item of the source list into TB_Source, 20 item ids
-// per request, on the first busy panel.
-class SourceDownloadJob : public TopJob
+// Up to 20 item ids joined by ",", trimmed, in store order: one request of the source download.
+struct IdBatch
+{
+    QString numIids;
+
+    bool operator==(const IdBatch& other) const { return numIids == other.numIids; }
+};
+
+// Downloads the stock and prices of every checked item of the source list, 20 item ids per request, on
+// the source busy panel. The rows are collected beside TB_Source and replace it, together with the
+// download time, in one transaction after the last answer; a download that fails, gives up or is
+// cancelled leaves the last complete download in place.
+class SourceDownloadJob : public TypedJob<IdBatch>
 {
     Q_OBJECT
 
@@ -13,24 +24,22 @@ public:
 
     explicit SourceDownloadJob(AppContext& ctx, QObject* parent = nullptr);
 
-    // The work list: the checked source rows' trimmed ids, 20 to an entry, in store order.
-    static QStringList jobListFor(const QStringList& numIids);
-
-signals:
-    // The rows are stored: the lists are to be refilled.
-    void listsToRefresh();
-    // The job ended while a sync plan runs: the plan goes on (upload or wait) instead of a message.
-    void handedToSyncPlan();
+    // The work list for these ids.
+    static QList<IdBatch> batchesOf(const QStringList& numIids);
 
 protected:
-    QStringList buildJobList() override;
-    void prepare() override;
+    QList<IdBatch> buildJobList() override;
+    bool prepare() override;
     QString progressCaption(int percent) const override;
-    TopCall callFor(const QString& entry) const override;
-    bool processAnswer() override;
+    TopCall callFor(const IdBatch& entry) const override;
+    void processAnswer(const QString& answer) override;
     void finish() override;
+    QString completionMessage() const override;
     QString errorPrefix(const QString& reason) const override;
+    void discard() override;
 
 private:
     void applyCustomCodes();
+
+    StagedRows m_rows;
 };

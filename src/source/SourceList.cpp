@@ -1,7 +1,9 @@
 #include "source/SourceList.h"
 
+#include "common/Prompt.h"
+#include "source/AssociationValue.h"
 #include "store/SqlUtil.h"
-#include "target/AssociationValue.h"
+#include "store/StoreGuard.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,6 +83,34 @@ void deleteRows(const QSqlDatabase& db, const QList<qint64>& keys)
 void clearAll(const QSqlDatabase& db)
 {
     SqlUtil::exec(db, u"DELETE FROM TB_Source"_s);
+}
+
+DeleteOutcome deleteSelected(Prompt& prompt, const QSqlDatabase& db, const QList<ListRow>& selected)
+{
+    if (selected.isEmpty()) {
+        prompt.warning(u"请选择要删除的项"_s);
+        return DeleteOutcome::NothingSelected;
+    }
+    const ListRow& first = selected.first();
+    const QString question = selected.size() == 1
+        ? QString(u"是否要删除:"_s + first.cells.value(1) + u'.' + first.cells.value(0))
+        : QString(u"是否要删除选中的 "_s + QString::number(selected.size()) + u" 条记录"_s);
+    if (!prompt.ask(question))
+        return DeleteOutcome::Kept;
+    QList<qint64> keys;
+    for (const ListRow& row : selected)
+        keys << row.key;
+    return StoreGuard::run(prompt, [&] { deleteRows(db, keys); }) ? DeleteOutcome::Deleted : DeleteOutcome::Kept;
+}
+
+bool clearAllAsked(Prompt& prompt, const QSqlDatabase& db)
+{
+    if (!prompt.ask(u"是否要清空源店铺所有已下载数据?"_s))
+        return false;
+    if (!StoreGuard::run(prompt, [&] { clearAll(db); }))
+        return false;
+    prompt.info(u"完成清空源店铺所有已下载数据，请确认."_s);
+    return true;
 }
 
 } // namespace SourceList

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "app/ReportListModel.h"
+#include "common/ReportListModel.h"
+#include "store/ListQuery.h"
+
+class Prompt;
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -13,12 +16,7 @@ namespace SourceList {
 
 enum Filter { All = 0, WithCode = 1, WithoutCode = 2, NotInTarget = 3 };
 
-struct Query
-{
-    QString countSql;
-    QString sql;
-    QVariantList values;
-};
+using Query = ListQuery;
 
 // The rows passing the filter and keyword, ordered by outer_id, color, sku. "NotInTarget" keeps the rows
 // whose association key (for the given association index) no target row of any account has.
@@ -34,5 +32,11 @@ QString statusText(const QString& approveStatus);
 // Deletes the rows with these keys in one statement; throws SqlUtil::SqlError.
 void deleteRows(const QSqlDatabase& db, const QList<qint64>& keys);
 void clearAll(const QSqlDatabase& db);
+
+// "删除选中项" on the selected rows (in list order): asks, then deletes their store rows.
+enum class DeleteOutcome { NothingSelected, Kept, Deleted };
+DeleteOutcome deleteSelected(Prompt& prompt, const QSqlDatabase& db, const QList<ListRow>& selected);
+// "清空源店铺所有已下载的数据": asks, deletes every source row and reports; true when they are gone.
+bool clearAllAsked(Prompt& prompt, const QSqlDatabase& db);
 
 } // namespace SourceList

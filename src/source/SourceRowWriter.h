@@ -1,17 +1,20 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
 
-class DebugLog;
-struct TTBAPP;
-
-// Stores one source item-list answer: the rows of TB_Source and the item facts copied back into the
-// source list of TB_URL.
+// Stores one source item-list answer: its SKU rows, and the item facts copied back into the source list
+// of TB_URL.
 namespace SourceRowWriter {
 
-// Flattens ResponseText into XmlLines and stores its rows in one transaction. On a parse or store
-// failure the rows before it stay, the message and the failing statement go to the debug view (also
-// while it is hidden), and false is returned.
-bool ProcessXML_Source(const QSqlDatabase& db, TTBAPP& app, bool simpleSku, DebugLog& debug);
+// The TB_Source columns a download writes, in the order rowValues() gives them.
+const QStringList& columns();
+
+// Flattens the answer and stores its rows through insertSql (an insert of columns(), into the staged
+// rows of a download) and the item facts, in one transaction. Throws FlattenXml::XmlError for an answer
+// it cannot read and SqlUtil::SqlError for a value or statement that fails; a failing answer stores
+// nothing.
+void ProcessXML_Source(const QSqlDatabase& db, const QString& answer, bool simpleSku, const QString& insertSql);
 
 } // namespace SourceRowWriter

@@ -1,11 +1,11 @@
 #include "source/TfrmFormAddURL.h"
 
-#include "app/AppContext.h"
-#include "app/BusyPanel.h"
-#include "app/BusyPanelWidget.h"
-#include "app/Prompt.h"
-#include "app/WidgetUtil.h"
-#include "source/BusyPanelPlace.h"
+#include "common/AppContext.h"
+#include "common/BusyPanel.h"
+#include "widgets/BusyPanelWidget.h"
+#include "common/Prompt.h"
+#include "widgets/WidgetUtil.h"
+#include "widgets/BusyPanelPlace.h"
 #include "source/ItemAddressCheck.h"
 #include "source/ItemListStore.h"
 #include "store/SqlUtil.h"
@@ -29,14 +29,16 @@ namespace {
 // The remembered search settings: shop address, keyword and shop type, one set per list.
 struct SearchParams
 {
-    int address;
-    int keyword;
-    int type;
+    ParamNo address;
+    ParamNo keyword;
+    ParamNo type;
 };
 
-SearchParams searchParamsOf(int listTag)
+SearchParams searchParamsOf(ListTag listTag)
 {
-    return listTag == ItemListStore::TargetTag ? SearchParams{20, 21, 22} : SearchParams{10, 11, 12};
+    if (listTag == ListTag::Target)
+        return {ParamNo::TargetShopAddress, ParamNo::TargetShopKeyword, ParamNo::TargetShopType};
+    return {ParamNo::SourceShopAddress, ParamNo::SourceShopKeyword, ParamNo::SourceShopType};
 }
 } // namespace
 
@@ -115,7 +117,7 @@ QWidget* TfrmFormAddURL::buildSearchPanel()
     return panel;
 }
 
-void TfrmFormAddURL::setupFor(int listTag, qint64 groupId, const QString& caption, bool searchPanelShown)
+void TfrmFormAddURL::setupFor(ListTag listTag, qint64 groupId, const QString& caption, bool searchPanelShown)
 {
     m_tag = listTag;
     m_groupId = groupId;
@@ -127,7 +129,7 @@ void TfrmFormAddURL::setupFor(int listTag, qint64 groupId, const QString& captio
     updateTotal();
 }
 
-bool TfrmFormAddURL::openFor(int listTag, qint64 groupId, const QString& caption, bool searchPanelShown)
+bool TfrmFormAddURL::openFor(ListTag listTag, qint64 groupId, const QString& caption, bool searchPanelShown)
 {
     setupFor(listTag, groupId, caption, searchPanelShown);
     return exec() == QDialog::Accepted;
@@ -136,11 +138,11 @@ bool TfrmFormAddURL::openFor(int listTag, qint64 groupId, const QString& caption
 void TfrmFormAddURL::readSearchSettings()
 {
     const Params& params = m_ctx.store().params();
-    params.EnsureParam(12, u"0"_s, u"添加淘宝店铺地址-店铺类型"_s);
-    if (!params.ParamExists(20)) {
-        params.EnsureParam(20, QString(), u"添加淘宝店铺地址"_s);
-        params.EnsureParam(21, QString(), u"添加淘宝店铺地址-关键字"_s);
-        params.EnsureParam(22, u"0"_s, u"添加淘宝店铺地址-店铺类型"_s);
+    params.EnsureParam(ParamNo::SourceShopType, u"0"_s, u"添加淘宝店铺地址-店铺类型"_s);
+    if (!params.ParamExists(ParamNo::TargetShopAddress)) {
+        params.EnsureParam(ParamNo::TargetShopAddress, QString(), u"添加淘宝店铺地址"_s);
+        params.EnsureParam(ParamNo::TargetShopKeyword, QString(), u"添加淘宝店铺地址-关键字"_s);
+        params.EnsureParam(ParamNo::TargetShopType, u"0"_s, u"添加淘宝店铺地址-店铺类型"_s);
     }
     const SearchParams nm = searchParamsOf(m_tag);
     m_shopUrl->setText(params.GetParam(nm.address).trimmed());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "source/ListTag.h"
+
 #include <QDialog>
 
 class AppContext;
@@ -23,9 +25,9 @@ public:
     ~TfrmFormAddURL() override;
 
     // The showing steps: remembered search settings of the list, an empty address list.
-    void setupFor(int listTag, qint64 groupId, const QString& caption, bool searchPanelShown);
+    void setupFor(ListTag listTag, qint64 groupId, const QString& caption, bool searchPanelShown);
     // setupFor, then shows the window modally; true when items were added.
-    bool openFor(int listTag, qint64 groupId, const QString& caption, bool searchPanelShown);
+    bool openFor(ListTag listTag, qint64 groupId, const QString& caption, bool searchPanelShown);
 
     // The captions of the four shop types, by the index that is stored.
     static QStringList shopTypeCaptions();
@@ -51,6 +53,6 @@ private:
     QPlainTextEdit* m_urlList = nullptr;
     QPlainTextEdit* m_debugView = nullptr;
     QLabel* m_total = nullptr;
-    int m_tag = 0;
+    ListTag m_tag = ListTag::Source;
     qint64 m_groupId = 0;
 };

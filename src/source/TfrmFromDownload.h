@@ -1,6 +1,6 @@
 #pragma once
 
-#include "source/ItemListStore.h"
+#include "source/ItemListPresenter.h"
 
 #include <QDialog>
 #include <QUrl>
@@ -17,7 +17,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPushButton;
 class QToolBar;
 class ReportListModel;
 class ReportListView;
@@ -25,8 +24,9 @@ class TfrmFormAddURL;
 class TfrmMoveToGroup;
 struct ListRow;
 
-// The item-list configuration window: edits the source list (tag 0) or the target list (tag 1) of
-// TB_URL, its groups, check marks and custom merchant codes. Created once and reused for both lists.
+// The item-list configuration window: edits the source list or the target list of TB_URL, its groups,
+// check marks and custom merchant codes. Created once and reused for both lists. Its rules live in
+// ItemListPresenter; the window shows the list and what the presenter returns.
 class TfrmFromDownload : public QDialog
 {
     Q_OBJECT
@@ -36,16 +36,16 @@ public:
     ~TfrmFromDownload() override;
 
     // Sets the window up for a list and shows it modally. loggedIn enables the on-sale download (target list).
-    void openForList(int listTag, const QString& caption, bool loggedIn);
+    void openForList(ListTag list, const QString& caption, bool loggedIn);
     // The opening steps without showing: captions, group filter, totals and a list reload.
-    void setupForList(int listTag, const QString& caption, bool loggedIn);
+    void setupForList(ListTag list, const QString& caption, bool loggedIn);
 
-    int listTag() const { return m_tag; }
+    ListTag listTag() const { return m_presenter.list(); }
     BusyPanel& busyPanel() const { return *m_busy; }
     ReportListModel* listModel() const { return m_model; }
 
     // Reloads the list from the store, read in slices across turns of the event loop while the busy panel
-    // shows; nothing happens while the busy panel is visible.
+    // shows. A reload asked while one runs replaces it; nothing happens while other work shows the panel.
     void GetDataList();
     void GetGroupList();
     void GetTotal();
@@ -67,47 +67,32 @@ private:
     QWidget* buildBottomBar();
     void buildContextMenu();
 
-    ItemListStore store() const;
     ItemListFilter currentFilter() const;
     void listFilled(const QList<ListRow>& rows);
     void listFailed(const QString& error);
     void endFill();
     void enableControls(bool enabled);
     void placeBusyPanel();
-    // Runs a store change; a failing statement is reported and false returned.
-    template<typename Work>
-    bool guarded(Work&& work);
 
-    QList<int> selectedRowIndexes() const;
-    QList<qint64> selectedKeys() const;
+    QList<ItemListPresenter::SelectedRow> selectedRows() const;
+    ItemListPresenter::SelectedRow rowAt(int row) const;
     // The focused row when it is selected, else the first selected row; -1 when none.
     int focusedRow() const;
-    void focusList();
+    // Shows what a command asks for.
+    void apply(ItemListPresenter::After after);
 
-    void GroupFilterChange();
     void NewGroupClick();
-    void RenameGroupClick();
-    void DeleteGroupClick();
     void SearchAddClick();
     void SaveConfigClick();
     void CheckAllClick(bool checked);
-
-    void SelectAllClick();
     void CheckSelectedClick(bool checked);
-    void DeleteSelectedClick();
-    void ClearCodeClick();
-    void SetCodeEmptyClick();
     void CustomCodeClick();
-    void GenerateCodesClick();
-    void CodesFromTitlesClick();
     void MoveToGroupClick();
     void CopyClick(int column);
-    void SaveAsClick();
     void OpenPageClick();
 
     AppContext& m_ctx;
-    int m_tag = ItemListStore::SourceTag;
-    int m_fillTag = -1; // the list being read, -1 when none
+    ItemListPresenter m_presenter;
     BusyPanel* m_busy;
     ChunkedFill* m_fill;
     BusyPanelWidget* m_busyWidget = nullptr;

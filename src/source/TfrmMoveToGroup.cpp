@@ -1,10 +1,10 @@
 #include "source/TfrmMoveToGroup.h"
 
-#include "app/AppContext.h"
-#include "app/Prompt.h"
-#include "app/WidgetUtil.h"
+#include "common/AppContext.h"
+#include "common/Prompt.h"
+#include "widgets/WidgetUtil.h"
 #include "source/ItemListStore.h"
-#include "store/SqlUtil.h"
+#include "store/StoreGuard.h"
 #include "store/TADOMain.h"
 
 #include <QComboBox>
@@ -40,21 +40,19 @@ TfrmMoveToGroup::TfrmMoveToGroup(AppContext& ctx, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmMoveToGroup::setupFor(int listTag, const QList<qint64>& keys)
+void TfrmMoveToGroup::setupFor(ListTag listTag, const QList<qint64>& keys)
 {
     m_tag = listTag;
     m_keys = keys;
     m_groups->clear();
-    try {
+    StoreGuard::run(m_ctx.prompt(), [&] {
         for (const ItemGroup& group : ItemListStore(m_ctx.store().db(), listTag).groups())
             m_groups->addItem(group.name, group.uniqid);
-    } catch (const SqlUtil::SqlError& e) {
-        m_ctx.prompt().error(e.message);
-    }
+    });
     m_groups->setCurrentIndex(m_groups->count() > 0 ? 0 : -1);
 }
 
-bool TfrmMoveToGroup::openFor(int listTag, const QList<qint64>& keys)
+bool TfrmMoveToGroup::openFor(ListTag listTag, const QList<qint64>& keys)
 {
     setupFor(listTag, keys);
     return exec() == QDialog::Accepted;
@@ -70,12 +68,11 @@ void TfrmMoveToGroup::OKClick()
     const QString count = QString::number(m_keys.size());
     if (!m_ctx.prompt().ask(u"确定要将所选的 "_s + count + u" 项移动到组\""_s + name + u"\" 吗?"_s))
         return;
-    try {
+    const bool moved = StoreGuard::run(m_ctx.prompt(), [&] {
         ItemListStore(m_ctx.store().db(), m_tag).moveToGroup(m_keys, m_groups->currentData().toLongLong());
-    } catch (const SqlUtil::SqlError& e) {
-        m_ctx.prompt().error(e.message);
+    });
+    if (!moved)
         return;
-    }
     m_ctx.prompt().info(u"完成移动到组,共移动 "_s + count + u" 项，请确认."_s);
     accept();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "source/ListTag.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -15,15 +17,15 @@ public:
     TfrmMoveToGroup(AppContext& ctx, QWidget* parent);
 
     // Fills the group list for the list tag and keeps the items to move; the first group is preselected.
-    void setupFor(int listTag, const QList<qint64>& keys);
+    void setupFor(ListTag listTag, const QList<qint64>& keys);
     // setupFor, then shows the dialog modally; true when the items were moved.
-    bool openFor(int listTag, const QList<qint64>& keys);
+    bool openFor(ListTag listTag, const QList<qint64>& keys);
 
 private:
     void OKClick();
 
     AppContext& m_ctx;
     QComboBox* m_groups;
-    int m_tag = 0;
+    ListTag m_tag = ListTag::Source;
     QList<qint64> m_keys;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "store/ParamNo.h"
+
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -13,15 +16,25 @@ public:
     }
 
     // ParaValue of the row with that number; empty when there is none.
-    QString GetParam(int nm) const;
-    bool ParamExists(int nm) const;
+    QString GetParam(ParamNo nm) const;
+    bool ParamExists(ParamNo nm) const;
     // Updates the row in place, never inserts: with no such row nothing is stored. Returns false only
     // when the statement itself failed.
-    bool SetParam(int nm, const QString& value) const;
-    // Inserts the row when it is missing (the rows a Part creates on first use).
-    bool EnsureParam(int nm, const QString& value, const QString& description) const;
+    bool SetParam(ParamNo nm, const QString& value) const;
+    // Inserts the row when it is missing (the rows a command creates on first use).
+    bool EnsureParam(ParamNo nm, const QString& value, const QString& description) const;
     // A setting read as a whole number; a missing, empty or damaged value gives fallback.
-    int GetIntParam(int nm, int fallback = 0) const;
+    int GetIntParam(ParamNo nm, int fallback = 0) const;
+
+    // A row every store holds, with the value and description it starts with.
+    struct Default
+    {
+        ParamNo nm;
+        QString value;
+        QString description;
+    };
+    // The rows every store must hold (no command creates them), in store order.
+    static const QList<Default>& storeDefaults();
 
 private:
     QSqlDatabase m_db;

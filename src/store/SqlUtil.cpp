@@ -8,6 +8,13 @@ using namespace Qt::StringLiterals;
 
 namespace SqlUtil {
 
+SqlError::SqlError(QString message, QString statement)
+    : message(std::move(message))
+    , statement(std::move(statement))
+    , m_what(this->message.toUtf8())
+{
+}
+
 namespace {
 void bindAll(QSqlQuery& query, const QVariantList& values)
 {
@@ -47,7 +54,7 @@ QVariant wholeNumber(const QString& text, const QString& field)
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
     if (!ok)
-        throw SqlError{field + u" is not a whole number: \""_s + text + u'"', QString()};
+        throw SqlError(field + u" is not a whole number: \""_s + text + u'"');
     return value;
 }
 
@@ -56,7 +63,7 @@ QVariant money(const QString& text, const QString& field)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
-        throw SqlError{field + u" is not a number: \""_s + text + u'"', QString()};
+        throw SqlError(field + u" is not a number: \""_s + text + u'"');
     return std::round(value * 100.0) / 100.0;
 }
 

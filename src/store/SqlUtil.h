@@ -1,18 +1,28 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
+#include <exception>
+
 // Small helpers over the store connection. Every value from outside goes in as a bound parameter.
 namespace SqlUtil {
 
-// Thrown by exec() when a statement fails; what() is not used, message holds the driver's text.
-struct SqlError
+// Thrown when a statement fails: message holds the driver's text, statement the statement and its values.
+// what() is the message in UTF-8.
+struct SqlError : std::exception
 {
+    SqlError(QString message, QString statement = QString());
+    const char* what() const noexcept override { return m_what.constData(); }
+
     QString message;
     QString statement;
+
+private:
+    QByteArray m_what;
 };
 
 // Prepares, binds in order and executes; throws SqlError on failure. A forward-only query reads large

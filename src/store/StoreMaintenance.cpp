@@ -1,6 +1,6 @@
 #include "store/StoreMaintenance.h"
 
-#include "app/Prompt.h"
+#include "common/Prompt.h"
 #include "store/SqlUtil.h"
 #include "store/StoreSchema.h"
 

@@ -1,5 +1,6 @@
 #include "store/StoreSchema.h"
 
+#include "store/Params.h"
 #include "store/SqlUtil.h"
 #include "store/StoreTransaction.h"
 
@@ -32,17 +33,6 @@ QString createTableSql(const QString& table, const QList<ColumnDef>& columns)
     return u"CREATE TABLE "_s + table + u" ("_s + parts.join(u", "_s) + u')';
 }
 
-// Runs fn inside one transaction, rolling back when it throws.
-void inTransaction(const QSqlDatabase& db, const std::function<void()>& fn)
-{
-    StoreTransaction transaction(db);
-    if (!transaction.isActive())
-        throw SqlUtil::SqlError{transaction.error(), u"BEGIN"_s};
-    fn();
-    if (!transaction.commit())
-        throw SqlUtil::SqlError{transaction.error(), u"COMMIT"_s};
-}
-
 void ensureTable(const QSqlDatabase& db, const QString& table, const QList<ColumnDef>& columns)
 {
     if (!SqlUtil::tableExists(db, table))
@@ -63,30 +53,33 @@ const QList<ColumnDef> stockColumns = {
 };
 const ColumnDef oldcodeColumn{u"oldcode"_s, T};
 
+void insertParameter(const QSqlDatabase& db, const Params::Default& row)
+{
+    exec(db, u"INSERT INTO _Parameter (NM, ParaValue, ParaDesc) VALUES (?, ?, ?)"_s,
+         {static_cast<int>(row.nm), row.value, row.description});
+}
+
+const Params::Default& storeDefault(ParamNo nm)
+{
+    for (const Params::Default& row : Params::storeDefaults()) {
+        if (row.nm == nm)
+            return row;
+    }
+    Q_UNREACHABLE();
+}
+
+bool parameterExists(const QSqlDatabase& db, ParamNo nm)
+{
+    return SqlUtil::scalar(db, u"SELECT 1 FROM _Parameter WHERE NM = ?"_s, {static_cast<int>(nm)}).isValid();
+}
+
+// The rows of a new store; the target groups and the uniqueness option come with their migration steps.
 void createParameterRows(const QSqlDatabase& db)
 {
-    struct Row
-    {
-        int nm;
-        QString value;
-        QString description;
-    };
-    const QList<Row> rows = {
-        {1, QString(), u"源宝贝库存更新时间"_s},
-        {2, QString(), u"目标店铺更新时间"_s},
-        {3, QString(), u"最后选择的店铺帐号"_s},
-        {4, QString(), u"URL分组"_s},
-        {10, QString(), u"添加淘宝店铺地址-源"_s},
-        {11, QString(), u"添加淘宝店铺地址-源-关键字"_s},
-        {100, u"30"_s, u"同步计划间隔(分钟)"_s},
-        {101, u"1"_s, u"同步计划-下载源宝贝库存"_s},
-        {102, u"1"_s, u"同步计划-上传库存到目标店铺"_s},
-        {9998, u"0"_s, u"库存更新方式"_s},
-        {9999, u"0"_s, u"关联值"_s},
-    };
-    for (const Row& r : rows)
-        exec(db, u"INSERT INTO _Parameter (NM, ParaValue, ParaDesc) VALUES (?, ?, ?)"_s,
-             {r.nm, r.value, r.description});
+    for (const Params::Default& row : Params::storeDefaults()) {
+        if (row.nm != ParamNo::TargetGroups && row.nm != ParamNo::HideNonUnique)
+            insertParameter(db, row);
+    }
 }
 
 } // namespace
@@ -140,7 +133,7 @@ bool isEmpty(const QSqlDatabase& db)
 
 void createBaseTables(const QSqlDatabase& db)
 {
-    inTransaction(db, [&db] {
+    StoreTransaction::run(db, [&db] {
         // The SKU row columns TB_Source and TB_Object share.
         const QList<ColumnDef> skuRow = {
             {u"title"_s, T}, {u"outer_id"_s, T}, {u"color"_s, T},   {u"sku"_s, T},    {u"outer_id_sku"_s, T},
@@ -206,10 +199,10 @@ MigrationResult migrate(const QSqlDatabase& db)
         },
         // 7: the option "不显示不是唯一关联值的宝贝"; a damaged value counts as off.
         [&] {
-            const QVariant value = SqlUtil::scalar(db, u"SELECT ParaValue FROM _Parameter WHERE NM = 200"_s);
+            const QVariant value = SqlUtil::scalar(db, u"SELECT ParaValue FROM _Parameter WHERE NM = ?"_s,
+                                                   {static_cast<int>(ParamNo::HideNonUnique)});
             if (!value.isValid()) {
-                exec(db, u"INSERT INTO _Parameter (NM, ParaValue, ParaDesc) VALUES (200, '0', ?)"_s,
-                     {u"不显示不是唯一关联值的宝贝"_s});
+                insertParameter(db, storeDefault(ParamNo::HideNonUnique));
                 result.hideNonUniqueValue = 0;
             } else {
                 result.hideNonUniqueValue = value.toString().trimmed().toInt();
@@ -219,11 +212,11 @@ MigrationResult migrate(const QSqlDatabase& db)
         [&] {
             if (SqlUtil::columnExists(db, u"TB_Groups"_s, u"Tag"_s))
                 return;
-            inTransaction(db, [&] {
+            StoreTransaction::run(db, [&] {
                 ensureColumn(db, u"TB_Groups"_s, {u"Tag"_s, I});
                 exec(db, u"INSERT INTO TB_Groups (GroupName, Tag) VALUES (?, 1)"_s, {u"默认组"_s});
-                exec(db, u"INSERT INTO _Parameter (NM, ParaValue, ParaDesc) VALUES (5, ?, ?)"_s,
-                     {u"默认组"_s, u"URL分组2"_s});
+                if (!parameterExists(db, ParamNo::TargetGroups))
+                    insertParameter(db, {ParamNo::TargetGroups, u"默认组"_s, storeDefault(ParamNo::TargetGroups).description});
             });
         },
         // 9
@@ -300,6 +293,16 @@ MigrationResult migrate(const QSqlDatabase& db)
         },
         [&] {
             ensureColumn(db, u"TB_Object"_s, {u"Promo_Price"_s, M});
+        },
+        // Last: a store that lost rows of its settings gets them back, so that no setting is silently
+        // never stored.
+        [&] {
+            StoreTransaction::run(db, [&] {
+                for (const Params::Default& row : Params::storeDefaults()) {
+                    if (!parameterExists(db, row.nm))
+                        insertParameter(db, row);
+                }
+            });
         },
     };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/SqlUtil.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -15,6 +17,19 @@ public:
     bool isActive() const { return m_active; }
     bool commit();
     QString error() const { return m_error; }
+
+    // Runs work in one transaction: committed when work returns, rolled back when it throws. Throws
+    // SqlUtil::SqlError when the transaction cannot begin or commit.
+    template<typename Work>
+    static void run(const QSqlDatabase& db, Work&& work)
+    {
+        StoreTransaction transaction(db);
+        if (!transaction.isActive())
+            throw SqlUtil::SqlError(transaction.error(), QStringLiteral("BEGIN"));
+        work();
+        if (!transaction.commit())
+            throw SqlUtil::SqlError(transaction.error(), QStringLiteral("COMMIT"));
+    }
 
 private:
     QSqlDatabase m_db;

@@ -12,14 +12,16 @@ class Prompt;
 class TADOMain
 {
 public:
-    explicit TADOMain(Prompt& prompt);
+    // extraConnectOptions are added to the driver's options (tests open a store read-only with
+    // "QSQLITE_OPEN_READONLY" to stand for a file the user may not write).
+    explicit TADOMain(Prompt& prompt, QString extraConnectOptions = QString());
     ~TADOMain();
     TADOMain(const TADOMain&) = delete;
     TADOMain& operator=(const TADOMain&) = delete;
 
-    // Opens storeFile and migrates it. A store that cannot be opened is reported under "错误" and false
-    // is returned: the program ends. A failing migration step is reported, the remaining steps are
-    // skipped, and true is still returned: the main window opens.
+    // Opens storeFile and migrates it. A store that cannot be opened or written is reported under "错误"
+    // with its path and false is returned: the program ends. A failing migration step is reported, the
+    // remaining steps are skipped, and true is still returned: the main window opens.
     bool DataModuleCreate(const QString& storeFile);
 
     bool isOpen() const { return m_db.isValid() && m_db.isOpen(); }
@@ -32,6 +34,7 @@ private:
     QString openConnection(const QString& storeFile);
 
     Prompt& m_prompt;
+    QString m_extraConnectOptions;
     QString m_connectionName;
     QSqlDatabase m_db;
     Params m_params;

@@ -1,14 +1,12 @@
 #include "target/TargetArea.h"
 
-#include "app/ReportListModel.h"
-#include "app/ReportListView.h"
-#include "app/WidgetUtil.h"
-#include "operations/InventoryColumns.h"
+#include "common/ReportListModel.h"
+#include "widgets/ReportListView.h"
+#include "widgets/WidgetUtil.h"
 #include "target/TargetColumns.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,34 +15,20 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTimeEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace WidgetUtil;
 
-namespace {
-QToolButton* toolButton(const QString& caption, const QString& name, QWidget* parent)
-{
-    auto* button = named(new QToolButton(parent), name);
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-} // namespace
-
 TargetArea::TargetArea(QWidget* parent)
     : QTabWidget(parent)
     , m_targetModel(new ReportListModel(TargetColumns::targetList(), {true, true}, this))
-    , m_inventoryModel(new ReportListModel(InventoryColumns::inventoryList(), {true, true}, this))
 {
     setObjectName(u"_PageControlTarget"_s);
     addTab(buildTargetPage(), u" 目标:店铺宝贝(我的店铺)"_s);
     addTab(new QWidget(this), u"目标店铺SKU同步管理"_s);
     setTabVisible(SkuSyncPage, false);
     addTab(buildFormulaPage(), u"自定义公式(未启用)"_s);
-    addTab(buildWarehousePage(), u"仓库中等待上架的宝贝"_s);
     addTab(buildAdvancedPage(), u"高级选项"_s);
 }
 
@@ -76,10 +60,12 @@ QWidget* TargetArea::buildTargetPage()
         auto* radio = named(new QRadioButton(caption, m_optionsBar), name);
         modes->addButton(radio);
         options->addWidget(radio, column < 5 ? 0 : 1, column < 5 ? column : column - 5);
+        if (column == 1)
+            m_diffMode = radio;
+        else if (column == 2)
+            m_sameMode = radio;
         ++column;
     }
-    m_diffMode = m_optionsBar->findChild<QRadioButton*>(u"_chkstock2"_s);
-    m_sameMode = m_optionsBar->findChild<QRadioButton*>(u"_chkstock3"_s);
     m_diffMode->setChecked(true);
 
     auto* showPrice = named(new QCheckBox(u"只显示差异"_s, m_optionsBar), u"_chkShowPrice"_s);
@@ -91,7 +77,8 @@ QWidget* TargetArea::buildTargetPage()
 
     auto* search = new QHBoxLayout;
     search->addWidget(new QLabel(u"关键字:"_s, m_optionsBar));
-    search->addWidget(named(new QLineEdit(m_optionsBar), u"_ObjectKeyword"_s));
+    m_keyword = named(new QLineEdit(m_optionsBar), u"_ObjectKeyword"_s);
+    search->addWidget(m_keyword);
     search->addWidget(named(new QPushButton(u"搜索"_s, m_optionsBar), u"_ObjectSearch"_s));
     options->addLayout(search, 0, 5, 1, 2);
     auto* hint
@@ -163,94 +150,14 @@ QWidget* TargetArea::buildFormulaPage()
     for (const auto& [name, caption] : priceOptions) {
         auto* radio = named(new QRadioButton(caption, page), name);
         radio->setEnabled(false);
+        radio->setChecked(column == 4);
         priceRounding->addButton(radio);
         grid->addWidget(radio, 1, column++);
     }
-    page->findChild<QRadioButton*>(u"chkPrice01"_s)->setChecked(true);
 
     grid->addWidget(named(new QPushButton(u"保存设置"_s, page), u"RzBitBtn1"_s), 2, 0);
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(7, 1);
-    return page;
-}
-
-QWidget* TargetArea::buildWarehousePage()
-{
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-
-    auto* download = new QHBoxLayout;
-    auto* inventory = toolButton(u"下载仓库中宝贝列表"_s, u"_inventory"_s, page);
-    download->addWidget(inventory);
-    download->addWidget(new QLabel(u"下载条件：标题"_s, page));
-    download->addWidget(named(new QLineEdit(page), u"_q"_s));
-    download->addWidget(new QLabel(u"页:"_s, page));
-    auto* pageNo = named(new QSpinBox(page), u"_page_no"_s);
-    pageNo->setRange(1, 101);
-    pageNo->setValue(1);
-    download->addWidget(pageNo);
-    download->addWidget(new QLabel(u"条数:"_s, page));
-    auto* pageSize = named(new QSpinBox(page), u"_page_size"_s);
-    pageSize->setRange(1, 200);
-    pageSize->setValue(200);
-    download->addWidget(pageSize);
-    download->addWidget(toolButton(u"执行商品立刻上架"_s, u"_onsaleUpload"_s, page));
-    download->addStretch(1);
-    download->addWidget(new QLabel(u"关键字:"_s, page));
-    download->addWidget(named(new QLineEdit(page), u"_InventoryKeyword"_s));
-    download->addWidget(named(new QPushButton(u"搜索"_s, page), u"_SearchInventory"_s));
-    layout->addLayout(download);
-
-    auto* filters = new QHBoxLayout;
-    auto* joins = new QButtonGroup(page);
-    const QList<std::pair<QString, QString>> joinOptions = {
-        {u"_chkInventory00"_s, u"显示所有"_s},
-        {u"_chkInventory01"_s, u"与自定义商品价格列表关联"_s},
-        {u"_chkInventory02"_s, u"与自定义商品库存列表关联"_s},
-        {u"_chkInventory03"_s, u"与配置源下载源关联"_s},
-    };
-    for (const auto& [name, caption] : joinOptions) {
-        auto* radio = named(new QRadioButton(caption, page), name);
-        joins->addButton(radio);
-        filters->addWidget(radio);
-    }
-    page->findChild<QRadioButton*>(u"_chkInventory00"_s)->setChecked(true);
-    auto* onlyOnSale = named(new QCheckBox(u"关联时,只含销售中宝贝"_s, page), u"_chkOnlyOnSales"_s);
-    onlyOnSale->setChecked(true);
-    onlyOnSale->setEnabled(false);
-    filters->addWidget(onlyOnSale);
-    filters->addStretch(1);
-    layout->addLayout(filters);
-
-    auto* plan = new QHBoxLayout;
-    plan->addWidget(new QLabel(u"起始时间:"_s, page));
-    auto* start = named(new QDateTimeEdit(page), u"_NowDatetime"_s);
-    start->setDisplayFormat(u"yyyy-MM-dd HH:mm"_s);
-    plan->addWidget(start);
-    auto* end = named(new QTimeEdit(page), u"_EndTime"_s);
-    end->setDisplayFormat(u"HH:mm"_s);
-    plan->addWidget(end);
-    plan->addWidget(new QLabel(u"间隔:"_s, page));
-    auto* interval = named(new QSpinBox(page), u"_Int"_s);
-    interval->setRange(1, 59);
-    interval->setValue(5);
-    plan->addWidget(interval);
-    plan->addWidget(new QLabel(u"分钟"_s, page));
-    plan->addWidget(toolButton(u"定义计划上架时间"_s, u"RzToolButton3"_s, page));
-    plan->addWidget(toolButton(u"执行商品计划上架"_s, u"_planupload"_s, page));
-    plan->addWidget(toolButton(u"刷新"_s, u"RzToolButton2"_s, page));
-    plan->addStretch(1);
-    layout->addLayout(plan);
-
-    // Shop actions wait for a login.
-    for (const QString& name :
-         {u"_inventory"_s, u"_q"_s, u"_page_no"_s, u"_page_size"_s, u"_onsaleUpload"_s, u"_planupload"_s})
-        page->findChild<QWidget*>(name)->setEnabled(false);
-
-    layout->addWidget(new ReportListView(m_inventoryModel, u"_RzListView_Inventory"_s, page), 1);
-    layout->addWidget(named(new QLabel(u"  当前仓库显示 0  项"_s, page), u"_PanelInventory"_s));
     return page;
 }
 
@@ -260,9 +167,15 @@ QWidget* TargetArea::buildAdvancedPage()
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(named(new QCheckBox(u"下载目标宝贝时，不下载主商家编码"_s, page), u"_chkNoOuterId"_s));
     layout->addWidget(named(new QCheckBox(u"忽略关联值检查"_s, page), u"_chkIgnoreCheck"_s));
-    layout->addWidget(named(new QCheckBox(u"登录时检查 淘宝证书 Appkey  权限"_s, page), u"chkLogin"_s));
+    m_checkLogin = named(new QCheckBox(u"登录时检查 淘宝证书 Appkey  权限"_s, page), u"chkLogin"_s);
+    layout->addWidget(m_checkLogin);
     layout->addStretch(1);
     return page;
+}
+
+void TargetArea::setWarehousePage(QWidget* page)
+{
+    insertTab(WarehousePage, page, u"仓库中等待上架的宝贝"_s);
 }
 
 void TargetArea::ShowHideObjectOption(int stockMode, const QColor& incrementalColour)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ReportListModel.h"
+#include "common/ReportListModel.h"
 
 // Columns of the target list: the account name first, then sub-items 0 to 14. The uploads read the
 // narrow and hidden ones too (numeric item id, SKU id, SKU property values).

@@ -8,6 +8,13 @@
 using namespace Qt::StringLiterals;
 
 namespace FlattenXml {
+
+XmlError::XmlError(QString message)
+    : message(std::move(message))
+    , m_what(this->message.toUtf8())
+{
+}
+
 namespace {
 const QString Hyphens = QString(54, u'-');
 
@@ -19,6 +26,14 @@ struct OpenElement
     QString text;
     bool hasChildElements = false;
 };
+
+// A value on one line: its line breaks removed.
+QString oneLine(QString value)
+{
+    value.remove(u'\r');
+    value.remove(u'\n');
+    return value;
+}
 
 bool isContainer(QStringView name)
 {
@@ -59,7 +74,7 @@ QStringList FlattenXml(const QString& xml)
             // Attributes come next, visited like child nodes.
             for (const QXmlStreamAttribute& attribute : reader.attributes()) {
                 if (!isContainer(attribute.name()))
-                    lines << u'<' + attribute.name().toString() + u">="_s + attribute.value().toString();
+                    lines << u'<' + attribute.name().toString() + u">="_s + oneLine(attribute.value().toString());
             }
             open.append(element);
             break;
@@ -73,7 +88,7 @@ QStringList FlattenXml(const QString& xml)
             if (element.line >= 0) {
                 // Layout white space between child elements is not a value.
                 const bool onlyLayout = element.hasChildElements && element.text.trimmed().isEmpty();
-                lines[element.line] = u'<' + element.name + u">="_s + (onlyLayout ? QString() : element.text);
+                lines[element.line] = u'<' + element.name + u">="_s + (onlyLayout ? QString() : oneLine(element.text));
             }
             break;
         }
@@ -82,8 +97,8 @@ QStringList FlattenXml(const QString& xml)
         }
     }
     if (reader.hasError())
-        throw XmlError{reader.errorString() + u" (line "_s + QString::number(reader.lineNumber()) + u", column "_s
-                       + QString::number(reader.columnNumber()) + u')'};
+        throw XmlError(reader.errorString() + u" (line "_s + QString::number(reader.lineNumber()) + u", column "_s
+                       + QString::number(reader.columnNumber()) + u')');
     return lines;
 }
 
@@ -103,10 +118,24 @@ QString joinLines(const QStringList& lines)
 
 QList<ItemBlock> readItemBlocks(const QStringList& lines)
 {
+    // Each part begins with the line break that ended its separator line and holds its lines, each
+    // followed by CR LF: the text a split of the joined lines at the separators gives.
+    const QString item = itemSeparator();
+    const QString sku = skuSeparator();
     QList<ItemBlock> blocks;
-    const QStringList itemTexts = TopText::SplitText(joinLines(lines), itemSeparator(), 99999);
-    for (qsizetype i = 1; i < itemTexts.size(); ++i)
-        blocks.append({TopText::SplitText(itemTexts.at(i), skuSeparator(), 99999)});
+    for (const QString& line : lines) {
+        if (line == item) {
+            blocks.append({{u"\r\n"_s}});
+        } else if (blocks.isEmpty()) {
+            continue; // before the first item
+        } else if (line == sku) {
+            blocks.last().parts.append(u"\r\n"_s);
+        } else {
+            QString& part = blocks.last().parts.last();
+            part += line;
+            part += u"\r\n"_s;
+        }
+    }
     return blocks;
 }
 

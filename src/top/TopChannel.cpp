@@ -1,7 +1,8 @@
 #include "top/TopChannel.h"
 
-#include "app/Timing.h"
+#include "common/Timing.h"
 
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -9,10 +10,47 @@
 
 using namespace Qt::StringLiterals;
 
-TopChannel::TopChannel(const Timing& timing, int timeoutMs, QObject* parent)
+namespace {
+const char* const TicketProperty = "vornikTicket";
+
+// A request body that can be read once and never rewound. With buffering switched off, Qt's client then
+// cannot send the request a second time and reports ContentReSendError instead.
+class OnceBody : public QIODevice
+{
+public:
+    OnceBody(QByteArray body, QObject* parent)
+        : QIODevice(parent)
+        , m_body(std::move(body))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_body.size() - m_read + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_read >= m_body.size() && QIODevice::bytesAvailable() == 0; }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, m_body.size() - m_read);
+        std::copy_n(m_body.constData() + m_read, n, data);
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_body;
+    qint64 m_read = 0;
+};
+} // namespace
+
+TopChannel::TopChannel(const Timing& timing, int timeoutMs, Resend resend, QObject* parent)
     : QObject(parent)
     , m_timing(timing)
     , m_timeoutMs(timeoutMs)
+    , m_resend(resend)
 {
     replace();
 }
@@ -30,17 +68,15 @@ void TopChannel::replace()
     if (m_manager) {
         // The old client's answers, aborted or late, must not reach the handlers any more.
         m_manager->disconnect(this);
-        if (QNetworkReply* old = m_reply.data()) {
-            m_reply = nullptr;
-            old->abort();
-        }
+        for (QNetworkReply* reply : m_manager->findChildren<QNetworkReply*>())
+            reply->abort();
         m_manager->deleteLater();
     }
     m_manager = new QNetworkAccessManager(this);
     connect(m_manager, &QNetworkAccessManager::finished, this, &TopChannel::onFinished);
 }
 
-void TopChannel::post(const QString& url, const QString& referer, const QByteArray& body)
+quint64 TopChannel::post(const QString& url, const QString& referer, const QByteArray& body)
 {
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
@@ -48,23 +84,33 @@ void TopChannel::post(const QString& url, const QString& referer, const QByteArr
     request.setRawHeader("Referer", referer.toUtf8());
     if (m_timeoutMs > 0)
         request.setTransferTimeout(m_timing.scaled(m_timeoutMs));
-    m_reply = m_manager->post(request, body);
+    QNetworkReply* reply = nullptr;
+    if (m_resend == Resend::Never) {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        auto* once = new OnceBody(body, nullptr);
+        reply = m_manager->post(request, once);
+        once->setParent(reply);
+    } else {
+        reply = m_manager->post(request, body);
+    }
+    reply->setProperty(TicketProperty, ++m_lastTicket);
+    return m_lastTicket;
 }
 
 void TopChannel::onFinished(QNetworkReply* reply)
 {
     reply->deleteLater();
-    if (reply != m_reply)
-        return;
-    m_reply = nullptr;
+    const quint64 ticket = reply->property(TicketProperty).toULongLong();
     if (reply->error() != QNetworkReply::NoError) {
-        emit failed(reply->errorString());
+        emit failed(ticket, reply->errorString());
         return;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 400) {
-        emit failed(u"HTTP "_s + QString::number(status));
+        emit failed(ticket, u"HTTP "_s + QString::number(status));
         return;
     }
-    emit answered(reply->readAll());
+    emit answered(ticket, reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
 }

@@ -2,40 +2,47 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 class Timing;
 
-// One asynchronous HTTP client for one kind of request. It posts form data and reports either the whole
-// answer body or one failure (connection error, time-out, HTTP error status). After a failure the job
-// replaces the client by a fresh one; the channel's signals, and so its handlers, stay as they were.
+// One asynchronous HTTP client for one kind of request. It posts form data and reports, for each request
+// by the ticket post() returned, either the whole answer body or one failure (connection error, time-out,
+// HTTP error status). After a failure the job replaces the client by a fresh one; the channel's signals,
+// and so its handlers, stay as they were, and nothing of the old client reaches them any more.
 class TopChannel : public QObject
 {
     Q_OBJECT
 
 public:
+    // A shop-changing channel sends each request once on the wire, whatever happens: Qt's client would
+    // otherwise send a request again by itself when the connection closes before an answer, and a second
+    // "add 5 to the stock" adds 10. Such a request fails instead.
+    enum class Resend { ByClient, Never };
+
     // timeoutMs 0 leaves the client's own defaults.
-    TopChannel(const Timing& timing, int timeoutMs, QObject* parent = nullptr);
+    TopChannel(const Timing& timing, int timeoutMs, Resend resend = Resend::ByClient, QObject* parent = nullptr);
     ~TopChannel() override;
 
     static QString userAgent();
 
-    void post(const QString& url, const QString& referer, const QByteArray& body);
-    // A fresh HTTP client; an answer still on its way to the old one is dropped.
+    // Posts the body; returns the ticket its answer or failure will carry.
+    quint64 post(const QString& url, const QString& referer, const QByteArray& body);
+    // A fresh HTTP client; requests still on their way to the old one are aborted and never reported.
     void replace();
 
 signals:
-    void answered(const QByteArray& body);
-    void failed(const QString& error);
+    void answered(quint64 ticket, const QByteArray& body, const QString& contentType);
+    void failed(quint64 ticket, const QString& error);
 
 private:
     void onFinished(QNetworkReply* reply);
 
     const Timing& m_timing;
     int m_timeoutMs;
+    Resend m_resend;
     QNetworkAccessManager* m_manager = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    quint64 m_lastTicket = 0;
 };

@@ -1,134 +1,278 @@
 #include "top/TopJob.h"
 
-#include "app/AppContext.h"
-#include "app/Clock.h"
-#include "app/Prompt.h"
-#include "app/Timing.h"
-#include "top/TopChannel.h"
+#include "common/AppContext.h"
+#include "common/Clock.h"
+#include "common/Prompt.h"
+#include "common/Timing.h"
+#include "store/SqlUtil.h"
+#include "top/AnswerText.h"
+#include "top/FlattenXml.h"
 #include "top/TopText.h"
 
 #include <QTimer>
+#include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int RetrySeconds = 10;
 constexpr int MaxRetries = 5;
+
+QString retryText(int seconds)
+{
+    return u"重试 = "_s + QString::number(seconds);
+}
+
+// msg, sub_code and sub_msg joined by ","; an answer that carries none of them is named by its code.
+QString errorReason(const QString& answer)
+{
+    const QString msg = TopText::TextBetween(answer, u"<msg>"_s, u"</msg>"_s);
+    const QString subCode = TopText::TextBetween(answer, u"<sub_code>"_s, u"</sub_code>"_s);
+    const QString subMsg = TopText::TextBetween(answer, u"<sub_msg>"_s, u"</sub_msg>"_s);
+    if (msg.isEmpty() && subCode.isEmpty() && subMsg.isEmpty())
+        return u"错误代码 "_s + TopText::TextBetween(answer, u"<code>"_s, u"</code>"_s) + u",,"_s;
+    return msg + u',' + subCode + u',' + subMsg;
+}
+
+// The name of the answer's first element; empty when there is none.
+QString rootOf(const QString& answer)
+{
+    QXmlStreamReader reader(answer);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            return reader.name().toString();
+    }
+    return QString();
+}
 } // namespace
 
 TopJob::TopJob(AppContext& ctx, Settings settings, QObject* parent)
     : QObject(parent)
     , m_ctx(ctx)
     , m_settings(settings)
-    , m_channel(new TopChannel(ctx.timing(), settings.timeoutMs, this))
+    , m_channel(new TopChannel(ctx.timing(), settings.timeoutMs, settings.resend, this))
     , m_jobTimer(ctx.timing().makeTimer(this, settings.timerMs, true))
     , m_retryTimer(ctx.timing().makeTimer(this, 1000, false))
 {
+    Q_ASSERT(m_settings.panel);
     connect(m_channel, &TopChannel::answered, this, &TopJob::onAnswered);
     connect(m_channel, &TopChannel::failed, this, &TopJob::onFailed);
     connect(m_jobTimer, &QTimer::timeout, this, &TopJob::onJobTimer);
     connect(m_retryTimer, &QTimer::timeout, this, &TopJob::onRetryTick);
+    connect(&ctx.jobs(), &JobBoard::jobStarting, this, &TopJob::superseded);
 }
 
-TopJob::~TopJob()
-{
-    if (m_ctx.job().RetryTarget == this)
-        m_ctx.job().RetryTarget = nullptr;
-}
+TopJob::~TopJob() = default;
 
 QString TopJob::networkErrorText()
 {
     return u"网络通讯错误,请稍候重试."_s;
 }
 
-BusyPanel& TopJob::panel() const
+QString TopJob::answerRoot(const QString& method)
 {
-    return m_settings.panel == Panel::First ? m_ctx.busy1() : m_ctx.busy2();
+    QString root = method;
+    if (root.startsWith(u"taobao."_s))
+        root = root.mid(7);
+    return root.replace(u'.', u'_') + u"_response"_s;
 }
 
 int TopJob::percentDone() const
 {
-    const JobState& job = m_ctx.job();
-    return TopText::roundedPercent(job.JobDone, job.JobDone + job.JobList.size());
+    return TopText::roundedPercent(JobDone, JobDone + remaining());
 }
 
 bool TopJob::start()
 {
     if (m_ctx.isBusy())
         return false;
-    JobState& job = m_ctx.job();
-    job.CancelFlag = false;
-    const QStringList list = buildJobList();
-    if (list.isEmpty())
+    // A new run: what is left of an earlier one (a cancelled request on its way, a countdown) ends here.
+    stopCountdown();
+    m_jobTimer->stop();
+    if (m_running)
+        stop();
+    m_inFlight = 0;
+    CancelFlag = false;
+    if (!loadJobList())
         return false;
-    prepare();
-    job.JobList = list;
-    job.JobStamp = m_ctx.clock().now().toString(u"yyyy/MM/dd HH:mm:ss"_s);
-    job.JobDone = 0;
-    job.CancelFlag = false;
-    job.RetryCount = 0;
+    bool prepared = false;
+    {
+        StoreWrites::Scope writing(m_ctx.storeWrites());
+        prepared = prepare();
+    }
+    if (!prepared) {
+        clearJobList();
+        return false;
+    }
+    m_ctx.jobs().announceStart(this);
+    JobStamp = m_ctx.clock().now().toString(u"yyyy/MM/dd HH:mm:ss"_s);
+    JobDone = 0;
+    RetryCount = 0;
+    m_running = true;
     BusyPanel& busy = panel();
     busy.setRetryVisible(false);
-    if (m_settings.panel == Panel::First)
+    if (m_settings.showsCancel)
         busy.setCancelVisible(true);
     busy.show(progressCaption(0));
     sendHead();
     return true;
 }
 
+void TopJob::cancel()
+{
+    if (!m_running)
+        return;
+    CancelFlag = true;
+    panel().hide();
+    // With nothing on its way and no countdown pending, nothing more will come: the run ends now.
+    if (m_inFlight == 0 && !isWaitingForRetry())
+        stop();
+    emit cancelled();
+}
+
+void TopJob::stop()
+{
+    m_running = false;
+    m_inFlight = 0;
+    m_jobTimer->stop();
+    stopCountdown();
+    {
+        StoreWrites::Scope writing(m_ctx.storeWrites());
+        discard();
+    }
+    emit halted();
+}
+
 void TopJob::sendHead()
 {
-    TTBAPP& app = m_ctx.app();
-    app.ResponseText.clear();
-    const TopRequest request = TopSigner::build(app, m_ctx.clock().now(), callFor(m_ctx.job().JobList.first()));
-    m_channel->post(app.RestURL, app.RestReferer, request.body);
+    const TTBAPP& app = m_ctx.app();
+    const TopCall call = headCall();
+    const TopRequest request = TopSigner::build(app, m_ctx.clock().now(), call);
+    requestLeaving(request);
+    m_inFlightMethod = call.method;
+    m_inFlight = m_channel->post(app.RestURL, app.RestReferer, request.body);
 }
 
 void TopJob::onJobTimer()
 {
     m_jobTimer->stop();
-    if (m_ctx.job().CancelFlag || m_ctx.job().JobList.isEmpty())
+    if (!m_running || remaining() == 0)
         return;
+    if (CancelFlag) {
+        stop();
+        return;
+    }
     panel().setCaption(progressCaption(percentDone()));
     beforeTimedSend();
     sendHead();
 }
 
-void TopJob::onAnswered(const QByteArray& body)
+bool TopJob::acceptsTicket(quint64 ticket, const QString& what)
 {
-    TTBAPP& app = m_ctx.app();
-    app.ResponseText += QString::fromUtf8(body);
-    m_ctx.debugLog().appendIfVisible(app.ResponseText);
-
-    if (app.ResponseText.contains(u"<error_response>"_s)) {
-        const QString reason = TopText::TextBetween(app.ResponseText, u"<msg>"_s, u"</msg>"_s) + u','
-            + TopText::TextBetween(app.ResponseText, u"<sub_code>"_s, u"</sub_code>"_s) + u','
-            + TopText::TextBetween(app.ResponseText, u"<sub_msg>"_s, u"</sub_msg>"_s);
-        m_ctx.prompt().error(errorPrefix(reason) + u"\r\n错误原因: "_s + reason);
-        panel().hide();
-        emit halted();
-        return;
+    if (m_running && ticket != 0 && ticket == m_inFlight) {
+        m_inFlight = 0;
+        return true;
     }
-
-    if (!processAnswer()) {
-        emit halted();
-        return;
-    }
-
-    JobState& job = m_ctx.job();
-    ++job.JobDone;
-    if (!job.JobList.isEmpty())
-        job.JobList.removeFirst();
-    if (!job.JobList.isEmpty()) {
-        m_jobTimer->start();
-        return;
-    }
-    finish();
-    emit completed();
+    // Cancelled and superseded, or a request of an earlier run: never processed against this run.
+    m_ctx.debugLog().append(u"已丢弃一个不再等待的请求的结果(作业已结束或已重新开始):\r\n"_s + what);
+    return false;
 }
 
-void TopJob::onFailed(const QString&)
+void TopJob::onAnswered(quint64 ticket, const QByteArray& body, const QString& contentType)
 {
+    if (!acceptsTicket(ticket, QString::fromUtf8(body)))
+        return;
+    QString error;
+    const std::optional<QString> text = AnswerText::decode(body, contentType, &error);
+    if (!text) {
+        failWith(u"返回的数据无法读取: "_s + error, error + u"\r\n"_s + QString::fromUtf8(body));
+        return;
+    }
+    m_ctx.debugLog().appendIfVisible(*text);
+    handleAnswer(*text);
+}
+
+void TopJob::handleAnswer(const QString& text)
+{
+    if (text.contains(u"<error_response>"_s)) {
+        const QString reason = errorReason(text);
+        if (m_settings.errorResponse == ErrorResponse::IsRecorded) {
+            errorResponseRecorded(reason);
+        } else {
+            panel().hide();
+            stop();
+            m_ctx.prompt().error(errorPrefix(reason) + u"\r\n错误原因: "_s + reason);
+            return;
+        }
+    } else {
+        // A well-formed page that is not this method's answer (a proxy's HTML page, say) is unreadable too.
+        const QString expected = answerRoot(m_inFlightMethod);
+        const QString root = rootOf(text);
+        if (!root.isEmpty() && root != expected) {
+            failWith(u"返回的数据无法读取: 不是 "_s + expected + u" 应答("_s + root + u')', text);
+            return;
+        }
+        try {
+            StoreWrites::Scope writing(m_ctx.storeWrites());
+            processAnswer(text);
+        } catch (const FlattenXml::XmlError& e) {
+            failWith(u"返回的数据无法读取: "_s + e.message, e.message + u"\r\nFlattenXml"_s);
+            return;
+        } catch (const SqlUtil::SqlError& e) {
+            failWith(u"保存数据失败: "_s + e.message, e.message + u"\r\n"_s + e.statement);
+            return;
+        }
+    }
+
+    ++JobDone;
+    dropHead();
+    if (remaining() == 0) {
+        complete();
+    } else if (CancelFlag) {
+        stop();
+    } else {
+        m_jobTimer->start();
+    }
+}
+
+void TopJob::failWith(const QString& reason, const QString& debugDetail)
+{
+    m_ctx.debugLog().append(debugDetail);
+    panel().hide();
+    stop();
+    m_ctx.prompt().error(errorPrefix(reason) + u"\r\n错误原因: "_s + reason);
+}
+
+void TopJob::complete()
+{
+    try {
+        StoreWrites::Scope writing(m_ctx.storeWrites());
+        finish();
+    } catch (const FlattenXml::XmlError& e) {
+        failWith(u"返回的数据无法读取: "_s + e.message, e.message + u"\r\nFlattenXml"_s);
+        return;
+    } catch (const SqlUtil::SqlError& e) {
+        failWith(u"保存数据失败: "_s + e.message, e.message + u"\r\n"_s + e.statement);
+        return;
+    }
+    m_running = false;
+    panel().hide();
+    emit completed();
+    // The one hand-over to a running sync plan: it goes on by itself, so no message waits for a click.
+    if (m_ctx.syncPlan().isRunning()) {
+        emit handedToSyncPlan();
+        return;
+    }
+    const QString message = completionMessage();
+    if (!message.isEmpty())
+        m_ctx.prompt().info(message);
+}
+
+void TopJob::onFailed(quint64 ticket, const QString& error)
+{
+    if (!acceptsTicket(ticket, error))
+        return;
+    m_ctx.debugLog().appendIfVisible(error);
     switch (m_settings.retry) {
     case RetryPolicy::Countdown:
         retryWithCountdown();
@@ -136,8 +280,11 @@ void TopJob::onFailed(const QString&)
     case RetryPolicy::Immediate:
         retryImmediately();
         break;
+    case RetryPolicy::MessageOnly:
+        stopWithMessage();
+        break;
     case RetryPolicy::None:
-        stopWithoutRetry();
+        transportFailed(error);
         break;
     }
 }
@@ -145,19 +292,22 @@ void TopJob::onFailed(const QString&)
 void TopJob::retryWithCountdown()
 {
     m_channel->replace();
-    if (m_settings.stopsTrayOnFailure)
+    if (m_settings.failureStopsTrayAnimation)
         m_ctx.syncPlan().stopTrayAnimation();
-    JobState& job = m_ctx.job();
-    if (job.RetryCount >= MaxRetries) {
-        m_ctx.prompt().error(networkErrorText());
-        m_ctx.busy1().hide();
-        m_ctx.busy2().hide();
-        emit halted();
+    if (CancelFlag) {
+        stop();
         return;
     }
-    job.RetryTarget = this;
+    if (RetryCount >= MaxRetries) {
+        m_ctx.sourceBusy().hide();
+        m_ctx.targetBusy().hide();
+        panel().hide();
+        stop();
+        m_ctx.prompt().error(networkErrorText());
+        return;
+    }
     m_countdown = RetrySeconds;
-    panel().setRetryText(u"重试 = "_s + QString::number(m_countdown));
+    panel().setRetryText(retryText(m_countdown));
     panel().setRetryVisible(true);
     m_retryTimer->start();
 }
@@ -165,55 +315,69 @@ void TopJob::retryWithCountdown()
 void TopJob::onRetryTick()
 {
     --m_countdown;
-    panel().setRetryText(u"重试 = "_s + QString::number(m_countdown));
+    panel().setRetryText(retryText(m_countdown));
     if (m_countdown > 0)
         return;
     m_retryTimer->stop();
     panel().setRetryVisible(false);
-    JobState& job = m_ctx.job();
-    if (job.CancelFlag) {
-        emit halted();
+    if (CancelFlag) {
+        // Cancelled during the countdown: the job stays cancelled and its panel hidden.
+        stop();
         return;
     }
-    if (TopJob* target = job.RetryTarget) {
-        target->panel().show();
-        ++job.RetryCount;
-        target->resumeAfterRetry();
-    }
+    panel().show();
+    ++RetryCount;
+    m_jobTimer->start();
 }
 
-void TopJob::resumeAfterRetry()
+void TopJob::stopCountdown()
 {
-    m_jobTimer->start();
+    m_retryTimer->stop();
+    if (m_countdown > 0) {
+        m_countdown = 0;
+        panel().setRetryVisible(false);
+    }
 }
 
 void TopJob::retryImmediately()
 {
-    m_ctx.busy1().hide();
-    m_ctx.busy2().hide();
+    m_ctx.sourceBusy().hide();
+    m_ctx.targetBusy().hide();
+    panel().hide();
     m_ctx.syncPlan().stopTrayAnimation();
-    JobState& job = m_ctx.job();
-    const int before = job.RetryCount++;
+    const int before = RetryCount++;
     const bool planRuns = m_ctx.syncPlan().isRunning();
-    if (before == MaxRetries - 1 && !planRuns)
-        m_ctx.prompt().error(networkErrorText());
     if (planRuns)
         m_ctx.syncPlan().restartInterval();
     m_channel->replace();
-    if (job.RetryCount < MaxRetries) {
+    const bool again = RetryCount < MaxRetries && !CancelFlag;
+    if (!again)
+        stop();
+    if (before == MaxRetries - 1 && !planRuns)
+        m_ctx.prompt().error(networkErrorText());
+    if (again) {
         panel().show();
         m_jobTimer->start();
-    } else {
-        emit halted();
     }
 }
 
-void TopJob::stopWithoutRetry()
+void TopJob::stopWithMessage()
 {
-    if (m_settings.noRetryHidesBothPanels)
-        m_ctx.busy1().hide();
-    m_ctx.busy2().hide();
-    m_ctx.prompt().error(networkErrorText());
+    if (m_settings.messageHidesBothPanels)
+        m_ctx.sourceBusy().hide();
+    m_ctx.targetBusy().hide();
+    panel().hide();
     m_channel->replace();
-    emit halted();
+    stop();
+    m_ctx.prompt().error(networkErrorText());
+}
+
+void TopJob::superseded(const QObject* job)
+{
+    if (job == this)
+        return;
+    stopCountdown();
+    m_jobTimer->stop();
+    if (m_running)
+        stop();
 }

@@ -1,19 +1,26 @@
 #pragma once
 
+#include "top/TopChannel.h"
 #include "top/TopRequest.h"
 
+#include <QList>
 #include <QObject>
-#include <QStringList>
+#include <QString>
 
 class AppContext;
 class BusyPanel;
 class QTimer;
-class TopChannel;
 
-// The shared pattern of every remote job: a work list sent one request at a time from a one-shot job
-// timer, a busy panel with a progress caption and a cancel button, the shared completion step (debug
-// view, error responses), and a retry policy for transport failures. A job class supplies its list,
-// its captions, its request per entry and its answer processing.
+// The runner every remote job is built on: a work list sent one request at a time from a one-shot job
+// timer, a busy panel with a progress caption, the job's own cancel, the shared completion step (debug
+// view, error responses, unreadable answers), a retry policy for transport failures, and the hand-over
+// to a running sync plan. A job class (usually through TypedJob) supplies its work list, its captions,
+// its request per entry and its answer processing.
+//
+// A job owns its state: its work list, JobDone, JobStamp, CancelFlag and RetryCount. Its cancel is its
+// own and only its own next start clears it. Starting any job supersedes every other (JobBoard): their
+// retry countdowns stop, and an answer still on its way to a job that is no longer the running one - or
+// for a request of an earlier run - is dropped and written to the debug view.
 class TopJob : public QObject
 {
     Q_OBJECT
@@ -22,18 +29,25 @@ public:
     enum class RetryPolicy {
         Countdown, // ten visible seconds, then the head entry again; the sixth failure gives up
         Immediate, // the head entry again after the job timer; five attempts in all
-        None, // a message, and the job stops
+        MessageOnly, // "网络通讯错误,请稍候重试." and the job stops
+        None, // no handling: transportFailed() is the job's (the panel stays until it acts or is cancelled)
     };
-    enum class Panel { First, Second };
+    enum class ErrorResponse {
+        Stops, // the message of the job, and the job stops with its work list kept
+        IsRecorded, // errorResponseRecorded() is told and the job goes on with the next entry
+    };
 
     struct Settings
     {
-        Panel panel = Panel::Second;
+        BusyPanel* panel = nullptr;
         int timerMs = 200;
         int timeoutMs = 10000; // 0: the HTTP client's own defaults
         RetryPolicy retry = RetryPolicy::Countdown;
-        bool stopsTrayOnFailure = false; // the source and upload channels
-        bool noRetryHidesBothPanels = true;
+        ErrorResponse errorResponse = ErrorResponse::Stops;
+        TopChannel::Resend resend = TopChannel::Resend::ByClient; // Never for requests that change the shop
+        bool failureStopsTrayAnimation = false; // the source and stock upload channels
+        bool messageHidesBothPanels = true; // MessageOnly: both panels, or the job's own only
+        bool showsCancel = false; // shows the panel's "取消" when the job starts
     };
 
     TopJob(AppContext& ctx, Settings settings, QObject* parent = nullptr);
@@ -41,52 +55,93 @@ public:
 
     // The command: refuses while a busy panel shows; returns whether the job started.
     bool start();
+    // The busy panel's "取消": the job sends nothing more; an answer already on its way is still processed,
+    // and when it was the last one the job ends as if not cancelled. A pending retry countdown runs out
+    // and the job stays cancelled. Does nothing when the job is not running.
+    void cancel();
 
-    TopChannel& channel() const { return *m_channel; }
-    BusyPanel& panel() const;
+    // From start() until the job completes or stops.
+    bool isRunning() const { return m_running; }
     bool isWaitingForRetry() const { return m_countdown > 0; }
+    BusyPanel& panel() const { return *m_settings.panel; }
+    TopChannel& channel() const { return *m_channel; }
 
-    // Called when the retry countdown runs out: the job timer sends the head entry again.
-    void resumeAfterRetry();
+    // Requests completed in this run.
+    int JobDone = 0;
+    // When this run started, "yyyy/MM/dd HH:mm:ss".
+    QString JobStamp;
+    bool CancelFlag = false;
+    // Retries used by this run.
+    int RetryCount = 0;
 
     static QString networkErrorText();
+    // The root element of a method's answer: "taobao.items.list.get" answers "items_list_get_response".
+    static QString answerRoot(const QString& method);
 
 signals:
-    // The last answer was processed and the job's closing work done.
+    // The last answer was processed, the job's closing work done and its panel hidden: lists refill now.
     void completed();
-    // The job stopped early: an error response, a failed answer, or a transport give-up.
+    // After completed(), while a sync plan runs: the plan goes on instead of a completion message.
+    void handedToSyncPlan();
+    // The job stopped early: an error response, an unreadable answer, a store failure, a transport
+    // give-up, a cancel, or another job starting.
     void halted();
+    // cancel() was accepted (the panel is hidden already).
+    void cancelled();
 
 protected:
     AppContext& ctx() const { return m_ctx; }
 
-    // The request arguments; empty when there is nothing to do (the job has told the user why).
-    virtual QStringList buildJobList() = 0;
-    // Deletes the job makes once it knows it will run.
-    virtual void prepare() { }
+    // Reads the work list; false when there is nothing to do (the job has told the user why).
+    virtual bool loadJobList() = 0;
+    virtual void clearJobList() = 0;
+    virtual int remaining() const = 0;
+    virtual TopCall headCall() const = 0;
+    virtual void dropHead() = 0;
+
+    // Store work the job does once it knows it will run; false stops the start (the job has told the
+    // user why).
+    virtual bool prepare() { return true; }
     virtual QString progressCaption(int percent) const = 0;
-    virtual TopCall callFor(const QString& entry) const = 0;
-    // Stores the answer in ResponseText; false when it failed (the job has written why to the debug view)
-    // and the busy panel stays for the user to cancel.
-    virtual bool processAnswer() = 0;
-    // After the last answer.
+    // Stores one answer. Throws FlattenXml::XmlError for an answer it cannot read and SqlUtil::SqlError for
+    // a failed store step: the job then stops with a message and discard().
+    virtual void processAnswer(const QString& answer) = 0;
+    // After the last answer; may throw as processAnswer() does.
     virtual void finish() = 0;
+    // Shown after completed() when no sync plan runs; empty for none.
+    virtual QString completionMessage() const { return QString(); }
     // The text before the line break of an error-response message.
     virtual QString errorPrefix(const QString& reason) const = 0;
+    // ErrorResponse::IsRecorded: an error response for the head entry.
+    virtual void errorResponseRecorded(const QString& reason) { Q_UNUSED(reason); }
+    // Every request just before it leaves, the first included (request bodies for the debug view).
+    virtual void requestLeaving(const TopRequest& request) { Q_UNUSED(request); }
     // Just before each request the job timer sends.
     virtual void beforeTimedSend() { }
+    // RetryPolicy::None: a transport failure of the head entry.
+    virtual void transportFailed(const QString& error) { Q_UNUSED(error); }
+    // The run ended without completing: drop what it prepared (staged rows).
+    virtual void discard() { }
 
     int percentDone() const;
+    // Ends the run early: discard(), halted(). The panel is left as it is.
+    void stop();
 
 private:
     void sendHead();
     void onJobTimer();
-    void onAnswered(const QByteArray& body);
-    void onFailed(const QString& error);
+    void onAnswered(quint64 ticket, const QByteArray& body, const QString& contentType);
+    void onFailed(quint64 ticket, const QString& error);
+    bool acceptsTicket(quint64 ticket, const QString& what);
+    void handleAnswer(const QString& text);
+    void failWith(const QString& reason, const QString& debugDetail);
+    void complete();
     void retryWithCountdown();
     void retryImmediately();
-    void stopWithoutRetry();
+    void stopWithMessage();
     void onRetryTick();
+    void stopCountdown();
+    void superseded(const QObject* job);
 
     AppContext& m_ctx;
     Settings m_settings;
@@ -94,4 +149,33 @@ private:
     QTimer* m_jobTimer;
     QTimer* m_retryTimer;
     int m_countdown = 0;
+    bool m_running = false;
+    quint64 m_inFlight = 0; // ticket of this run's request on its way, 0 when none
+    QString m_inFlightMethod;
+};
+
+// A job whose work list holds entries of type Entry (an id batch, an upload row, a page number...).
+template<typename Entry>
+class TypedJob : public TopJob
+{
+public:
+    using TopJob::TopJob;
+
+    // The entries still to send; the head is in flight or next.
+    QList<Entry> JobList;
+
+protected:
+    // The work list of a new run; empty when there is nothing to do (the job has told the user why).
+    virtual QList<Entry> buildJobList() = 0;
+    virtual TopCall callFor(const Entry& entry) const = 0;
+
+    bool loadJobList() override
+    {
+        JobList = buildJobList();
+        return !JobList.isEmpty();
+    }
+    void clearJobList() override { JobList.clear(); }
+    int remaining() const override { return static_cast<int>(JobList.size()); }
+    TopCall headCall() const override { return callFor(JobList.first()); }
+    void dropHead() override { JobList.removeFirst(); }
 };

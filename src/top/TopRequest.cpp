@@ -1,6 +1,6 @@
 #include "top/TopRequest.h"
 
-#include "app/TTBAPP.h"
+#include "common/TTBAPP.h"
 
 #include <QCryptographicHash>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Clock.h"
+#include "common/Clock.h"
 
 // A clock that tells the time it is set to.
 class MockClock : public Clock

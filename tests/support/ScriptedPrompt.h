@@ -1,15 +1,20 @@
 #pragma once
 
-#include "app/Prompt.h"
+#include "common/Prompt.h"
 
 #include <QList>
 #include <QVariant>
 
-// A prompt for tests: records every box shown and answers from a queue. A question with no queued
-// answer is answered No, an input box or a file dialog is cancelled.
+#include <functional>
+
+// A prompt for tests: records every box shown and answers from a queue. A question with no queued answer
+// fails the running test (and is answered No), and so do answers still queued when the prompt goes away;
+// an input box or a file dialog with no queued answer is cancelled.
 class ScriptedPrompt : public Prompt
 {
 public:
+    ~ScriptedPrompt() override;
+
     struct Entry
     {
         QString kind; // "message", "question", "input", "open", "save"
@@ -34,10 +39,18 @@ public:
     QStringList texts() const;
     Entry last() const { return m_entries.isEmpty() ? Entry() : m_entries.last(); }
     void clear() { m_entries.clear(); }
+    // Drops the answers nobody asked for (a test that stops early on purpose).
+    void forgetAnswers() { m_answers.clear(); }
+
+    // Runs while each box is "open", after it is recorded: a test can let time pass there, as a user who
+    // leaves a box open would.
+    void setWhileOpen(std::function<void(const Entry&)> hook) { m_whileOpen = std::move(hook); }
 
 private:
     QVariant nextAnswer();
+    void record(const Entry& entry);
 
     QList<Entry> m_entries;
     QList<QVariant> m_answers;
+    std::function<void(const Entry&)> m_whileOpen;
 };

@@ -1,7 +1,5 @@
 #include "support/TestContext.h"
 
-#include "store/TADOMain.h"
-
 using namespace Qt::StringLiterals;
 
 TestContext::TestContext(const Endpoints& endpoints, double timeScale)
@@ -13,10 +11,18 @@ TestContext::TestContext(const Endpoints& endpoints, double timeScale)
 
 bool TestContext::reopen()
 {
-    m_ctx.reset();
-    m_ctx = std::make_unique<AppContext>(m_prompt, m_timing, m_clock, m_endpoints, m_temp.paths());
-    m_open = m_temp.isValid() && m_ctx->openStore();
+    close();
+    m_store = std::make_unique<TADOMain>(m_prompt);
+    m_ctx = std::make_unique<AppContext>(m_prompt, m_timing, m_clock, m_endpoints, m_temp.paths(), *m_store);
+    m_open = m_temp.isValid() && m_store->DataModuleCreate(m_temp.storeFile());
     return m_open;
+}
+
+void TestContext::close()
+{
+    m_ctx.reset();
+    m_store.reset();
+    m_open = false;
 }
 
 QSqlDatabase TestContext::db() const

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/AppContext.h"
-#include "app/Timing.h"
+#include "common/AppContext.h"
+#include "common/Timing.h"
+#include "store/TADOMain.h"
 #include "support/MockClock.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempStore.h"
@@ -24,6 +25,8 @@ public:
 
     // A new context on the same data folder, as at the next start of the program.
     bool reopen();
+    // Closes the store and drops the context (before a test changes the file behind it).
+    void close();
     // Signs with the simulator's test app (12345678) and sends to the endpoints' gateway.
     void useTestApp();
 
@@ -36,6 +39,7 @@ private:
     Timing m_timing;
     MockClock m_clock;
     Endpoints m_endpoints;
+    std::unique_ptr<TADOMain> m_store;
     std::unique_ptr<AppContext> m_ctx;
     bool m_open = false;
 };

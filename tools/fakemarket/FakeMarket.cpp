@@ -111,6 +111,11 @@ void FakeMarket::clearFaults()
     m_gateway->faults().clear();
 }
 
+void FakeMarket::setAnswerCharset(const QByteArray& charset)
+{
+    m_gateway->setAnswerCharset(charset);
+}
+
 void FakeMarket::setStallMs(int ms)
 {
     m_gateway->setStallMs(ms);

@@ -50,6 +50,9 @@ public:
     void clearFaults();
     // How long a Stall holds the connection (default 30000) before closing it unanswered.
     void setStallMs(int ms);
+    // The gateway answers in this charset (declared in the Content-Type and the XML declaration); empty
+    // for UTF-8, the default.
+    void setAnswerCharset(const QByteArray& charset);
 
     QList<LoggedRequest> requests() const;
     // Also restarts the call numbers failCall counts, and clears pageRequests().

@@ -53,6 +53,13 @@ void HttpConnection::respond(const HttpResponse& response)
     case HttpResponse::Action::Stall:
         QTimer::singleShot(response.stallMs, this, &HttpConnection::close);
         break;
+    case HttpResponse::Action::Delay:
+        QTimer::singleShot(response.stallMs, this, [this, bytes = response.serialized()] {
+            if (m_socket->state() == QAbstractSocket::ConnectedState)
+                m_socket->write(bytes);
+            close();
+        });
+        break;
     }
 }
 

@@ -22,8 +22,9 @@ struct HttpRequest
 
 struct HttpResponse
 {
-    // Drop and Stall imitate a gateway that fails without answering, which clients must survive.
-    enum class Action { Answer, Drop, Stall };
+    // Drop and Stall imitate a gateway that fails without answering, which clients must survive; Delay
+    // answers after stallMs.
+    enum class Action { Answer, Drop, Stall, Delay };
 
     Action action = Action::Answer;
     int status = 200;

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTime>
 
 #include <utility>
@@ -38,11 +39,31 @@ HttpResponse TopGateway::handle(const HttpRequest& request)
     const int callNumber = ++m_callCounts[logged.method];
     emit requestReceived(logged);
 
-    if (const auto fault = m_faults.take(logged.method, callNumber))
+    const std::optional<Fault> fault = m_faults.take(logged.method, callNumber);
+    if (fault && fault->kind != Fault::Late)
         return faultResponse(*fault);
+    HttpResponse response;
     if (const auto refused = refusal(logged))
-        return HttpResponse::xml(*refused);
-    return HttpResponse::xml(m_methods.value(logged.method).handler(logged));
+        response = answer(*refused);
+    else
+        response = answer(m_methods.value(logged.method).handler(logged));
+    if (fault) {
+        response.action = HttpResponse::Action::Delay;
+        response.stallMs = fault->delayMs;
+    }
+    return response;
+}
+
+HttpResponse TopGateway::answer(const QByteArray& utf8Xml) const
+{
+    if (m_charset.isEmpty())
+        return HttpResponse::xml(utf8Xml);
+    QStringEncoder encoder(m_charset.constData());
+    QByteArray body = encoder.encode(QString::fromUtf8(utf8Xml));
+    body.replace(QByteArray("encoding=\"utf-8\""), QByteArray("encoding=\"" + m_charset + '"'));
+    HttpResponse response = HttpResponse::xml(body);
+    response.contentType = "text/xml;charset=" + m_charset;
+    return response;
 }
 
 LoggedRequest TopGateway::record(const HttpRequest& request) const
@@ -96,7 +117,13 @@ HttpResponse TopGateway::faultResponse(const Fault& fault) const
         return HttpResponse::drop();
     case Fault::Stall:
         return HttpResponse::stall(m_stallMs);
+    case Fault::Raw: {
+        HttpResponse response = HttpResponse::xml(fault.body);
+        response.contentType = fault.contentType;
+        return response;
+    }
     case Fault::Http500:
+    case Fault::Late:
         break;
     }
     return HttpResponse::plain(500, u"Internal Server Error"_s);

@@ -28,6 +28,8 @@ public:
     void registerMethod(const QString& topMethod, MethodHandler handler, SessionRule rule);
     FaultPlan& faults() { return m_faults; }
     void setStallMs(int ms) { m_stallMs = ms; }
+    // Answers in this charset, declared in the Content-Type and the XML declaration; empty: UTF-8.
+    void setAnswerCharset(const QByteArray& charset) { m_charset = charset; }
 
     QList<LoggedRequest> requests() const { return m_log; }
     // Also restarts the per-method call numbers that failCall counts.
@@ -48,6 +50,7 @@ private:
     LoggedRequest record(const HttpRequest& request) const;
     std::optional<QByteArray> refusal(const LoggedRequest& request) const;
     HttpResponse faultResponse(const Fault& fault) const;
+    HttpResponse answer(const QByteArray& utf8Xml) const;
 
     Catalogue& m_catalogue;
     FaultPlan m_faults;
@@ -55,6 +58,7 @@ private:
     QHash<QString, int> m_callCounts;
     QList<LoggedRequest> m_log;
     int m_stallMs = 30000;
+    QByteArray m_charset;
 };
 
 } // namespace fakemarket

@@ -11,9 +11,19 @@ namespace fakemarket {
 
 struct Fault
 {
-    enum Kind { ErrorResponse, Drop, Stall, Http500 };
+    enum Kind {
+        ErrorResponse,
+        Drop, // the connection closes after the request is read, without an answer
+        Stall, // the connection stays open unanswered for the stall time, then closes
+        Http500,
+        Late, // the real answer, after delayMs (a client that gave up meanwhile never reads it)
+        Raw, // body with contentType as they stand (a truncated, HTML or wrongly encoded answer)
+    };
     Kind kind = ErrorResponse;
     QString code, msg, subCode, subMsg; // for ErrorResponse
+    int delayMs = 0; // for Late
+    QByteArray body; // for Raw
+    QByteArray contentType = "text/xml;charset=UTF-8"; // for Raw
 };
 
 struct LoggedRequest

@@ -5,33 +5,44 @@ using namespace Qt::StringLiterals;
 namespace fakemarket {
 
 XmlAnswer::XmlAnswer(const QString& rootName)
-    : m_text(u"<?xml version=\"1.0\" encoding=\"utf-8\" ?>"_s)
+    : m_writer(std::make_unique<QXmlStreamWriter>(&m_body))
 {
     open(rootName);
 }
 
+XmlAnswer::~XmlAnswer() = default;
+
 void XmlAnswer::open(const QString& name, bool list)
 {
-    m_text += u'<' + name + (list ? u" list=\"true\">"_s : u">"_s);
-    m_open.append(name);
+    m_writer->writeStartElement(name);
+    if (list)
+        m_writer->writeAttribute(u"list"_s, u"true"_s);
+    ++m_depth;
 }
 
 void XmlAnswer::close()
 {
-    if (!m_open.isEmpty())
-        m_text += u"</"_s + m_open.takeLast() + u'>';
+    if (m_depth == 0)
+        return;
+    // Empty text ends the start tag: an element never closes itself ("<x/>").
+    m_writer->writeCharacters(QString());
+    m_writer->writeEndElement();
+    --m_depth;
 }
 
 void XmlAnswer::element(const QString& name, const QString& text)
 {
-    m_text += u'<' + name + u'>' + escaped(text) + u"</"_s + name + u'>';
+    m_writer->writeStartElement(name);
+    m_writer->writeCharacters(xmlText(text));
+    m_writer->writeEndElement();
 }
 
 QByteArray XmlAnswer::finish()
 {
-    while (!m_open.isEmpty())
+    while (m_depth > 0)
         close();
-    return m_text.toUtf8();
+    // The gateway's own declaration, which QXmlStreamWriter would write differently.
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?>") + m_body;
 }
 
 QByteArray XmlAnswer::error(const QString& code, const QString& msg, const QString& subCode, const QString& subMsg)
@@ -47,29 +58,13 @@ QByteArray XmlAnswer::error(const QString& code, const QString& msg, const QStri
     return answer.finish();
 }
 
-QString XmlAnswer::escaped(const QString& text)
+QString XmlAnswer::xmlText(const QString& text)
 {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            out += u"&amp;"_s;
-            break;
-        case u'<':
-            out += u"&lt;"_s;
-            break;
-        case u'>':
-            out += u"&gt;"_s;
-            break;
-        case u'"':
-            out += u"&quot;"_s;
-            break;
-        default:
-            // Control characters other than tab and line breaks would make the document unreadable.
-            if (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r')
-                out += c;
-        }
+        if (c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r')
+            out += c;
     }
     return out;
 }

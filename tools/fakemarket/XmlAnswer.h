@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
+#include <QXmlStreamWriter>
+
+#include <memory>
 
 namespace fakemarket {
 
@@ -12,6 +14,7 @@ class XmlAnswer
 {
 public:
     explicit XmlAnswer(const QString& rootName);
+    ~XmlAnswer();
 
     // list="true" marks the containers the gateway writes for arrays.
     void open(const QString& name, bool list = false);
@@ -22,11 +25,13 @@ public:
 
     static QByteArray error(const QString& code, const QString& msg, const QString& subCode = QString(),
                             const QString& subMsg = QString());
-    static QString escaped(const QString& text);
+    // Text without the control characters XML cannot carry (all but tab and line breaks).
+    static QString xmlText(const QString& text);
 
 private:
-    QString m_text;
-    QStringList m_open;
+    QByteArray m_body;
+    std::unique_ptr<QXmlStreamWriter> m_writer;
+    int m_depth = 0;
 };
 
 } // namespace fakemarket

@@ -1,0 +1,94 @@
+#include "app/Startup.h"
+
+#include "app/TfrmLoginShow.h"
+#include "app/TfrmMain.h"
+#include "common/AppContext.h"
+#include "common/Prompt.h"
+#include "store/TADOMain.h"
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+Startup::Startup(Prompt& prompt, const Timing& timing, const Clock& clock, Endpoints endpoints, AppPaths paths,
+                 std::function<bool()> gbkAvailable)
+    : m_prompt(prompt)
+    , m_timing(timing)
+    , m_clock(clock)
+    , m_endpoints(std::move(endpoints))
+    , m_paths(std::move(paths))
+    , m_gbkAvailable(std::move(gbkAvailable))
+{
+}
+
+Startup::~Startup()
+{
+    // The windows use the context and the store: they go first.
+    m_mainWindow.reset();
+    m_splash.reset();
+    m_ctx.reset();
+    m_store.reset();
+}
+
+QString Startup::gbkMissingMessage()
+{
+    return u"无法使用GBK字符编码(本机的Qt缺少GBK编码转换),程序不能运行.\r\n"
+           u"没有GBK编码,已保存的帐号密码、CSV文件和店铺页面都无法正确读写."_s;
+}
+
+bool Startup::begin()
+{
+    // Without GBK every stored password would read back empty: refuse rather than run wrongly.
+    if (!m_gbkAvailable()) {
+        m_prompt.error(gbkMissingMessage(), Prompt::fatalTitle());
+        return false;
+    }
+    m_splash = std::make_unique<TfrmLoginShow>(m_timing);
+    // Connected before the splash shows: its second may pass while a box of the store's opening is open.
+    connect(m_splash.get(), &TfrmLoginShow::elapsed, this, &Startup::splashElapsed);
+    m_splash->show();
+    try {
+        m_store = std::make_unique<TADOMain>(m_prompt);
+        if (!m_store->DataModuleCreate(m_paths.storeFile())) {
+            m_splash->hide();
+            return false;
+        }
+        m_ctx = std::make_unique<AppContext>(m_prompt, m_timing, m_clock, m_endpoints, m_paths, *m_store);
+    } catch (const std::exception& e) {
+        m_splash->hide();
+        m_prompt.error(QString::fromUtf8(e.what()), Prompt::fatalTitle());
+        return false;
+    }
+    m_storeOpen = true;
+    if (m_splashElapsed)
+        showMainWindow();
+    return true;
+}
+
+void Startup::splashElapsed()
+{
+    m_splashElapsed = true;
+    if (m_storeOpen)
+        showMainWindow();
+}
+
+void Startup::showMainWindow()
+{
+    if (m_mainWindow)
+        return;
+    try {
+        m_mainWindow = std::make_unique<TfrmMain>(*m_ctx);
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+        return;
+    }
+    m_splash->hide();
+    m_mainWindow->show();
+}
+
+void Startup::fail(const QString& message)
+{
+    m_splash->hide();
+    m_prompt.error(message, Prompt::fatalTitle());
+    emit failed();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "common/AppPaths.h"
+#include "common/Endpoints.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class AppContext;
+class Clock;
+class Prompt;
+class TADOMain;
+class TfrmLoginShow;
+class TfrmMain;
+class Timing;
+
+// The start-up sequence: the GBK check, the splash, the store, and - one second after the splash shows -
+// the main window. The main window follows however long a message box of the store's opening stays open:
+// a splash second that passes meanwhile is remembered. Any error on the way is shown under "错误".
+class Startup : public QObject
+{
+    Q_OBJECT
+
+public:
+    Startup(Prompt& prompt, const Timing& timing, const Clock& clock, Endpoints endpoints, AppPaths paths,
+            std::function<bool()> gbkAvailable);
+    ~Startup() override;
+
+    // Shows the splash and opens the store. False when the program must end (the reason has been shown).
+    bool begin();
+
+    TfrmMain* mainWindow() const { return m_mainWindow.get(); }
+    AppContext* context() const { return m_ctx.get(); }
+
+    static QString gbkMissingMessage();
+
+signals:
+    // The main window could not be created; the program ends with exit code 1.
+    void failed();
+
+private:
+    void splashElapsed();
+    void showMainWindow();
+    void fail(const QString& message);
+
+    Prompt& m_prompt;
+    const Timing& m_timing;
+    const Clock& m_clock;
+    Endpoints m_endpoints;
+    AppPaths m_paths;
+    std::function<bool()> m_gbkAvailable;
+    std::unique_ptr<TADOMain> m_store;
+    std::unique_ptr<AppContext> m_ctx;
+    std::unique_ptr<TfrmLoginShow> m_splash;
+    std::unique_ptr<TfrmMain> m_mainWindow;
+    bool m_storeOpen = false;
+    bool m_splashElapsed = false;
+};

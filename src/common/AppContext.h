@@ -1,0 +1,78 @@
+#pragma once
+
+#include "common/AppPaths.h"
+#include "common/BusyPanel.h"
+#include "common/DebugLog.h"
+#include "common/Endpoints.h"
+#include "common/JobBoard.h"
+#include "common/StoreWrites.h"
+#include "common/SyncPlanState.h"
+#include "common/TTBAPP.h"
+
+#include <utility>
+
+class Clock;
+class Prompt;
+class TADOMain;
+class Timing;
+
+// Everything the subsystems share, built once by the composition (main, or a test) and passed by
+// reference. The store is owned by the composition and opened before any window reads it. No job
+// state lives here: jobs own theirs.
+class AppContext
+{
+public:
+    AppContext(Prompt& prompt, const Timing& timing, const Clock& clock, Endpoints endpoints, AppPaths paths,
+               TADOMain& store);
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    Prompt& prompt() const { return m_prompt; }
+    const Timing& timing() const { return m_timing; }
+    const Clock& clock() const { return m_clock; }
+    const Endpoints& endpoints() const { return m_endpoints; }
+    const AppPaths& paths() const { return m_paths; }
+    TADOMain& store() const { return m_store; }
+
+    TTBAPP& app() { return m_app; }
+    const TTBAPP& app() const { return m_app; }
+
+    // The panel of source-side work (source download, source list fill) and the panel of target-side work
+    // (target downloads, uploads, login, target list fill).
+    BusyPanel& sourceBusy() { return m_sourceBusy; }
+    BusyPanel& targetBusy() { return m_targetBusy; }
+    DebugLog& debugLog() { return m_debugLog; }
+    JobBoard& jobs() { return m_jobs; }
+    StoreWrites& storeWrites() { return m_storeWrites; }
+    SyncPlanState& syncPlan() { return m_syncPlan; }
+
+    // The busy rule: commands that start remote work, open a configuration window or refill a list do
+    // nothing while either busy panel is visible.
+    bool isBusy() const { return m_sourceBusy.isVisible() || m_targetBusy.isVisible(); }
+
+    // A command that keeps the busy rule: the returned callable runs command only while no busy panel
+    // shows. It takes and ignores any signal arguments (QAction::triggered's flag, say).
+    template<typename Command>
+    auto whenIdle(Command command)
+    {
+        return [this, command = std::move(command)](auto&&...) {
+            if (!isBusy())
+                command();
+        };
+    }
+
+private:
+    Prompt& m_prompt;
+    const Timing& m_timing;
+    const Clock& m_clock;
+    Endpoints m_endpoints;
+    AppPaths m_paths;
+    TADOMain& m_store;
+    TTBAPP m_app;
+    BusyPanel m_sourceBusy;
+    BusyPanel m_targetBusy;
+    DebugLog m_debugLog;
+    JobBoard m_jobs;
+    StoreWrites m_storeWrites;
+    SyncPlanState m_syncPlan;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "common/ReportListModel.h"
+
+#include <QObject>
+#include <QSqlQuery>
+#include <functional>
+#include <memory>
+
+class QTimer;
+class StoreWrites;
+class Timing;
+
+// Reads the rows of a list query in slices across turns of the event loop, so that a list of a hundred
+// thousand rows fills without freezing the window. Progress is reported per slice.
+//
+// The newest fill wins: starting while a fill runs abandons it. No read cursor stays open while the store
+// is written: a fill pauses when a write starts and reads again from the first row when the write is done,
+// so what it delivers is never a mix of old and new rows.
+class ChunkedFill : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How to read the list. Both may throw a std::exception, which ends the fill with failed().
+    struct Source
+    {
+        std::function<int()> count; // the number of rows open() will return
+        std::function<QSqlQuery()> open; // the executed, forward-only query
+    };
+    using RowReader = std::function<ListRow(const QSqlQuery&)>;
+
+    ChunkedFill(const Timing& timing, StoreWrites& writes, QObject* parent = nullptr);
+    ~ChunkedFill() override;
+
+    void start(Source source, RowReader reader);
+    // Drops a running fill without a signal.
+    void abandon();
+    // From start() until finished() or failed().
+    bool isRunning() const { return m_running; }
+
+signals:
+    void progress(int done, int total);
+    void finished(const QList<ListRow>& rows);
+    void failed(const QString& error);
+
+private:
+    void open();
+    void readSlice();
+    void pause();
+    void resume();
+    void fail(const QString& error);
+
+    QTimer* m_timer;
+    StoreWrites& m_writes;
+    Source m_source;
+    RowReader m_reader;
+    std::unique_ptr<QSqlQuery> m_query;
+    QList<ListRow> m_rows;
+    int m_total = 0;
+    bool m_running = false;
+};

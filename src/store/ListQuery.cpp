@@ -1,0 +1,9 @@
+#include "store/ListQuery.h"
+
+#include "store/SqlUtil.h"
+
+ChunkedFill::Source ListQuery::fillSource(const QSqlDatabase& db) const
+{
+    return {[db, query = *this] { return SqlUtil::scalar(db, query.countSql, query.values).toInt(); },
+            [db, query = *this] { return SqlUtil::exec(db, query.sql, query.values, true); }};
+}

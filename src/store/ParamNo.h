@@ -1,0 +1,25 @@
+#pragma once
+
+// The numbers (NM) of the settings in _Parameter.
+enum class ParamNo : int {
+    SourceUpdateTime = 1, // start time of the last complete source download, "yyyy/MM/dd HH:mm:ss"
+    TargetUpdateTime = 2, // start time of the last complete target job
+    LastAccount = 3, // user name of the last chosen shop account
+    SourceGroups = 4, // checked groups of the source item list, joined by ","
+    TargetGroups = 5, // checked groups of the target item list
+    SimpleSku = 6, // "1": source rows keep only the last SKU property
+    SourceShopAddress = 10, // shop search of the source list: address, keyword, shop type
+    SourceShopKeyword = 11,
+    SourceShopType = 12,
+    TargetShopAddress = 20, // shop search of the target list
+    TargetShopKeyword = 21,
+    TargetShopType = 22,
+    QuantityFormula = 30,
+    PriceFormula = 31,
+    SyncInterval = 100, // minutes
+    SyncDownload = 101,
+    SyncUpload = 102,
+    HideNonUnique = 200, // "1": hide target rows whose association value is not unique
+    StockMode = 9998, // stock update selector index
+    Association = 9999, // association value selector index
+};

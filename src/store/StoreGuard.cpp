@@ -1,0 +1,10 @@
+#include "store/StoreGuard.h"
+
+namespace StoreGuard {
+
+void show(Prompt& prompt, const SqlUtil::SqlError& error)
+{
+    prompt.error(error.message);
+}
+
+} // namespace StoreGuard

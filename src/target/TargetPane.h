@@ -1,0 +1,74 @@
+#pragma once
+
+#include "source/ListTag.h"
+
+#include <QWidget>
+
+class AppContext;
+class ComparisonSelectors;
+class QAction;
+class QComboBox;
+class QToolBar;
+class TargetArea;
+
+// The target side of the main window: the two rows of the target toolbar (its commands and the association
+// value and stock update selectors; the account bar is put at the start of the first row by the main
+// window) and the target page control. The main window hosts the pane and puts its menu entries into the
+// "操作(&O)" menu.
+class TargetPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TargetPane(AppContext& ctx, QWidget* parent);
+    ~TargetPane() override;
+
+    TargetArea* area() const { return m_area; }
+    ComparisonSelectors& selectors() const { return *m_selectors; }
+    // Puts a widget at the start of the first toolbar row.
+    void insertLeadingWidget(QWidget* widget);
+
+    // The entries of the "操作(&O)" menu, in their order.
+    QList<QAction*> menuActions() const { return m_menuActions; }
+
+    // The shop commands follow the login; the price update waits for a short authorization and goes with
+    // the log-out.
+    void setShopActionsEnabled(bool enabled);
+    void setPriceUpdateEnabled(bool enabled);
+    // The toolbar rows and the page control (the main window's EnableControl).
+    void setControlsEnabled(bool enabled);
+
+    // Before the main window is first shown: the option read from NM 200, the selectors from their
+    // settings, the target list tab in front.
+    void prepareFirstShow();
+    // The trimmed text of the target keyword box.
+    QString keyword() const;
+
+    // Fills the target list for the keyword: the comparison's entry point.
+    void GetData_TB_Object(const QString& keyword);
+
+signals:
+    void configListRequested(ListTag list);
+    // "获取短授权" was clicked.
+    void shortAuthorizationRequested();
+    // The association value was committed (also when the settings are read).
+    void associationChanged(int index);
+
+private:
+    QAction* newAction(const QString& caption, const QString& name);
+    QWidget* buildToolbar();
+    void showAssociation(int index);
+    void showStockMode(int index);
+    void BusyCancelClick();
+
+    AppContext& m_ctx;
+    ComparisonSelectors* m_selectors;
+    QToolBar* m_firstRow = nullptr;
+    QWidget* m_toolbar = nullptr;
+    TargetArea* m_area = nullptr;
+    QComboBox* m_uniqid = nullptr;
+    QComboBox* m_upgradeStock = nullptr;
+    QList<QAction*> m_shopActions;
+    QAction* m_updatePrice = nullptr;
+    QList<QAction*> m_menuActions;
+};
