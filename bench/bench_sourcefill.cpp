@@ -6,14 +6,14 @@
 
 #include "BenchStore.h"
 #include "common/ChunkedFill.h"
-#include "common/StoreWrites.h"
 #include "common/ReportListModel.h"
-#include "widgets/ReportListView.h"
+#include "common/StoreWrites.h"
 #include "common/Timing.h"
 #include "source/SourceColumns.h"
 #include "source/SourceList.h"
 #include "store/SqlUtil.h"
 #include "store/StoreTransaction.h"
+#include "widgets/ReportListView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -125,6 +125,9 @@ void TestAccounts::testConfirmRefused_data()
         << false << u"  alice "_s << u"pw"_s << u"淘宝会员名:\"alice\" 已存在,请重新输入."_s << Name << true;
     QTest::newRow("taken name in another letter case")
         << false << u"ALICE"_s << u"pw"_s << u"淘宝会员名:\"ALICE\" 已存在,请重新输入."_s << Name << true;
+    // Stored as GBK bytes, such a character would read back as "?" and every later login would fail.
+    QTest::newRow("password outside GBK")
+        << false << u"carol"_s << u"pw\U0001F600"_s << AccountEditor::passwordCharactersMessage() << Password << true;
     QTest::newRow("modified account renamed to a taken name")
         << true << u"alice"_s << AccountEditor::passwordPlaceholder() << u"淘宝会员名:\"alice\" 已存在,请重新输入."_s
         << Name << true;

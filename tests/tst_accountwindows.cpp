@@ -6,7 +6,6 @@
 #include "accounts/TfrmAppKey.h"
 #include "common/AppContext.h"
 #include "common/ReportListModel.h"
-#include "widgets/ReportListView.h"
 #include "common/Timing.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
@@ -14,6 +13,7 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TempStore.h"
 #include "support/TestContext.h"
+#include "widgets/ReportListView.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

@@ -2,6 +2,7 @@
 #include "accounts/AppCredentials.h"
 #include "common/DebugLog.h"
 #include "common/Endpoints.h"
+#include "common/Gbk.h"
 #include "common/ReportListModel.h"
 #include "common/TTBAPP.h"
 #include "common/Timing.h"
@@ -24,6 +25,8 @@ private slots:
     void testDebugLogMasksSessions_data();
     void testDebugLogMasksSessions();
     void testDebugLogKeepsResponsesOnlyWhileVisible();
+    void testDebugLogKeepsTheLastLines();
+    void testGbkCheck();
     void testAssociationSettings_data();
     void testAssociationSettings();
     void testReportListModel();
@@ -107,6 +110,28 @@ void TestCore::testDebugLogKeepsResponsesOnlyWhileVisible()
     log.toggle();
     QVERIFY(!log.isVisible());
     QCOMPARE(log.text(), u"parser failure\nvisible response"_s);
+}
+
+void TestCore::testDebugLogKeepsTheLastLines()
+{
+    // A visible view collecting every answer of a long sync plan run must not grow without end.
+    DebugLog log;
+    log.setVisible(true);
+    for (int i = 0; i < DebugLog::MaxLines; ++i)
+        log.appendIfVisible(u"a%1\nb%1"_s.arg(i));
+    const QStringList lines = log.text().split(u'\n');
+    QCOMPARE(lines.size(), DebugLog::MaxLines);
+    QCOMPARE(lines.first(), u"a%1"_s.arg(DebugLog::MaxLines / 2));
+    QCOMPARE(lines.last(), u"b%1"_s.arg(DebugLog::MaxLines - 1));
+}
+
+void TestCore::testGbkCheck()
+{
+    QVERIFY(Gbk::isAvailable());
+    QVERIFY(!Gbk::converterExists("no-such-charset"));
+    QVERIFY(Gbk::canEncode(u"淘宝店铺 a-1"_s));
+    QVERIFY(!Gbk::canEncode(u"\U0001F600"_s));
+    QCOMPARE(Gbk::decode(Gbk::encode(u"淘宝"_s)), u"淘宝"_s);
 }
 
 void TestCore::testAssociationSettings_data()

@@ -1,6 +1,5 @@
 #include "common/ReportListModel.h"
 #include "common/WebAddress.h"
-#include "widgets/BusyPanelPlace.h"
 #include "source/ItemAddressCheck.h"
 #include "source/ItemListStore.h"
 #include "source/PercentEncode.h"
@@ -8,6 +7,7 @@
 #include "store/TADOMain.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempStore.h"
+#include "widgets/BusyPanelPlace.h"
 
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
@@ -48,6 +48,7 @@ private slots:
     void testAddressCheck_data();
     void testAddressCheck();
     void testFailuresWarningNumbersLines();
+    void testFailuresWarningStaysReadable();
 
     void testCsvBytes();
     void testWebPageUrl_data();
@@ -389,6 +390,20 @@ void TestItemList::testFailuresWarningNumbersLines()
     QCOMPARE(check.emptyListWarning(),
              u"请输入淘宝的宝贝链接地址.格式如:http://item.taobao.com/item.htm?id=数字或 "
              u"http://detail.tmall.com/item.htm?id=数字\r\n(提示:可添加多个宝贝链接地址,一行一个宝贝链接地址)"_s);
+}
+
+void TestItemList::testFailuresWarningStaysReadable()
+{
+    // Ten thousand bad lines pasted: the box lists the first twenty and counts the rest.
+    const ItemAddressCheck check(ItemUrl, MallUrl);
+    QStringList lines;
+    for (int i = 0; i < 10000; ++i)
+        lines << u"bad%1"_s.arg(i);
+    const QString warning = check.failuresWarning(check.failures(lines));
+    QCOMPARE(warning.count(u"行:"_s), ItemAddressCheck::MaxListedFailures);
+    QVERIFY(warning.contains(u"第 20 行:bad19\r\n\r\n"_s));
+    QVERIFY(!warning.contains(u"bad20"_s));
+    QVERIFY(warning.endsWith(u"另有 9980 行格式不正确,未列出."_s));
 }
 
 void TestItemList::testCsvBytes()

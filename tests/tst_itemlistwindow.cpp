@@ -136,7 +136,8 @@ void TestItemListWindow::open(int tag, bool loggedIn)
         m_window = std::make_unique<TfrmFromDownload>(*m_ctx, nullptr);
         m_window->setUrlOpener([this](const QUrl& url) { m_opened.append(url); });
     }
-    m_window->setupForList(static_cast<ListTag>(tag), tag == 0 ? u"配置源下载源(对方店铺)"_s : u"配置目标下载源(我的店铺)"_s, loggedIn);
+    m_window->setupForList(static_cast<ListTag>(tag),
+                           tag == 0 ? u"配置源下载源(对方店铺)"_s : u"配置目标下载源(我的店铺)"_s, loggedIn);
     m_window->show();
     waitForList();
 }

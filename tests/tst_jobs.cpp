@@ -18,8 +18,7 @@ namespace {
 const QString ListMethod = u"taobao.items.list.get"_s;
 const QString Network = u"网络通讯错误,请稍候重试."_s;
 
-TopJob::Settings settingsFor(AppContext& ctx, TopJob::RetryPolicy retry, BusyPanel* panel,
-                             TopChannel::Resend resend)
+TopJob::Settings settingsFor(AppContext& ctx, TopJob::RetryPolicy retry, BusyPanel* panel, TopChannel::Resend resend)
 {
     TopJob::Settings settings;
     settings.panel = panel ? panel : &ctx.sourceBusy();
@@ -451,11 +450,12 @@ void TestJobs::testUnreadableAnswerEndsJob_data()
                                << QByteArray("text/xml;charset=UTF-8");
     QTest::newRow("HTML page") << QByteArray("<html><body>502 Bad Gateway<br></body></html>")
                                << QByteArray("text/html");
-    QTest::newRow("not UTF-8") << QByteArray("<items_list_get_response><title>\xff\xfe</title></items_list_get_response>")
+    QTest::newRow("not UTF-8") << QByteArray(
+        "<items_list_get_response><title>\xff\xfe</title></items_list_get_response>")
                                << QByteArray("text/xml;charset=UTF-8");
-    QTest::newRow("bytes GBK lacks")
-        << QByteArray("<items_list_get_response><title>\xc4\xe3\xff</title></items_list_get_response>")
-        << QByteArray("text/xml;charset=GBK");
+    QTest::newRow("bytes GBK lacks") << QByteArray(
+        "<items_list_get_response><title>\xc4\xe3\xff</title></items_list_get_response>")
+                                     << QByteArray("text/xml;charset=GBK");
 }
 
 void TestJobs::testUnreadableAnswerEndsJob()

@@ -1,11 +1,8 @@
+#include "app/TfrmLoginShow.h"
+#include "app/TfrmMain.h"
 #include "common/AppContext.h"
 #include "common/BusyPanel.h"
 #include "common/ReportListModel.h"
-#include "widgets/ReportListView.h"
-#include "app/TfrmLoginShow.h"
-#include "app/TfrmMain.h"
-#include "target/ComparisonSelectors.h"
-#include "target/TargetPane.h"
 #include "common/Timing.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
@@ -14,6 +11,9 @@
 #include "support/ScriptedPrompt.h"
 #include "support/TempStore.h"
 #include "support/TestContext.h"
+#include "target/ComparisonSelectors.h"
+#include "target/TargetPane.h"
+#include "widgets/ReportListView.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -284,8 +284,9 @@ void TestSourceDownload::testFailedStoreStepNeverReportsSuccess()
         QVERIFY(m_market->requests().isEmpty());
     } else {
         SqlUtil::exec(db, u"CREATE TEMP TABLE TB_Source_Stage AS SELECT * FROM main.TB_Source WHERE 0"_s);
-        SqlUtil::exec(db, u"CREATE TEMP TRIGGER refuse BEFORE UPDATE ON TB_Source_Stage "
-                          u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+        SqlUtil::exec(db,
+                      u"CREATE TEMP TRIGGER refuse BEFORE UPDATE ON TB_Source_Stage "
+                      u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
         auto job = startedJob();
         QVERIFY(job);
         QSignalSpy halted(job.get(), &TopJob::halted);

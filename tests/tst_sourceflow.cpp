@@ -1,16 +1,17 @@
 // The first half of a sync cycle through the windows, against the marketplace simulator: item addresses
 // pasted into the source list, downloaded, and browsed in the main window.
 #include "FakeMarket.h"
+#include "app/TfrmMain.h"
 #include "common/AppContext.h"
 #include "common/ReportListModel.h"
-#include "widgets/ReportListView.h"
-#include "app/TfrmMain.h"
 #include "common/Timing.h"
 #include "source/TfrmFormAddURL.h"
 #include "store/SqlUtil.h"
+#include "store/StoreTransaction.h"
 #include "store/TADOMain.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TestContext.h"
+#include "widgets/ReportListView.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -26,6 +27,7 @@ class TestSourceFlow : public QObject
 
 private slots:
     void testPasteDownloadBrowse();
+    void testRefreshAfterCancelIsNotLost();
 };
 
 void TestSourceFlow::testPasteDownloadBrowse()
@@ -69,6 +71,46 @@ void TestSourceFlow::testPasteDownloadBrowse()
     QCOMPARE(
         SqlUtil::scalar(ctx.store().db(), u"SELECT outer_id FROM TB_URL WHERE num_iid = '5200000004'"_s).toString(),
         u"YD-K104"_s);
+}
+
+void TestSourceFlow::testRefreshAfterCancelIsNotLost()
+{
+    fakemarket::FakeMarket market;
+    QVERIFY(market.listen());
+    TestContext test(TestContext::simulatorEndpoints(market.baseUrl()));
+    QVERIFY(test.isOpen());
+    AppContext& ctx = test.ctx();
+    const QSqlDatabase db = ctx.store().db();
+    {
+        // A large earlier download: its list takes many turns of the event loop to fill.
+        StoreTransaction transaction(db);
+        PreparedStatement insert(db, u"INSERT INTO TB_Source (title, outer_id) VALUES ('old', ?)"_s);
+        for (int i = 0; i < 100000; ++i)
+            insert.run({u"K%1"_s.arg(i)});
+        QVERIFY(transaction.commit());
+    }
+    SqlUtil::exec(db, u"INSERT INTO TB_URL (Tag, uGroup, bCheck, num_iid) VALUES (0, 1, 1, '5200000001')"_s);
+    TfrmMain window(ctx);
+    window.show();
+    auto* view = window.findChild<ReportListView*>(u"_RzListViewFrom"_s);
+    window.findChild<QAction*>(u"_ShowSource"_s)->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(view->listModel()->rowCount(), 100000, 20000);
+    QTRY_VERIFY(!ctx.isBusy());
+
+    // The answer comes while the list that the cancel asked for is still being read.
+    fakemarket::Fault late;
+    late.kind = fakemarket::Fault::Late;
+    late.delayMs = 100;
+    market.failNext(1, late);
+    window.findChild<QAction*>(u"_DownloadSource"_s)->trigger();
+    ctx.sourceBusy().requestCancel();
+    QVERIFY(ctx.sourceBusy().isVisible()); // the refill
+    QTRY_VERIFY_WITH_TIMEOUT(test.prompt().texts().contains(u"完成\"下载源宝贝库存数据\",请确认."_s), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!ctx.isBusy(), 20000);
+    // The list shows the download, not the rows it replaced.
+    const int stored = SqlUtil::scalar(db, u"SELECT COUNT(*) FROM TB_Source WHERE outer_id <> ''"_s).toInt();
+    QVERIFY(stored > 0 && stored < 10);
+    QCOMPARE(view->listModel()->rowCount(), stored);
 }
 
 QTEST_MAIN(TestSourceFlow)

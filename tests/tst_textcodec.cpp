@@ -23,6 +23,7 @@ private slots:
     void testDesNullLastChar();
     void testStoredPassword_data();
     void testStoredPassword();
+    void testStoredPasswordKnownAnswer();
     void testAccountKeyText();
 };
 
@@ -159,6 +160,18 @@ void TestTextCodec::testStoredPassword()
     const QString alphabet = QString::fromUtf16(BuildSettings::CodecAlphabet);
     for (const QChar ch : stored.value)
         QVERIFY(alphabet.contains(ch));
+}
+
+void TestTextCodec::testStoredPasswordKnownAnswer()
+{
+    // Computed outside the program from the build settings' defaults: the alphabet mapped to standard
+    // base64 and decoded to the key's first 8 bytes (919c470eea37f018), the GBK bytes of the password
+    // zero-padded and enciphered with "openssl enc -des-ecb -nopad", the cipher in base64 without fill,
+    // mapped back to the alphabet. A change of the build settings that would make existing stores
+    // unreadable fails here.
+    const QString stored = u"ihumz9whZ23"_s;
+    QCOMPARE(AccountPassword::storedForm(u"pw-测试"_s, u"青竹小铺"_s).value, stored);
+    QCOMPARE(AccountPassword::readPassword(stored, u"any account"_s), u"pw-测试"_s);
 }
 
 void TestTextCodec::testAccountKeyText()

@@ -4,6 +4,7 @@
 #include "common/Gbk.h"
 #include "common/Prompt.h"
 #include "store/SqlUtil.h"
+#include "store/StoreGuard.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,14 +50,12 @@ AccountEditor::Outcome AccountEditor::confirm(const AccountRecord& opened, const
     }
 
     AccountStore store(m_db);
-    try {
-        if (store.nameTaken(userName, opened.uniqid)) {
-            m_prompt.warning(u"淘宝会员名:\""_s + userName + u"\" 已存在,请重新输入."_s);
-            return {false, Field::UserName, true};
-        }
-    } catch (const SqlUtil::SqlError& e) {
-        m_prompt.error(e.message);
+    bool taken = false;
+    if (!StoreGuard::run(m_prompt, [&] { taken = store.nameTaken(userName, opened.uniqid); }))
         return {false, Field::None, false};
+    if (taken) {
+        m_prompt.warning(u"淘宝会员名:\""_s + userName + u"\" 已存在,请重新输入."_s);
+        return {false, Field::UserName, true};
     }
 
     // The kept password was stored under the name the account had when the dialog opened; it is read
@@ -70,14 +69,11 @@ AccountEditor::Outcome AccountEditor::confirm(const AccountRecord& opened, const
     }
 
     const AccountRecord account{opened.uniqid, userName, stored.value, fields.remark};
-    try {
+    const bool saved = StoreGuard::run(m_prompt, [&] {
         if (opened.uniqid == 0)
             store.insert(account);
         else
             store.update(account);
-    } catch (const SqlUtil::SqlError& e) {
-        m_prompt.error(e.message);
-        return {false, Field::None, false};
-    }
-    return {true, Field::None, false};
+    });
+    return {saved, Field::None, false};
 }

@@ -33,7 +33,6 @@ struct AccountSelection
 // The logic of the account selector, apart from its widget.
 namespace AccountSelector {
 
-
 // GetUserList: every account in store order, with the entry named by the last chosen account selected.
 // Throws SqlUtil::SqlError when the accounts cannot be read.
 AccountSelection GetUserList(const QSqlDatabase& db, const Params& params);

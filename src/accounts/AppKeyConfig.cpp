@@ -4,6 +4,7 @@
 #include "common/Prompt.h"
 #include "common/WebAddress.h"
 #include "store/SqlUtil.h"
+#include "store/StoreGuard.h"
 #include "store/TADOMain.h"
 #include "top/TopText.h"
 
@@ -41,14 +42,13 @@ AppKeyConfig::Outcome AppKeyConfig::confirm(const AppCredentials::AppKeyRow& fie
         }
     }
 
-    try {
-        // The table holds one row and has no row key: every row is the row.
+    // The table holds one row and has no row key: every row is the row.
+    const bool stored = StoreGuard::run(prompt, [&] {
         SqlUtil::exec(m_ctx.store().db(), u"UPDATE _AppKey SET bCheck = ?, appkey = ?, AppSecret = ?"_s,
                       {row.use ? 1 : 0, row.appKey, row.appSecret});
-    } catch (const SqlUtil::SqlError& e) {
-        prompt.error(e.message);
+    });
+    if (!stored)
         return {false, Field::None};
-    }
     prompt.info(u"配置完成,请确认"_s);
     // Only the credentials change here; the addresses of the record stay as they are until the dialog closes.
     TTBAPP chosen;

@@ -40,11 +40,12 @@ constexpr bool isValidAlphabet(const char16_t* alphabet)
     return true;
 }
 
+constexpr char StandardAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 constexpr bool isStandardOrder(const char16_t* alphabet)
 {
-    constexpr char16_t standard[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (int i = 0; i < AlphabetSize; ++i) {
-        if (alphabet[i] != standard[i])
+        if (alphabet[i] != static_cast<char16_t>(StandardAlphabet[i]))
             return false;
     }
     return true;
@@ -54,17 +55,26 @@ static_assert(isValidAlphabet(Alphabet), "VORNIK_CODEC_ALPHABET must be 64 disti
 // Our own order keeps standard base64 output from being read as a stored password and the other way round.
 static_assert(!isStandardOrder(Alphabet), "VORNIK_CODEC_ALPHABET must not be the standard base64 order");
 
-// The alphabet index of each ASCII character, -1 for characters outside the alphabet.
-constexpr std::array<signed char, 128> makeIndexTable()
+// For each ASCII character of our alphabet, the standard base64 character at the same index; 0 for
+// characters outside it.
+constexpr std::array<char, 128> makeToStandard()
 {
-    std::array<signed char, 128> table{};
-    for (std::size_t c = 0; c < table.size(); ++c)
-        table[c] = -1;
+    std::array<char, 128> table{};
     for (int i = 0; i < AlphabetSize; ++i)
-        table[Alphabet[i]] = static_cast<signed char>(i);
+        table[Alphabet[i]] = StandardAlphabet[i];
     return table;
 }
-constexpr std::array<signed char, 128> IndexTable = makeIndexTable();
+constexpr std::array<char, 128> ToStandard = makeToStandard();
+
+// The way back: our alphabet's character for each standard one.
+constexpr std::array<char16_t, 128> makeFromStandard()
+{
+    std::array<char16_t, 128> table{};
+    for (int i = 0; i < AlphabetSize; ++i)
+        table[static_cast<unsigned char>(StandardAlphabet[i])] = Alphabet[i];
+    return table;
+}
+constexpr std::array<char16_t, 128> FromStandard = makeFromStandard();
 
 constexpr int BlockSize = 8;
 
@@ -98,44 +108,27 @@ QByteArray runBlocks(QByteArrayView input, QByteArrayView keyText, int direction
 
 QString Encode64(QByteArrayView bytes)
 {
-    QString text;
-    text.reserve((bytes.size() * 8 + 5) / 6);
-    quint32 bits = 0;
-    int pending = 0;
-    for (const char byte : bytes) {
-        bits = (bits << 8) | static_cast<unsigned char>(byte);
-        pending += 8;
-        while (pending >= 6) {
-            pending -= 6;
-            text += QChar(Alphabet[(bits >> pending) & 0x3F]);
-            bits &= (1u << pending) - 1;
-        }
-    }
-    if (pending > 0)
-        text += QChar(Alphabet[(bits << (6 - pending)) & 0x3F]);
+    // Standard base64 without fill characters, each character then put in our alphabet's order.
+    const QByteArray standard = bytes.toByteArray().toBase64(QByteArray::OmitTrailingEquals);
+    QString text(standard.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < standard.size(); ++i)
+        text[i] = QChar(FromStandard[static_cast<unsigned char>(standard.at(i))]);
     return text;
 }
 
 QByteArray Decode64(QStringView text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size() * 6 / 8);
-    quint32 bits = 0;
-    int pending = 0;
+    QByteArray standard;
+    standard.reserve(text.size());
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
-        const int index = c < IndexTable.size() ? IndexTable[c] : -1;
-        if (index < 0)
+        const char mapped = c < ToStandard.size() ? ToStandard[c] : 0;
+        if (mapped == 0)
             break;
-        bits = (bits << 6) | static_cast<quint32>(index);
-        pending += 6;
-        if (pending >= 8) {
-            pending -= 8;
-            bytes += static_cast<char>((bits >> pending) & 0xFF);
-            bits &= (1u << pending) - 1;
-        }
+        standard += mapped;
     }
-    return bytes;
+    // Bits that do not make a whole byte are dropped.
+    return QByteArray::fromBase64(standard);
 }
 
 QString nullLastCharError()

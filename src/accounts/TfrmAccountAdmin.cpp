@@ -4,10 +4,11 @@
 #include "common/AppContext.h"
 #include "common/Prompt.h"
 #include "common/ReportListModel.h"
+#include "store/SqlUtil.h"
+#include "store/StoreGuard.h"
+#include "store/TADOMain.h"
 #include "widgets/ReportListView.h"
 #include "widgets/WidgetUtil.h"
-#include "store/SqlUtil.h"
-#include "store/TADOMain.h"
 
 #include <QAction>
 #include <QLabel>
@@ -92,11 +93,7 @@ void TfrmAccountAdmin::showEvent(QShowEvent* event)
 void TfrmAccountAdmin::refresh()
 {
     QList<AccountRecord> accounts;
-    try {
-        accounts = AccountStore(m_ctx.store().db()).accounts();
-    } catch (const SqlUtil::SqlError& e) {
-        m_ctx.prompt().error(e.message);
-    }
+    StoreGuard::run(m_ctx.prompt(), [&] { accounts = AccountStore(m_ctx.store().db()).accounts(); });
     m_accounts.clear();
     QList<ListRow> rows;
     rows.reserve(accounts.size());
@@ -152,10 +149,6 @@ void TfrmAccountAdmin::DeleteClick()
         : QString(u"是否要删除选中的 "_s + QString::number(selected.size()) + u" 个项?"_s);
     if (!m_ctx.prompt().ask(question))
         return;
-    try {
-        AccountStore(m_ctx.store().db()).remove(uniqids);
-    } catch (const SqlUtil::SqlError& e) {
-        m_ctx.prompt().error(e.message);
-    }
+    StoreGuard::run(m_ctx.prompt(), [&] { AccountStore(m_ctx.store().db()).remove(uniqids); });
     refresh();
 }

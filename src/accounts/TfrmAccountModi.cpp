@@ -2,8 +2,8 @@
 
 #include "accounts/AccountEditor.h"
 #include "common/AppContext.h"
-#include "widgets/WidgetUtil.h"
 #include "store/TADOMain.h"
+#include "widgets/WidgetUtil.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -198,14 +198,13 @@ void TfrmMain::wirePanes()
 void TfrmMain::SetColor()
 {
     // Icon bar, menu, selection and selection frame colours of the menus and both toolbars.
-    setStyleSheet(
-        u"QMenuBar { background-color: rgb(246,246,246); }"
-        u"QMenuBar::item:selected { background-color: rgb(237,128,128); border: 1px solid rgb(168,4,4); }"
-        u"QMenu { background-color: rgb(246,246,246); }"
-        u"QMenu::icon { background-color: rgb(233,238,238); }"
-        u"QMenu::item:selected { background-color: rgb(237,128,128); border: 1px solid rgb(168,4,4); }"
-        u"QToolBar QToolButton:hover, #_AccountBar QToolButton:hover { background-color: rgb(237,128,128); "
-        u"border: 1px solid rgb(168,4,4); }"_s);
+    setStyleSheet(u"QMenuBar { background-color: rgb(246,246,246); }"
+                  u"QMenuBar::item:selected { background-color: rgb(237,128,128); border: 1px solid rgb(168,4,4); }"
+                  u"QMenu { background-color: rgb(246,246,246); }"
+                  u"QMenu::icon { background-color: rgb(233,238,238); }"
+                  u"QMenu::item:selected { background-color: rgb(237,128,128); border: 1px solid rgb(168,4,4); }"
+                  u"QToolBar QToolButton:hover, #_AccountBar QToolButton:hover { background-color: rgb(237,128,128); "
+                  u"border: 1px solid rgb(168,4,4); }"_s);
 }
 
 void TfrmMain::EnableControl(bool enabled)
@@ -257,9 +256,8 @@ void TfrmMain::toggleDebugView()
 void TfrmMain::placeSourceBusyPanel()
 {
     const QSize panel = m_sourceBusyWidget->size();
-    const QRect area = m_sourcePane->isListShown()
-        ? m_sourcePane->area()->geometry().translated(m_sourcePane->pos())
-        : centralWidget()->rect();
+    const QRect area = m_sourcePane->isListShown() ? m_sourcePane->area()->geometry().translated(m_sourcePane->pos())
+                                                   : centralWidget()->rect();
     m_sourceBusyWidget->move(area.left() + (area.width() - panel.width()) / 2,
                              area.top() + std::max(0, (area.height() - panel.height()) / 2));
 }

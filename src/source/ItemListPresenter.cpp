@@ -180,9 +180,8 @@ ItemListPresenter::After ItemListPresenter::deleteSelected(const QList<SelectedR
 {
     if (!hasSelection(rows, u"请选择要删除的项"_s))
         return After::FocusList;
-    const QString question = rows.size() == 1
-        ? QString(u"是否要删除: "_s + rows.first().cell(UrlColumn))
-        : QString(u"是否要删除选中的 "_s + count(rows.size()) + u" 个项?"_s);
+    const QString question = rows.size() == 1 ? QString(u"是否要删除: "_s + rows.first().cell(UrlColumn))
+                                              : QString(u"是否要删除选中的 "_s + count(rows.size()) + u" 个项?"_s);
     if (!m_ctx.prompt().ask(question))
         return After::Nothing;
     return guarded([&] { store().deleteItems(keysOf(rows)); }) ? After::ReloadList : After::Nothing;
@@ -211,8 +210,8 @@ ItemListPresenter::After ItemListPresenter::setCodesEmpty(const QList<SelectedRo
 
 std::optional<QString> ItemListPresenter::customCode(const SelectedRow& focused)
 {
-    const std::optional<QString> answer = m_ctx.prompt().input(
-        u"自定义商家编码 URL:"_s + focused.cell(UrlColumn), u"请输入商家编码:"_s, focused.cell(CodeColumn));
+    const std::optional<QString> answer = m_ctx.prompt().input(u"自定义商家编码 URL:"_s + focused.cell(UrlColumn),
+                                                               u"请输入商家编码:"_s, focused.cell(CodeColumn));
     if (!answer)
         return std::nullopt;
     const QString code = answer->trimmed();

@@ -104,4 +104,3 @@ private:
     AppContext& m_ctx;
     ListTag m_tag = ListTag::Source;
 };
-

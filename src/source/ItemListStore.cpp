@@ -83,7 +83,8 @@ bool ItemListStore::groupExists(const QString& name, const QString& except) cons
 
 qint64 ItemListStore::createGroup(const QString& name)
 {
-    QSqlQuery query = exec(m_db, u"INSERT INTO TB_Groups (GroupName, Tag) VALUES (?, ?)"_s, {name.trimmed(), tagValue()});
+    QSqlQuery query
+        = exec(m_db, u"INSERT INTO TB_Groups (GroupName, Tag) VALUES (?, ?)"_s, {name.trimmed(), tagValue()});
     return query.lastInsertId().toLongLong();
 }
 

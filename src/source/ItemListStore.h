@@ -58,10 +58,7 @@ public:
     ListTag listTag() const { return m_tag; }
     ListTag otherTag() const { return m_tag == ListTag::Source ? ListTag::Target : ListTag::Source; }
     // The setting that remembers the checked groups of this list.
-    ParamNo selectionParam() const
-    {
-        return m_tag == ListTag::Source ? ParamNo::SourceGroups : ParamNo::TargetGroups;
-    }
+    ParamNo selectionParam() const { return m_tag == ListTag::Source ? ParamNo::SourceGroups : ParamNo::TargetGroups; }
 
     // The custom code that stands for "merchant code set to empty": "null" in any letter case.
     static QString nullCode();

@@ -1,10 +1,10 @@
 #include "source/SourceArea.h"
 
 #include "common/ReportListModel.h"
-#include "widgets/ReportListView.h"
-#include "widgets/WidgetUtil.h"
 #include "source/SourceColumns.h"
 #include "source/SourceList.h"
+#include "widgets/ReportListView.h"
+#include "widgets/WidgetUtil.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

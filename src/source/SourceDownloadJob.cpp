@@ -19,17 +19,18 @@ const QString Finishing = u"下载完毕,正在刷新并保存数据..."_s;
 }
 
 SourceDownloadJob::SourceDownloadJob(AppContext& ctx, QObject* parent)
-    : TypedJob(ctx,
-               [&ctx] {
-                   Settings settings;
-                   settings.panel = &ctx.sourceBusy();
-                   settings.timerMs = 200;
-                   settings.retry = RetryPolicy::Countdown;
-                   settings.failureStopsTrayAnimation = true;
-                   settings.showsCancel = true;
-                   return settings;
-               }(),
-               parent)
+    : TypedJob(
+        ctx,
+        [&ctx] {
+            Settings settings;
+            settings.panel = &ctx.sourceBusy();
+            settings.timerMs = 200;
+            settings.retry = RetryPolicy::Countdown;
+            settings.failureStopsTrayAnimation = true;
+            settings.showsCancel = true;
+            return settings;
+        }(),
+        parent)
     , m_rows(ctx.store().db(), u"TB_Source"_s, SourceRowWriter::columns())
 {
 }

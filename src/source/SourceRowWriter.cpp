@@ -35,8 +35,9 @@ QVariantList rowValues(const ItemRows::Row& row)
 const QStringList& columns()
 {
     static const QStringList list = {
-        u"title"_s, u"oldcode"_s, u"is_fenxiao"_s, u"sku_properties"_s, u"nick"_s, u"outer_id_sku"_s, u"approve_status"_s,
-        u"outer_id"_s, u"color"_s,   u"sku"_s,        u"num"_s,            u"price"_s, u"num_iid"_s,      u"sku_id"_s,
+        u"title"_s,        u"oldcode"_s,        u"is_fenxiao"_s, u"sku_properties"_s, u"nick"_s,
+        u"outer_id_sku"_s, u"approve_status"_s, u"outer_id"_s,   u"color"_s,          u"sku"_s,
+        u"num"_s,          u"price"_s,          u"num_iid"_s,    u"sku_id"_s,
     };
     return list;
 }

@@ -2,14 +2,14 @@
 
 #include "common/AppContext.h"
 #include "common/BusyPanel.h"
-#include "widgets/BusyPanelWidget.h"
 #include "common/Prompt.h"
-#include "widgets/WidgetUtil.h"
-#include "widgets/BusyPanelPlace.h"
 #include "source/ItemAddressCheck.h"
 #include "source/ItemListStore.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
+#include "widgets/BusyPanelPlace.h"
+#include "widgets/BusyPanelWidget.h"
+#include "widgets/WidgetUtil.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "common/AppContext.h"
 #include "common/Prompt.h"
-#include "widgets/WidgetUtil.h"
 #include "source/ItemListStore.h"
 #include "store/StoreGuard.h"
 #include "store/TADOMain.h"
+#include "widgets/WidgetUtil.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -40,8 +40,9 @@ void StagedRows::replace(const QString& where, const QVariantList& values) const
                   values);
     const QString columns = m_columns.join(u", "_s);
     // In staging order, so that the rows keep the order of the answers.
-    SqlUtil::exec(m_db, u"INSERT INTO main."_s + m_table + u" ("_s + columns + u") SELECT "_s + columns + u" FROM "_s
-                            + stage() + u" ORDER BY rowid"_s);
+    SqlUtil::exec(m_db,
+                  u"INSERT INTO main."_s + m_table + u" ("_s + columns + u") SELECT "_s + columns + u" FROM "_s
+                      + stage() + u" ORDER BY rowid"_s);
     discard();
 }
 

@@ -216,7 +216,8 @@ MigrationResult migrate(const QSqlDatabase& db)
                 ensureColumn(db, u"TB_Groups"_s, {u"Tag"_s, I});
                 exec(db, u"INSERT INTO TB_Groups (GroupName, Tag) VALUES (?, 1)"_s, {u"默认组"_s});
                 if (!parameterExists(db, ParamNo::TargetGroups))
-                    insertParameter(db, {ParamNo::TargetGroups, u"默认组"_s, storeDefault(ParamNo::TargetGroups).description});
+                    insertParameter(
+                        db, {ParamNo::TargetGroups, u"默认组"_s, storeDefault(ParamNo::TargetGroups).description});
             });
         },
         // 9

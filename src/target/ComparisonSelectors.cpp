@@ -29,8 +29,9 @@ bool ComparisonSelectors::confirm(int index, int committed, const QString& quest
 
 bool ComparisonSelectors::requestAssociation(int index)
 {
-    if (!confirm(index, m_association,
-                 u"是否要更改\"关联值设定\"?\r\n\r\n(提示:关联值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据)"_s))
+    if (!confirm(
+            index, m_association,
+            u"是否要更改\"关联值设定\"?\r\n\r\n(提示:关联值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据)"_s))
         return false;
     m_association = index;
     m_ctx.store().params().SetParam(ParamNo::Association, QString::number(index));

@@ -1,9 +1,9 @@
 #include "target/TargetArea.h"
 
 #include "common/ReportListModel.h"
+#include "target/TargetColumns.h"
 #include "widgets/ReportListView.h"
 #include "widgets/WidgetUtil.h"
-#include "target/TargetColumns.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,0 +1,64 @@
+// The start-up sequence: the GBK check, and the main window that must follow whatever a box of the
+// store's opening does meanwhile.
+#include "app/Startup.h"
+#include "app/TfrmMain.h"
+#include "common/Timing.h"
+#include "store/SqlUtil.h"
+#include "store/TADOMain.h"
+#include "support/MockClock.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TempStore.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void testRefusesToRunWithoutGbk();
+    void testMainWindowFollowsLongStartupBox();
+};
+
+void TestStartup::testRefusesToRunWithoutGbk()
+{
+    TempStore temp;
+    ScriptedPrompt prompt;
+    const Timing timing(0.05);
+    MockClock clock;
+    Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), [] { return false; });
+    QVERIFY(!startup.begin());
+    QCOMPARE(prompt.texts(), QStringList{Startup::gbkMissingMessage()});
+    QCOMPARE(prompt.last().title, u"错误"_s);
+    QCOMPARE(prompt.last().icon, Prompt::Icon::Error);
+    QVERIFY(!startup.mainWindow());
+    // Nothing was opened or created.
+    QVERIFY(!QFile::exists(temp.storeFile()));
+}
+
+void TestStartup::testMainWindowFollowsLongStartupBox()
+{
+    TempStore temp;
+    ScriptedPrompt prompt;
+    {
+        TADOMain store(prompt);
+        QVERIFY(store.DataModuleCreate(temp.storeFile()));
+        // A migration step will fail: its error box opens while the store opens.
+        SqlUtil::exec(store.db(), u"DROP TABLE TB_Source_Price"_s);
+        SqlUtil::exec(store.db(), u"CREATE VIEW TB_Source_Price AS SELECT 1 AS Price"_s);
+    }
+    const Timing timing(0.05);
+    MockClock clock;
+    // The user leaves the box open for several splash seconds.
+    prompt.setWhileOpen([&timing](const ScriptedPrompt::Entry&) { QTest::qWait(timing.scaled(3000)); });
+    Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), [] { return true; });
+    QVERIFY(startup.begin());
+    QCOMPARE(prompt.entries().size(), 1);
+    QVERIFY(prompt.last().text.startsWith(u"数据库升级失败:"_s));
+    QTRY_VERIFY(startup.mainWindow() && startup.mainWindow()->isVisible());
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
