@@ -29,6 +29,7 @@ private slots:
     void testChunkedFillNeverMixesOldAndNewRows();
 
 private:
+    void insertRows(int count, const QString& title);
     QStringList titles(SourceList::Filter filter, int association, const QString& keyword);
 
     std::unique_ptr<TempStore> m_temp;
@@ -143,16 +144,19 @@ void TestSourceList::testDeleteRows()
     QVERIFY(titles(SourceList::All, 0, QString()).isEmpty());
 }
 
+void TestSourceList::insertRows(int count, const QString& title)
+{
+    StoreTransaction::run(m_store->db(), [&] {
+        PreparedStatement insert(m_store->db(), u"INSERT INTO TB_Source (title, outer_id) VALUES (?, ?)"_s);
+        for (int i = 0; i < count; ++i)
+            insert.run({QString(title + QString::number(i)), u"K%1"_s.arg(i, 6, 10, QLatin1Char('0'))});
+    });
+}
+
 void TestSourceList::testChunkedFillReadsEveryRow()
 {
     const QSqlDatabase db = m_store->db();
-    {
-        StoreTransaction transaction(db);
-        PreparedStatement insert(db, u"INSERT INTO TB_Source (title, outer_id) VALUES (?, ?)"_s);
-        for (int i = 0; i < 5000; ++i)
-            insert.run({u"宝贝 %1"_s.arg(i), u"K%1"_s.arg(i, 5, 10, QLatin1Char('0'))});
-        QVERIFY(transaction.commit());
-    }
+    insertRows(5000, u"宝贝 "_s);
     const Timing timing;
     StoreWrites writes;
     ChunkedFill fill(timing, writes);
@@ -181,13 +185,7 @@ void TestSourceList::testChunkedFillNeverMixesOldAndNewRows()
 {
     QFETCH(bool, restart);
     const QSqlDatabase db = m_store->db();
-    {
-        StoreTransaction transaction(db);
-        PreparedStatement insert(db, u"INSERT INTO TB_Source (title, outer_id) VALUES (?, ?)"_s);
-        for (int i = 0; i < 100000; ++i)
-            insert.run({u"旧 %1"_s.arg(i), u"K%1"_s.arg(i, 6, 10, QLatin1Char('0'))});
-        QVERIFY(transaction.commit());
-    }
+    insertRows(100000, u"旧 "_s);
     const Timing timing;
     StoreWrites writes;
     ChunkedFill fill(timing, writes);

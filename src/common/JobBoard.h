@@ -12,16 +12,8 @@ public:
     using QObject::QObject;
 
     // job is the one running from now on.
-    void announceStart(const QObject* job)
-    {
-        m_current = job;
-        emit jobStarting(job);
-    }
-    bool isCurrent(const QObject* job) const { return m_current == job; }
+    void announceStart(const QObject* job) { emit jobStarting(job); }
 
 signals:
     void jobStarting(const QObject* job);
-
-private:
-    const QObject* m_current = nullptr;
 };

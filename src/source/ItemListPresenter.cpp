@@ -176,36 +176,51 @@ std::optional<qint64> ItemListPresenter::groupToAddTo(const QStringList& checked
 
 // ---- rows --------------------------------------------------------------------------------------------
 
+ItemListPresenter::After ItemListPresenter::changeSelected(const QList<SelectedRow>& rows, const QString& noneWarning,
+                                                          const std::function<QString()>& question,
+                                                          const std::function<void(ItemListStore&, const QList<qint64>&)>& change,
+                                                          After done)
+{
+    if (!hasSelection(rows, noneWarning))
+        return After::FocusList;
+    if (!m_ctx.prompt().ask(question()))
+        return After::Nothing;
+    return guarded([&] {
+        ItemListStore list = store();
+        change(list, keysOf(rows));
+    })
+        ? done
+        : After::Nothing;
+}
+
 ItemListPresenter::After ItemListPresenter::deleteSelected(const QList<SelectedRow>& rows)
 {
-    if (!hasSelection(rows, u"请选择要删除的项"_s))
-        return After::FocusList;
-    const QString question = rows.size() == 1 ? QString(u"是否要删除: "_s + rows.first().cell(UrlColumn))
-                                              : QString(u"是否要删除选中的 "_s + count(rows.size()) + u" 个项?"_s);
-    if (!m_ctx.prompt().ask(question))
-        return After::Nothing;
-    return guarded([&] { store().deleteItems(keysOf(rows)); }) ? After::ReloadList : After::Nothing;
+    return changeSelected(
+        rows, u"请选择要删除的项"_s,
+        [&] {
+            return rows.size() == 1 ? QString(u"是否要删除: "_s + rows.first().cell(UrlColumn))
+                                    : QString(u"是否要删除选中的 "_s + count(rows.size()) + u" 个项?"_s);
+        },
+        &ItemListStore::deleteItems, After::ReloadList);
 }
 
 ItemListPresenter::After ItemListPresenter::clearCodes(const QList<SelectedRow>& rows)
 {
-    if (!hasSelection(rows, u"请选择要清除的项"_s))
-        return After::FocusList;
-    const QString question = rows.size() == 1
-        ? QString(u"是否要对: "_s + rows.first().cell(UrlColumn) + u" 进行 \"清除商家编码\" 操作?"_s)
-        : QString(u"是否要对选中的 "_s + count(rows.size()) + u" 个项进行 \"清除商家编码\" 操作?"_s);
-    if (!m_ctx.prompt().ask(question))
-        return After::Nothing;
-    return guarded([&] { store().clearCodes(keysOf(rows)); }) ? After::ReloadList : After::Nothing;
+    return changeSelected(
+        rows, u"请选择要清除的项"_s,
+        [&] {
+            return rows.size() == 1
+                ? QString(u"是否要对: "_s + rows.first().cell(UrlColumn) + u" 进行 \"清除商家编码\" 操作?"_s)
+                : QString(u"是否要对选中的 "_s + count(rows.size()) + u" 个项进行 \"清除商家编码\" 操作?"_s);
+        },
+        &ItemListStore::clearCodes, After::ReloadList);
 }
 
 ItemListPresenter::After ItemListPresenter::setCodesEmpty(const QList<SelectedRow>& rows)
 {
-    if (!hasSelection(rows, u"请选择项"_s))
-        return After::FocusList;
-    if (!m_ctx.prompt().ask(u"是否要将选中的 "_s + count(rows.size()) + u" 个项主商家编码设为空?"_s))
-        return After::Nothing;
-    return guarded([&] { store().setCodesEmpty(keysOf(rows)); }) ? After::ClearCodeCells : After::Nothing;
+    return changeSelected(
+        rows, u"请选择项"_s, [&] { return u"是否要将选中的 "_s + count(rows.size()) + u" 个项主商家编码设为空?"_s; },
+        &ItemListStore::setCodesEmpty, After::ClearCodeCells);
 }
 
 std::optional<QString> ItemListPresenter::customCode(const SelectedRow& focused)
@@ -236,20 +251,17 @@ std::optional<QString> ItemListPresenter::customCode(const SelectedRow& focused)
 
 ItemListPresenter::After ItemListPresenter::generateCodes(const QList<SelectedRow>& rows)
 {
-    if (!hasSelection(rows, u"请选择项"_s))
-        return After::FocusList;
-    if (!m_ctx.prompt().ask(u"是否要将选中的 "_s + count(rows.size()) + u" 个项批量生成主商家编码?"_s))
-        return After::Nothing;
-    return guarded([&] { store().generateCodes(keysOf(rows)); }) ? After::ReloadList : After::Nothing;
+    return changeSelected(
+        rows, u"请选择项"_s, [&] { return u"是否要将选中的 "_s + count(rows.size()) + u" 个项批量生成主商家编码?"_s; },
+        &ItemListStore::generateCodes, After::ReloadList);
 }
 
 ItemListPresenter::After ItemListPresenter::codesFromTitles(const QList<SelectedRow>& rows)
 {
-    if (!hasSelection(rows, u"请选择项"_s))
-        return After::FocusList;
-    if (!m_ctx.prompt().ask(u"是否要将选中的 "_s + count(rows.size()) + u" 个项-与源标题关联生成自定义商家编码?"_s))
-        return After::Nothing;
-    return guarded([&] { store().codesFromSourceTitles(keysOf(rows)); }) ? After::ReloadList : After::Nothing;
+    return changeSelected(
+        rows, u"请选择项"_s,
+        [&] { return u"是否要将选中的 "_s + count(rows.size()) + u" 个项-与源标题关联生成自定义商家编码?"_s; },
+        &ItemListStore::codesFromSourceTitles, After::ReloadList);
 }
 
 QList<qint64> ItemListPresenter::rowsToMove(const QList<SelectedRow>& rows) const

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 // The rules of the item-list window (TfrmFromDownload) apart from its widgets: the captions of each list,
@@ -97,6 +98,11 @@ public:
 private:
     // "请选择..." when nothing is selected.
     bool hasSelection(const QList<SelectedRow>& rows, const QString& warning) const;
+    // A command that changes the selected rows: the warning when none is selected, the question, then
+    // the change of their store rows; done when it went through.
+    After changeSelected(const QList<SelectedRow>& rows, const QString& noneWarning,
+                         const std::function<QString()>& question,
+                         const std::function<void(ItemListStore&, const QList<qint64>&)>& change, After done);
     static QList<qint64> keysOf(const QList<SelectedRow>& rows);
     // The checks a new or renamed group name must pass; false after the message.
     bool acceptableName(const QString& name, const QString& emptyMessage) const;

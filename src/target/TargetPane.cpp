@@ -128,20 +128,22 @@ QWidget* TargetPane::buildToolbar()
     row->addStretch(1);
     rows->addWidget(second);
 
-    // A refused change puts the selector back on the committed entry; a committed one refreshes the list.
     connect(m_uniqid, &QComboBox::activated, this, [this](int index) {
-        if (m_selectors->requestAssociation(index))
-            GetData_TB_Object(keyword());
-        else
-            m_uniqid->setCurrentIndex(m_selectors->association());
+        selectorChosen(m_uniqid, m_selectors->requestAssociation(index), m_selectors->association());
     });
     connect(m_upgradeStock, &QComboBox::activated, this, [this](int index) {
-        if (m_selectors->requestStockMode(index))
-            GetData_TB_Object(keyword());
-        else
-            m_upgradeStock->setCurrentIndex(m_selectors->stockMode());
+        selectorChosen(m_upgradeStock, m_selectors->requestStockMode(index), m_selectors->stockMode());
     });
     return panel;
+}
+
+void TargetPane::selectorChosen(QComboBox* selector, bool committed, int committedIndex)
+{
+    // A committed change refreshes the list; a refused one puts the selector back.
+    if (committed)
+        GetData_TB_Object(keyword());
+    else
+        selector->setCurrentIndex(committedIndex);
 }
 
 void TargetPane::insertLeadingWidget(QWidget* widget)

@@ -57,6 +57,7 @@ signals:
 private:
     QAction* newAction(const QString& caption, const QString& name);
     QWidget* buildToolbar();
+    void selectorChosen(QComboBox* selector, bool committed, int committedIndex);
     void showAssociation(int index);
     void showStockMode(int index);
     void BusyCancelClick();

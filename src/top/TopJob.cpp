@@ -212,16 +212,8 @@ void TopJob::handleAnswer(const QString& text)
             failWith(u"返回的数据无法读取: 不是 "_s + expected + u" 应答("_s + root + u')', text);
             return;
         }
-        try {
-            StoreWrites::Scope writing(m_ctx.storeWrites());
-            processAnswer(text);
-        } catch (const FlattenXml::XmlError& e) {
-            failWith(u"返回的数据无法读取: "_s + e.message, e.message + u"\r\nFlattenXml"_s);
+        if (!storeStep([&] { processAnswer(text); }))
             return;
-        } catch (const SqlUtil::SqlError& e) {
-            failWith(u"保存数据失败: "_s + e.message, e.message + u"\r\n"_s + e.statement);
-            return;
-        }
     }
 
     ++JobDone;
@@ -243,18 +235,24 @@ void TopJob::failWith(const QString& reason, const QString& debugDetail)
     m_ctx.prompt().error(errorPrefix(reason) + u"\r\n错误原因: "_s + reason);
 }
 
-void TopJob::complete()
+bool TopJob::storeStep(const std::function<void()>& step)
 {
     try {
         StoreWrites::Scope writing(m_ctx.storeWrites());
-        finish();
+        step();
+        return true;
     } catch (const FlattenXml::XmlError& e) {
         failWith(u"返回的数据无法读取: "_s + e.message, e.message + u"\r\nFlattenXml"_s);
-        return;
     } catch (const SqlUtil::SqlError& e) {
         failWith(u"保存数据失败: "_s + e.message, e.message + u"\r\n"_s + e.statement);
-        return;
     }
+    return false;
+}
+
+void TopJob::complete()
+{
+    if (!storeStep([this] { finish(); }))
+        return;
     m_running = false;
     panel().hide();
     emit completed();

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class AppContext;
 class BusyPanel;
 class QTimer;
@@ -135,6 +137,9 @@ private:
     bool acceptsTicket(quint64 ticket, const QString& what);
     void handleAnswer(const QString& text);
     void failWith(const QString& reason, const QString& debugDetail);
+    // Runs a step that writes the store (answer processing, closing work); an unreadable answer or a
+    // failed store step ends the job with its message, and false is returned.
+    bool storeStep(const std::function<void()>& step);
     void complete();
     void retryWithCountdown();
     void retryImmediately();
