@@ -8,6 +8,10 @@ src_dir="$1"
 core_list="$2"
 qt_headers="$3"
 widget_dirs=("$qt_headers"/QtWidgets "$qt_headers"/QtWebEngine*)
+if [ ! -d "$qt_headers/QtWidgets" ]; then
+    echo "layers: no Qt Widgets headers under $qt_headers: the widget rule cannot be checked"
+    exit 1
+fi
 
 # Folder -> the folders its files may include from. A folder below may never include one above, so the
 # includes form no cycle: common; store, widgets; top; accounts, source; target; operations; sync, tools;
@@ -51,6 +55,9 @@ while IFS= read -r file; do
             fail "core file ${file#"$src_dir"/} includes the widget header <$header>"
         fi
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/\1/p' "$file")
+    if grep -q '^[[:space:]]*#[[:space:]]*include[[:space:]]*"widgets/' "$file"; then
+        fail "core file ${file#"$src_dir"/} includes a header of widgets/"
+    fi
 done <"$core_list"
 
 while IFS= read -r -d '' file; do

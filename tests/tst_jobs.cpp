@@ -57,7 +57,7 @@ protected:
     {
         itemsRead += static_cast<int>(FlattenXml::readItemBlocks(FlattenXml::FlattenXml(answer)).size());
     }
-    void finish() override { panel().setCaption(u"下载完毕"_s); }
+    void finish() override { showCaption(u"下载完毕"_s); }
     QString errorPrefix(const QString&) const override { return u"下载失败."_s; }
     void discard() override { ++discarded; }
 
@@ -86,6 +86,8 @@ private slots:
     void testSixthFailureGivesUp();
     void testCancelDuringCountdown();
     void testCancelWhileLastRequestInFlight();
+    void testCancelledJobLeavesThePanelAlone_data();
+    void testCancelledJobLeavesThePanelAlone();
     void testErrorResponseKeepsList();
     void testImmediateRetry_data();
     void testImmediateRetry();
@@ -224,14 +226,15 @@ void TestJobs::testCancelDuringCountdown()
     QVERIFY(job->start());
     QTRY_VERIFY(job->isWaitingForRetry());
     job->cancel();
-    QVERIFY(!m_ctx->sourceBusy().isVisible());
-    // The countdown runs out, and the job stays cancelled.
-    QVERIFY(halted.wait());
+    // The countdown ends with the job: the panel, free for other work now, shows no retry label.
+    QCOMPARE(halted.count(), 1);
+    QVERIFY(!job->isWaitingForRetry());
     QVERIFY(!m_ctx->sourceBusy().isVisible());
     QVERIFY(!m_ctx->sourceBusy().isRetryVisible());
-    QTest::qWait(100);
+    QTest::qWait(800);
     QCOMPARE(m_market->requests().size(), 1);
     QCOMPARE(job->discarded, 1);
+    QVERIFY(!m_ctx->sourceBusy().isVisible());
 }
 
 void TestJobs::testCancelWhileLastRequestInFlight()
@@ -243,6 +246,32 @@ void TestJobs::testCancelWhileLastRequestInFlight()
     QVERIFY(completed.wait());
     QCOMPARE(job->itemsRead, 1);
     QCOMPARE(job->discarded, 0);
+}
+
+void TestJobs::testCancelledJobLeavesThePanelAlone_data()
+{
+    QTest::addColumn<bool>("errorResponse");
+    QTest::newRow("its last answer completes it") << false;
+    QTest::newRow("its last answer is an error response") << true;
+}
+
+void TestJobs::testCancelledJobLeavesThePanelAlone()
+{
+    QFETCH(bool, errorResponse);
+    if (errorResponse)
+        m_market->failNext(1, fault(fakemarket::Fault::ErrorResponse));
+    auto job = makeJob({u"5200000001"_s});
+    QSignalSpy completed(job.get(), &TopJob::completed);
+    QSignalSpy halted(job.get(), &TopJob::halted);
+    QVERIFY(job->start());
+    job->cancel();
+    // The cancel refills a list, which shows the panel at once.
+    m_ctx->sourceBusy().show(u"读取数据中..."_s);
+    QTRY_COMPARE(completed.count() + halted.count(), 1);
+    QVERIFY(m_ctx->sourceBusy().isVisible());
+    QCOMPARE(m_ctx->sourceBusy().caption(), u"读取数据中..."_s);
+    QCOMPARE(completed.count(), errorResponse ? 0 : 1);
+    QCOMPARE(m_prompt->entries().size(), errorResponse ? 1 : 0);
 }
 
 void TestJobs::testErrorResponseKeepsList()

@@ -207,39 +207,45 @@ void TestSourceDownload::testCustomCodes()
 
 void TestSourceDownload::testFailedDownloadKeepsLastComplete_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("error response") << u"error"_s;
-    QTest::newRow("truncated answer") << u"truncated"_s;
-    QTest::newRow("HTML page") << u"html"_s;
-    QTest::newRow("gave up") << u"network"_s;
-    QTest::newRow("cancelled") << u"cancel"_s;
+    QTest::addColumn<int>("faultKind"); // -1: no fault, the download is cancelled
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("failures"); // 0: the second request fails
+    QTest::addColumn<QString>("message"); // the start of the one message shown, empty for none
+    using fakemarket::Fault;
+    QTest::newRow("error response") << int(Fault::ErrorResponse) << QByteArray() << 0
+                                    << u"下载失败.\r\n错误原因: App Call Limited,,"_s;
+    QTest::newRow("truncated answer") << int(Fault::Raw)
+                                      << QByteArray("<items_list_get_response><items><item><num>1</item>") << 0
+                                      << u"下载失败.\r\n错误原因: 返回的数据无法读取: "_s;
+    QTest::newRow("HTML page")
+        << int(Fault::Raw) << QByteArray("<html><body>502 Bad Gateway</body></html>") << 0
+        << u"下载失败.\r\n错误原因: 返回的数据无法读取: 不是 items_list_get_response 应答(html)"_s;
+    QTest::newRow("gave up") << int(Fault::Http500) << QByteArray() << 6 << TopJob::networkErrorText();
+    QTest::newRow("cancelled") << -1 << QByteArray() << 0 << QString();
 }
 
 void TestSourceDownload::testFailedDownloadKeepsLastComplete()
 {
-    QFETCH(QString, kind);
+    QFETCH(int, faultKind);
+    QFETCH(QByteArray, body);
+    QFETCH(int, failures);
+    QFETCH(QString, message);
     for (int i = 0; i < 41; ++i)
         addListRow(0, id(i), true);
     SqlUtil::exec(m_ctx->store().db(), u"INSERT INTO TB_Source (title) VALUES ('old')"_s);
     fakemarket::Fault failure;
-    if (kind == u"error"_s) {
-        failure.code = u"7"_s;
-        failure.msg = u"App Call Limited"_s;
-    } else if (kind == u"network"_s) {
-        failure.kind = fakemarket::Fault::Http500;
-    } else {
-        failure.kind = fakemarket::Fault::Raw;
-        failure.body = kind == u"html"_s ? QByteArray("<html><body>502 Bad Gateway</body></html>")
-                                         : QByteArray("<items_list_get_response><items><item><num>1</item>");
-    }
-    if (kind == u"network"_s)
-        m_market->failNext(6, failure);
-    else if (kind != u"cancel"_s)
+    failure.kind = fakemarket::Fault::Kind(faultKind);
+    failure.code = u"7"_s;
+    failure.msg = u"App Call Limited"_s;
+    failure.body = body;
+    if (failures > 0)
+        m_market->failNext(failures, failure);
+    else if (faultKind >= 0)
         m_market->failCall(u"taobao.items.list.get"_s, 2, failure);
     auto job = startedJob();
     QVERIFY(job);
     QSignalSpy halted(job.get(), &TopJob::halted);
-    if (kind == u"cancel"_s)
+    if (faultKind < 0)
         job->cancel();
     QVERIFY(halted.wait(20000));
 
@@ -248,18 +254,9 @@ void TestSourceDownload::testFailedDownloadKeepsLastComplete()
     QCOMPARE(sourceRows(u"title = 'old'"_s), 1);
     QCOMPARE(m_ctx->store().params().GetParam(ParamNo::SourceUpdateTime), OldTime);
     QVERIFY(!m_ctx->sourceBusy().isVisible());
-    QVERIFY(!m_prompt->texts().contains(Done));
-    if (kind == u"error"_s)
-        QCOMPARE(m_prompt->texts(), QStringList{u"下载失败.\r\n错误原因: App Call Limited,,"_s});
-    else if (kind == u"truncated"_s)
-        QVERIFY(m_prompt->last().text.startsWith(u"下载失败.\r\n错误原因: 返回的数据无法读取: "_s));
-    else if (kind == u"html"_s)
-        QCOMPARE(m_prompt->texts(),
-                 QStringList{u"下载失败.\r\n错误原因: 返回的数据无法读取: 不是 items_list_get_response 应答(html)"_s});
-    else if (kind == u"network"_s)
-        QCOMPARE(m_prompt->texts(), QStringList{u"网络通讯错误,请稍候重试."_s});
-    else
-        QVERIFY(m_prompt->entries().isEmpty());
+    QCOMPARE(m_prompt->entries().size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QVERIFY2(m_prompt->last().text.startsWith(message), qPrintable(m_prompt->last().text));
 }
 
 void TestSourceDownload::testFailedStoreStepNeverReportsSuccess_data()

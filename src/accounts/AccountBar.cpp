@@ -146,8 +146,7 @@ void AccountBar::LoginClick()
 
 void AccountBar::UserGradeClick()
 {
-    if (!m_ctx.isBusy())
-        loginFlow().UserGradeClick();
+    loginFlow().UserGradeClick();
 }
 
 void AccountBar::centreLoginPanel()

@@ -60,35 +60,32 @@ bool Startup::begin()
         return false;
     }
     m_storeOpen = true;
+    // The splash second passed while a box was open: the main window comes now, before the event loop
+    // runs, so a failure here must end the start-up itself.
     if (m_splashElapsed)
-        showMainWindow();
+        return showMainWindow();
     return true;
 }
 
 void Startup::splashElapsed()
 {
     m_splashElapsed = true;
-    if (m_storeOpen)
-        showMainWindow();
+    if (m_storeOpen && !showMainWindow())
+        emit failed();
 }
 
-void Startup::showMainWindow()
+bool Startup::showMainWindow()
 {
     if (m_mainWindow)
-        return;
+        return true;
     try {
         m_mainWindow = std::make_unique<TfrmMain>(*m_ctx);
     } catch (const std::exception& e) {
-        fail(QString::fromUtf8(e.what()));
-        return;
+        m_splash->hide();
+        m_prompt.error(QString::fromUtf8(e.what()), Prompt::fatalTitle());
+        return false;
     }
     m_splash->hide();
     m_mainWindow->show();
-}
-
-void Startup::fail(const QString& message)
-{
-    m_splash->hide();
-    m_prompt.error(message, Prompt::fatalTitle());
-    emit failed();
+    return true;
 }

@@ -37,13 +37,13 @@ public:
     static QString gbkMissingMessage();
 
 signals:
-    // The main window could not be created; the program ends with exit code 1.
+    // The main window could not be created once the event loop ran; the program ends with exit code 1.
     void failed();
 
 private:
     void splashElapsed();
-    void showMainWindow();
-    void fail(const QString& message);
+    // False, after the message, when the main window could not be created.
+    bool showMainWindow();
 
     Prompt& m_prompt;
     const Timing& m_timing;

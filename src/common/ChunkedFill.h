@@ -34,8 +34,6 @@ public:
     ~ChunkedFill() override;
 
     void start(Source source, RowReader reader);
-    // Drops a running fill without a signal.
-    void abandon();
     // From start() until finished() or failed().
     bool isRunning() const { return m_running; }
 
@@ -45,6 +43,8 @@ signals:
     void failed(const QString& error);
 
 private:
+    // Drops a running fill without a signal.
+    void abandon();
     void open();
     void readSlice();
     void pause();

@@ -24,7 +24,6 @@ public:
     // A selected row as the list shows it.
     struct SelectedRow
     {
-        int row = -1; // model row
         qint64 key = 0; // TB_URL Uniqid
         QStringList cells;
 

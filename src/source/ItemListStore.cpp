@@ -123,8 +123,9 @@ QStringList ItemListStore::savedSelection() const
 void ItemListStore::saveSelection(const QStringList& names) const
 {
     const Params params(m_db);
-    params.EnsureParam(selectionParam(), QString(), m_tag == ListTag::Source ? u"URL分组"_s : u"URL分组2"_s);
-    params.SetParam(selectionParam(), names.join(u','));
+    if (!params.EnsureParam(selectionParam(), QString(), m_tag == ListTag::Source ? u"URL分组"_s : u"URL分组2"_s))
+        throw SqlUtil::SqlError(u"cannot create the setting of the checked groups"_s);
+    params.storeParam(selectionParam(), names.join(u','));
 }
 
 ListQuery ItemListStore::rowsQuery(const ItemListFilter& filter) const

@@ -84,13 +84,12 @@ void SourceDownloadJob::processAnswer(const QString& answer)
 
 void SourceDownloadJob::finish()
 {
-    panel().setCaption(Finishing);
+    showCaption(Finishing);
     applyCustomCodes();
     const QSqlDatabase db = ctx().store().db();
     StoreTransaction::run(db, [&] {
         m_rows.replace();
-        SqlUtil::exec(db, u"UPDATE _Parameter SET ParaValue = ? WHERE NM = ?"_s,
-                      {JobStamp, static_cast<int>(ParamNo::SourceUpdateTime)});
+        ctx().store().params().storeParam(ParamNo::SourceUpdateTime, JobStamp);
     });
 }
 
@@ -99,7 +98,7 @@ void SourceDownloadJob::applyCustomCodes()
     const QSqlDatabase db = ctx().store().db();
     QList<std::pair<QString, QString>> codes;
     QSqlQuery query = SqlUtil::exec(
-        db, u"SELECT num_iid, trim(outer_id2) FROM TB_URL WHERE Tag = 0 AND outer_id2 <> '' ORDER BY Uniqid"_s);
+        db, u"SELECT trim(num_iid), trim(outer_id2) FROM TB_URL WHERE Tag = 0 AND outer_id2 <> '' ORDER BY Uniqid"_s);
     while (query.next())
         codes.append({query.value(0).toString(), query.value(1).toString()});
     query.finish();
@@ -107,7 +106,7 @@ void SourceDownloadJob::applyCustomCodes()
     StoreTransaction::run(db, [&] {
         PreparedStatement update(db, u"UPDATE "_s + m_rows.stage() + u" SET outer_id = ? WHERE num_iid = ?"_s);
         for (qsizetype i = 0; i < codes.size(); ++i) {
-            panel().setProgressCaption(Finishing + QString::number(i + 1) + u'/' + QString::number(codes.size()));
+            showProgressCaption(Finishing + QString::number(i + 1) + u'/' + QString::number(codes.size()));
             const QString& code = codes.at(i).second;
             update.run({ItemListStore::isNullCode(code) ? QString() : code, codes.at(i).first});
         }

@@ -8,6 +8,7 @@
 #include "source/SourceDownloadJob.h"
 #include "source/SourceList.h"
 #include "source/SourceTotals.h"
+#include "store/StoreGuard.h"
 #include "store/TADOMain.h"
 #include "widgets/ReportListView.h"
 #include "widgets/WidgetUtil.h"
@@ -208,7 +209,10 @@ void SourcePane::BusyCancelClick()
 
 void SourcePane::SimpleSkuClick(bool checked)
 {
-    m_ctx.store().params().SetParam(ParamNo::SimpleSku, checked ? u"1"_s : u"0"_s);
+    // The download reads the stored setting: a box that could not be stored goes back.
+    if (!StoreGuard::run(m_ctx.prompt(),
+                         [&] { m_ctx.store().params().storeParam(ParamNo::SimpleSku, checked ? u"1"_s : u"0"_s); }))
+        m_area->simpleSkuOption()->setChecked(!checked);
 }
 
 void SourcePane::GetData_TB_Source(const QString& keyword)

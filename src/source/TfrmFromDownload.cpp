@@ -347,7 +347,7 @@ QList<ItemListPresenter::SelectedRow> TfrmFromDownload::selectedRows() const
 ItemListPresenter::SelectedRow TfrmFromDownload::rowAt(int row) const
 {
     const ListRow& listRow = m_model->row(row);
-    return {row, listRow.key, listRow.cells};
+    return {listRow.key, listRow.cells};
 }
 
 int TfrmFromDownload::focusedRow() const

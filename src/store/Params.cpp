@@ -32,11 +32,16 @@ bool Params::ParamExists(ParamNo nm) const
 bool Params::SetParam(ParamNo nm, const QString& value) const
 {
     try {
-        SqlUtil::exec(m_db, u"UPDATE _Parameter SET ParaValue = ? WHERE NM = ?"_s, {value, number(nm)});
+        storeParam(nm, value);
         return true;
     } catch (const SqlUtil::SqlError&) {
         return false;
     }
+}
+
+void Params::storeParam(ParamNo nm, const QString& value) const
+{
+    SqlUtil::exec(m_db, u"UPDATE _Parameter SET ParaValue = ? WHERE NM = ?"_s, {value, number(nm)});
 }
 
 bool Params::EnsureParam(ParamNo nm, const QString& value, const QString& description) const

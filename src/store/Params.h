@@ -21,6 +21,9 @@ public:
     // Updates the row in place, never inserts: with no such row nothing is stored. Returns false only
     // when the statement itself failed.
     bool SetParam(ParamNo nm, const QString& value) const;
+    // The same for a setting whose loss the user must hear of: throws SqlUtil::SqlError when the statement
+    // fails.
+    void storeParam(ParamNo nm, const QString& value) const;
     // Inserts the row when it is missing (the rows a command creates on first use).
     bool EnsureParam(ParamNo nm, const QString& value, const QString& description) const;
     // A setting read as a whole number; a missing, empty or damaged value gives fallback.

@@ -18,10 +18,15 @@ QString StagedRows::stage() const
 
 void StagedRows::begin()
 {
-    // Same column names and kinds as the table; no constraints, since the rows only pass through.
-    SqlUtil::exec(m_db,
-                  u"CREATE TEMP TABLE IF NOT EXISTS "_s + m_table + u"_Stage AS SELECT "_s + m_columns.join(u", "_s)
-                      + u" FROM main."_s + m_table + u" WHERE 0"_s);
+    // The table's own definition, so that the staged rows meet the same column rules (kinds, defaults,
+    // NOT NULL, letter case in comparisons) as the rows they will replace.
+    const QString definition
+        = SqlUtil::scalar(m_db, u"SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?"_s, {m_table})
+              .toString();
+    const qsizetype columns = definition.indexOf(u'(');
+    if (columns < 0)
+        throw SqlUtil::SqlError(u"no such table: "_s + m_table);
+    SqlUtil::exec(m_db, u"CREATE TEMP TABLE IF NOT EXISTS "_s + m_table + u"_Stage "_s + definition.mid(columns));
     SqlUtil::exec(m_db, u"DELETE FROM "_s + stage());
 }
 

@@ -3,6 +3,7 @@
 #include "common/AppContext.h"
 #include "common/Prompt.h"
 #include "source/AssociationValue.h"
+#include "store/StoreGuard.h"
 #include "store/TADOMain.h"
 
 using namespace Qt::StringLiterals;
@@ -27,14 +28,20 @@ bool ComparisonSelectors::confirm(int index, int committed, const QString& quest
     return !m_ctx.isBusy() && index != committed && m_ctx.prompt().ask(question, Prompt::Icon::Warning);
 }
 
+bool ComparisonSelectors::store(ParamNo nm, int index) const
+{
+    return StoreGuard::run(m_ctx.prompt(), [&] { m_ctx.store().params().storeParam(nm, QString::number(index)); });
+}
+
 bool ComparisonSelectors::requestAssociation(int index)
 {
     if (!confirm(
             index, m_association,
             u"是否要更改\"关联值设定\"?\r\n\r\n(提示:关联值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据)"_s))
         return false;
+    if (!store(ParamNo::Association, index))
+        return false;
     m_association = index;
-    m_ctx.store().params().SetParam(ParamNo::Association, QString::number(index));
     emit associationChanged(index);
     return true;
 }
@@ -46,8 +53,9 @@ bool ComparisonSelectors::requestStockMode(int index)
                  u"      2.增量:是指源库存数量累加到目标库存数量并更新\r\n"
                  u"             (如果减少库存,源库存数量填负数)"_s))
         return false;
+    if (!store(ParamNo::StockMode, index))
+        return false;
     m_stockMode = index;
-    m_ctx.store().params().SetParam(ParamNo::StockMode, QString::number(index));
     emit stockModeChanged(index);
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ParamNo.h"
+
 #include <QObject>
 
 class AppContext;
@@ -22,7 +24,7 @@ public:
     void load();
 
     // The user picked an entry. False, and the selector goes back to the committed entry, while a busy
-    // panel shows, for the committed entry itself, or when the user says no.
+    // panel shows, for the committed entry itself, when the user says no, or when it cannot be stored.
     bool requestAssociation(int index);
     bool requestStockMode(int index);
 
@@ -32,6 +34,8 @@ signals:
 
 private:
     bool confirm(int index, int committed, const QString& question) const;
+    // Stores a committed entry; false (after the store's message) when it could not be stored.
+    bool store(ParamNo nm, int index) const;
 
     AppContext& m_ctx;
     int m_association = 0;

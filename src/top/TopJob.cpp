@@ -86,11 +86,16 @@ bool TopJob::start()
 {
     if (m_ctx.isBusy())
         return false;
-    // A new run: what is left of an earlier one (a cancelled request on its way, a countdown) ends here.
+    // Every other job stops waiting for its countdown and drops what is still on its way to it; then a
+    // new run of this one begins, so what is left of an earlier run ends here too.
+    m_ctx.jobs().announceStart(this);
     stopCountdown();
     m_jobTimer->stop();
     if (m_running)
         stop();
+    // A job that stopped on the announcement may have started another one from its signals.
+    if (m_ctx.isBusy())
+        return false;
     m_inFlight = 0;
     CancelFlag = false;
     if (!loadJobList())
@@ -104,7 +109,6 @@ bool TopJob::start()
         clearJobList();
         return false;
     }
-    m_ctx.jobs().announceStart(this);
     JobStamp = m_ctx.clock().now().toString(u"yyyy/MM/dd HH:mm:ss"_s);
     JobDone = 0;
     RetryCount = 0;
@@ -113,7 +117,8 @@ bool TopJob::start()
     busy.setRetryVisible(false);
     if (m_settings.showsCancel)
         busy.setCancelVisible(true);
-    busy.show(progressCaption(0));
+    busy.show(startCaption());
+    emit started();
     sendHead();
     return true;
 }
@@ -122,12 +127,13 @@ void TopJob::cancel()
 {
     if (!m_running)
         return;
+    // From here on the panel is no longer the job's: a list fill may show it at once.
     CancelFlag = true;
     panel().hide();
-    // With nothing on its way and no countdown pending, nothing more will come: the run ends now.
-    if (m_inFlight == 0 && !isWaitingForRetry())
+    stopCountdown();
+    // With nothing on its way, nothing more will come: the run ends now.
+    if (m_inFlight == 0)
         stop();
-    emit cancelled();
 }
 
 void TopJob::stop()
@@ -141,6 +147,36 @@ void TopJob::stop()
         discard();
     }
     emit halted();
+}
+
+void TopJob::stopWithError(const QString& message)
+{
+    hidePanel();
+    stop();
+    m_ctx.prompt().error(message);
+}
+
+void TopJob::hidePanel()
+{
+    if (!CancelFlag)
+        panel().hide();
+}
+
+void TopJob::showCaption(const QString& caption)
+{
+    if (!CancelFlag)
+        panel().setCaption(caption);
+}
+
+void TopJob::showProgressCaption(const QString& caption)
+{
+    if (!CancelFlag)
+        panel().setProgressCaption(caption);
+}
+
+QString TopJob::startCaption() const
+{
+    return progressCaption(0);
 }
 
 void TopJob::sendHead()
@@ -167,21 +203,27 @@ void TopJob::onJobTimer()
     sendHead();
 }
 
-bool TopJob::acceptsTicket(quint64 ticket, const QString& what)
+bool TopJob::accepts(quint64 ticket)
 {
-    if (m_running && ticket != 0 && ticket == m_inFlight) {
-        m_inFlight = 0;
-        return true;
-    }
+    if (!m_running || ticket == 0 || ticket != m_inFlight)
+        return false;
+    m_inFlight = 0;
+    return true;
+}
+
+void TopJob::dropped(const QString& what)
+{
     // Cancelled and superseded, or a request of an earlier run: never processed against this run.
-    m_ctx.debugLog().append(u"已丢弃一个不再等待的请求的结果(作业已结束或已重新开始):\r\n"_s + what);
-    return false;
+    m_ctx.debugLog().append(u"已丢弃一个不再等待的请求的结果(作业已结束或已重新开始)."_s);
+    m_ctx.debugLog().appendIfVisible(what);
 }
 
 void TopJob::onAnswered(quint64 ticket, const QByteArray& body, const QString& contentType)
 {
-    if (!acceptsTicket(ticket, QString::fromUtf8(body)))
+    if (!accepts(ticket)) {
+        dropped(QString::fromUtf8(body));
         return;
+    }
     QString error;
     const std::optional<QString> text = AnswerText::decode(body, contentType, &error);
     if (!text) {
@@ -196,14 +238,11 @@ void TopJob::handleAnswer(const QString& text)
 {
     if (text.contains(u"<error_response>"_s)) {
         const QString reason = errorReason(text);
-        if (m_settings.errorResponse == ErrorResponse::IsRecorded) {
-            errorResponseRecorded(reason);
-        } else {
-            panel().hide();
-            stop();
-            m_ctx.prompt().error(errorPrefix(reason) + u"\r\n错误原因: "_s + reason);
+        if (m_settings.errorResponse == ErrorResponse::Stops) {
+            stopWithError(errorPrefix(reason) + u"\r\n错误原因: "_s + reason);
             return;
         }
+        errorResponseRecorded(reason);
     } else {
         // A well-formed page that is not this method's answer (a proxy's HTML page, say) is unreadable too.
         const QString expected = answerRoot(m_inFlightMethod);
@@ -230,9 +269,7 @@ void TopJob::handleAnswer(const QString& text)
 void TopJob::failWith(const QString& reason, const QString& debugDetail)
 {
     m_ctx.debugLog().append(debugDetail);
-    panel().hide();
-    stop();
-    m_ctx.prompt().error(errorPrefix(reason) + u"\r\n错误原因: "_s + reason);
+    stopWithError(errorPrefix(reason) + u"\r\n错误原因: "_s + reason);
 }
 
 bool TopJob::storeStep(const std::function<void()>& step)
@@ -254,7 +291,7 @@ void TopJob::complete()
     if (!storeStep([this] { finish(); }))
         return;
     m_running = false;
-    panel().hide();
+    hidePanel();
     emit completed();
     // The one hand-over to a running sync plan: it goes on by itself, so no message waits for a click.
     if (m_ctx.syncPlan().isRunning()) {
@@ -268,9 +305,17 @@ void TopJob::complete()
 
 void TopJob::onFailed(quint64 ticket, const QString& error)
 {
-    if (!acceptsTicket(ticket, error))
+    if (!accepts(ticket)) {
+        dropped(error);
         return;
+    }
     m_ctx.debugLog().appendIfVisible(error);
+    if (CancelFlag && m_settings.retry != RetryPolicy::None) {
+        // A cancelled job is not retried and says nothing: the user has already let it go.
+        m_channel->replace();
+        stop();
+        return;
+    }
     switch (m_settings.retry) {
     case RetryPolicy::Countdown:
         retryWithCountdown();
@@ -292,16 +337,10 @@ void TopJob::retryWithCountdown()
     m_channel->replace();
     if (m_settings.failureStopsTrayAnimation)
         m_ctx.syncPlan().stopTrayAnimation();
-    if (CancelFlag) {
-        stop();
-        return;
-    }
     if (RetryCount >= MaxRetries) {
         m_ctx.sourceBusy().hide();
         m_ctx.targetBusy().hide();
-        panel().hide();
-        stop();
-        m_ctx.prompt().error(networkErrorText());
+        stopWithError(networkErrorText());
         return;
     }
     m_countdown = RetrySeconds;
@@ -318,11 +357,6 @@ void TopJob::onRetryTick()
         return;
     m_retryTimer->stop();
     panel().setRetryVisible(false);
-    if (CancelFlag) {
-        // Cancelled during the countdown: the job stays cancelled and its panel hidden.
-        stop();
-        return;
-    }
     panel().show();
     ++RetryCount;
     m_jobTimer->start();
@@ -348,7 +382,7 @@ void TopJob::retryImmediately()
     if (planRuns)
         m_ctx.syncPlan().restartInterval();
     m_channel->replace();
-    const bool again = RetryCount < MaxRetries && !CancelFlag;
+    const bool again = RetryCount < MaxRetries;
     if (!again)
         stop();
     if (before == MaxRetries - 1 && !planRuns)
@@ -361,13 +395,12 @@ void TopJob::retryImmediately()
 
 void TopJob::stopWithMessage()
 {
+    // Every such job works on the target panel; only some take the source panel down as well.
     if (m_settings.messageHidesBothPanels)
         m_ctx.sourceBusy().hide();
     m_ctx.targetBusy().hide();
-    panel().hide();
     m_channel->replace();
-    stop();
-    m_ctx.prompt().error(networkErrorText());
+    stopWithError(networkErrorText());
 }
 
 void TopJob::superseded(const QObject* job)

@@ -48,7 +48,7 @@ public:
         ErrorResponse errorResponse = ErrorResponse::Stops;
         TopChannel::Resend resend = TopChannel::Resend::ByClient; // Never for requests that change the shop
         bool failureStopsTrayAnimation = false; // the source and stock upload channels
-        bool messageHidesBothPanels = true; // MessageOnly: both panels, or the job's own only
+        bool messageHidesBothPanels = true; // MessageOnly: both panels, or the target panel only
         bool showsCancel = false; // shows the panel's "取消" when the job starts
     };
 
@@ -57,16 +57,15 @@ public:
 
     // The command: refuses while a busy panel shows; returns whether the job started.
     bool start();
-    // The busy panel's "取消": the job sends nothing more; an answer already on its way is still processed,
-    // and when it was the last one the job ends as if not cancelled. A pending retry countdown runs out
-    // and the job stays cancelled. Does nothing when the job is not running.
+    // The busy panel's "取消": the panel is hidden and no longer the job's, a pending retry countdown
+    // ends, and the job sends nothing more. An answer already on its way is still processed, and when it
+    // was the last one the job ends as if not cancelled. Does nothing when the job is not running.
     void cancel();
 
     // From start() until the job completes or stops.
     bool isRunning() const { return m_running; }
     bool isWaitingForRetry() const { return m_countdown > 0; }
     BusyPanel& panel() const { return *m_settings.panel; }
-    TopChannel& channel() const { return *m_channel; }
 
     // Requests completed in this run.
     int JobDone = 0;
@@ -81,6 +80,8 @@ public:
     static QString answerRoot(const QString& method);
 
 signals:
+    // The job's panel shows and its first request is on its way (the target list empties, say).
+    void started();
     // The last answer was processed, the job's closing work done and its panel hidden: lists refill now.
     void completed();
     // After completed(), while a sync plan runs: the plan goes on instead of a completion message.
@@ -88,8 +89,6 @@ signals:
     // The job stopped early: an error response, an unreadable answer, a store failure, a transport
     // give-up, a cancel, or another job starting.
     void halted();
-    // cancel() was accepted (the panel is hidden already).
-    void cancelled();
 
 protected:
     AppContext& ctx() const { return m_ctx; }
@@ -105,6 +104,8 @@ protected:
     // user why).
     virtual bool prepare() { return true; }
     virtual QString progressCaption(int percent) const = 0;
+    // The caption the panel opens with; the 0% progress caption unless the job says otherwise.
+    virtual QString startCaption() const;
     // Stores one answer. Throws FlattenXml::XmlError for an answer it cannot read and SqlUtil::SqlError for
     // a failed store step: the job then stops with a message and discard().
     virtual void processAnswer(const QString& answer) = 0;
@@ -128,14 +129,21 @@ protected:
     int percentDone() const;
     // Ends the run early: discard(), halted(). The panel is left as it is.
     void stop();
+    // Captions of the closing work; a cancelled job leaves the panel, which is no longer its own, alone.
+    void showCaption(const QString& caption);
+    void showProgressCaption(const QString& caption);
 
 private:
     void sendHead();
     void onJobTimer();
     void onAnswered(quint64 ticket, const QByteArray& body, const QString& contentType);
     void onFailed(quint64 ticket, const QString& error);
-    bool acceptsTicket(quint64 ticket, const QString& what);
+    // Whether a result is the one this run waits for.
+    bool accepts(quint64 ticket);
+    void dropped(const QString& what);
     void handleAnswer(const QString& text);
+    void hidePanel();
+    void stopWithError(const QString& message);
     void failWith(const QString& reason, const QString& debugDetail);
     // Runs a step that writes the store (answer processing, closing work); an unreadable answer or a
     // failed store step ends the job with its message, and false is returned.
