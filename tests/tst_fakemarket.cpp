@@ -63,6 +63,25 @@ Params listParams(const QString& numIids, const QString& fields = QString())
     };
 }
 
+// Empty session or outer_id: the parameter is left out.
+Params customParams(const QString& session, const QString& outerId, const QString& fields)
+{
+    Params params{
+        {u"method"_s, u"taobao.items.custom.get"_s},
+        {u"app_key"_s, u"12345678"_s},
+        {u"timestamp"_s, u"2024-05-01 10:00:00"_s},
+        {u"v"_s, u"2.0"_s},
+        {u"format"_s, u"xml"_s},
+        {u"sign_method"_s, u"md5"_s},
+        {u"fields"_s, fields},
+    };
+    if (!session.isEmpty())
+        params.insert(u"session"_s, session);
+    if (!outerId.isEmpty())
+        params.insert(u"outer_id"_s, outerId);
+    return params;
+}
+
 QByteArray formEncode(const Params& params, bool plusForSpace = false)
 {
     QByteArrayList pairs;
@@ -99,6 +118,21 @@ const char* const fixtureJson = R"json({
     ] } ]
 })json";
 
+// Two shops sharing the merchant code T-1, with near misses of it in the first.
+const char* const twoShopsJson = R"json({
+    "shops": [
+        { "nick": "Leaf本店", "items": [
+            { "num_iid": 201, "title": "a", "outer_id": "T-1", "approve_status": "instock", "price": "1.00",
+              "skus": [ { "sku_id": 9101, "properties": "1:1", "quantity": 2 },
+                        { "sku_id": 9102, "properties": "1:2", "quantity": 0 } ] },
+            { "num_iid": 202, "title": "b", "outer_id": "t-1", "price": "1.00" },
+            { "num_iid": 203, "title": "c", "outer_id": "T-10", "price": "1.00" },
+            { "num_iid": 204, "title": "d", "outer_id": "T-1", "num": 5, "price": "2.00" } ] },
+        { "nick": "别家", "items": [ { "num_iid": 301, "title": "e", "outer_id": "T-1", "price": "3.00" } ] }
+    ],
+    "sessions": [ { "session": "6100own", "nick": "Leaf本店" }, { "session": "6100other", "nick": "别家" } ]
+})json";
+
 const char* const xmlHead = R"(<?xml version="1.0" encoding="utf-8" ?>)";
 
 } // namespace
@@ -114,6 +148,9 @@ private slots:
     void testItemsListGetAnswer();
     void testFieldSelection_data();
     void testFieldSelection();
+    void testItemsCustomGet_data();
+    void testItemsCustomGet();
+    void testSandboxOwnShop();
     void testWorkedSignExampleAccepted();
     void testRefusals_data();
     void testRefusals();
@@ -256,6 +293,72 @@ void TestFakeMarket::testFieldSelection()
     QCOMPARE(listAnswer(numIids, fields), QByteArray(xmlHead + expected));
 }
 
+void TestFakeMarket::testItemsCustomGet_data()
+{
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<QString>("outerId");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("own shop only, exact code, catalogue order, any listing state")
+        << u"6100own"_s << u"T-1"_s << u"approve_status,num_iid,sku.quantity"_s
+        << QByteArray("<items_custom_get_response><items list=\"true\">"
+                      "<item><approve_status>instock</approve_status><num_iid>201</num_iid><skus list=\"true\">"
+                      "<sku><quantity>2</quantity></sku><sku><quantity>0</quantity></sku></skus></item>"
+                      "<item><approve_status>onsale</approve_status><num_iid>204</num_iid></item>"
+                      "</items></items_custom_get_response>");
+    QTest::newRow("another shop's session, every field")
+        << u"6100other"_s << u"T-1"_s << QString()
+        << QByteArray("<items_custom_get_response><items list=\"true\"><item><approve_status>onsale</approve_status>"
+                      "<is_fenxiao>0</is_fenxiao><nick>别家</nick><num>0</num><num_iid>301</num_iid>"
+                      "<outer_id>T-1</outer_id><price>3.00</price><title>e</title></item></items>"
+                      "</items_custom_get_response>");
+    QTest::newRow("only a prefix of codes") << u"6100own"_s << u"T-"_s << u"num_iid"_s
+                                            << QByteArray("<items_custom_get_response></items_custom_get_response>");
+    QTest::newRow("outer_id left out")
+        << u"6100own"_s << QString() << u"num_iid"_s
+        << QByteArray("<error_response><code>40</code><msg>Missing required arguments</msg>"
+                      "<sub_code>isv.missing-parameter:outer_id</sub_code><sub_msg>Missing parameter outer_id</sub_msg>"
+                      "</error_response>");
+    const QByteArray invalidSession = "<error_response><code>27</code><msg>Invalid session</msg></error_response>";
+    QTest::newRow("session left out") << QString() << u"T-1"_s << u"num_iid"_s << invalidSession;
+    QTest::newRow("unknown session") << u"6100nobody"_s << u"T-1"_s << u"num_iid"_s << invalidSession;
+}
+
+void TestFakeMarket::testItemsCustomGet()
+{
+    QFETCH(QString, session);
+    QFETCH(QString, outerId);
+    QFETCH(QString, fields);
+    QFETCH(QByteArray, expected);
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(twoShopsJson, &error), qPrintable(error));
+
+    const Answer answer = send(signedParams(customParams(session, outerId, fields)));
+    QVERIFY(answer.finished);
+    QCOMPARE(answer.body, QByteArray(xmlHead + expected));
+}
+
+// The sandbox's own shop: its session reads any shop's items by id, and its own items by merchant code only.
+void TestFakeMarket::testSandboxOwnShop()
+{
+    const QString session = u"6100lf00000000000004"_s;
+    Params list = listParams(u"5300000001,5200000001"_s, u"nick,num_iid"_s);
+    list.insert(u"session"_s, session);
+    QCOMPARE(send(signedParams(list)).body,
+             QByteArray(xmlHead
+                        + QByteArray("<items_list_get_response><items list=\"true\">"
+                                     "<item><nick>LeafShop小店</nick><num_iid>5300000001</num_iid></item>"
+                                     "<item><nick>青竹小铺</nick><num_iid>5200000001</num_iid></item>"
+                                     "</items></items_list_get_response>")));
+
+    QCOMPARE(
+        send(signedParams(customParams(session, u"QZ-T001"_s, u"num_iid"_s))).body,
+        QByteArray(xmlHead
+                   + QByteArray("<items_custom_get_response><items list=\"true\">"
+                                "<item><num_iid>5300000001</num_iid></item></items></items_custom_get_response>")));
+}
+
 void TestFakeMarket::testWorkedSignExampleAccepted()
 {
     Params params{
@@ -315,6 +418,8 @@ void TestFakeMarket::testRefusals_data()
     QTest::newRow("session method with unknown session")
         << QStringList{u"method=taobao.item.update.listing"_s, u"session=6100unknown"_s} << true << u"27"_s
         << u"Invalid session"_s;
+    QTest::newRow("unknown session sent to a method that needs none")
+        << QStringList{u"session=6100unknown"_s} << true << u"27"_s << u"Invalid session"_s;
 }
 
 void TestFakeMarket::testRefusals()

@@ -85,8 +85,10 @@ void ChunkedFill::readSlice()
     slice.start();
     bool more = true;
     while (more && slice.elapsed() < SliceMs) {
-        for (int i = 0; i < 256 && (more = m_query->next()); ++i)
-            m_rows.append(m_reader(*m_query));
+        for (int i = 0; i < 256 && (more = m_query->next()); ++i) {
+            if (std::optional<ListRow> row = m_reader(*m_query))
+                m_rows.append(std::move(*row));
+        }
     }
     if (more) {
         // Timer first: a receiver of progress may abandon or restart the fill.

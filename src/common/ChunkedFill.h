@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTimer;
 class StoreWrites;
@@ -28,12 +29,15 @@ public:
         std::function<int()> count; // the number of rows open() will return
         std::function<QSqlQuery()> open; // the executed, forward-only query
     };
-    using RowReader = std::function<ListRow(const QSqlQuery&)>;
+    // A list row from a record; nothing for a record the list leaves out.
+    using RowReader = std::function<std::optional<ListRow>(const QSqlQuery&)>;
 
     ChunkedFill(const Timing& timing, StoreWrites& writes, QObject* parent = nullptr);
     ~ChunkedFill() override;
 
     void start(Source source, RowReader reader);
+    // Drops a running fill without a signal.
+    void abandon();
     // From start() until finished() or failed().
     bool isRunning() const { return m_running; }
 
@@ -43,8 +47,6 @@ signals:
     void failed(const QString& error);
 
 private:
-    // Drops a running fill without a signal.
-    void abandon();
     void open();
     void readSlice();
     void pause();

@@ -25,23 +25,48 @@ QString caption(int index)
     return captions().value(index);
 }
 
+namespace {
+struct Option
+{
+    QStringList columns; // in key order
+    bool guarded; // the target row's leading column must not be empty for a pair
+};
+
+const Option& option(int index)
+{
+    // Options 2, 3 and 4 pair rows whose main merchant codes are both empty too.
+    static const QList<Option> options = {
+        {{u"outer_id"_s, u"color"_s, u"sku"_s}, true},
+        {{u"outer_id_sku"_s}, true},
+        {{u"outer_id"_s, u"color"_s, u"sku"_s, u"outer_id_sku"_s}, false},
+        {{u"outer_id"_s, u"outer_id_sku"_s}, false},
+        {{u"outer_id"_s, u"outer_id_sku"_s, u"color"_s}, false},
+        {{u"outer_id"_s, u"sku"_s}, true},
+        {{u"oldcode"_s, u"color"_s, u"sku"_s}, true},
+        {{u"oldcode"_s, u"color"_s}, true},
+        {{u"oldcode"_s, u"sku"_s}, true},
+    };
+    return index >= 0 && index < options.size() ? options.at(index) : options.first();
+}
+} // namespace
+
 QString keyExpression(int index, const QString& alias)
 {
-    static const QList<QStringList> columns = {
-        {u"outer_id"_s, u"color"_s, u"sku"_s},
-        {u"outer_id_sku"_s},
-        {u"outer_id"_s, u"color"_s, u"sku"_s, u"outer_id_sku"_s},
-        {u"outer_id"_s, u"outer_id_sku"_s},
-        {u"outer_id"_s, u"outer_id_sku"_s, u"color"_s},
-        {u"outer_id"_s, u"sku"_s},
-        {u"oldcode"_s, u"color"_s, u"sku"_s},
-        {u"oldcode"_s, u"color"_s},
-        {u"oldcode"_s, u"sku"_s},
-    };
     QStringList parts;
-    for (const QString& column : columns.value(index, columns.first()))
+    for (const QString& column : option(index).columns)
         parts << alias + u'.' + column;
     return parts.join(u" || "_s);
+}
+
+QString joinCondition(int index)
+{
+    const Option& chosen = option(index);
+    QStringList parts;
+    for (const QString& column : chosen.columns)
+        parts << u"a."_s + column + u" = b."_s + column;
+    if (chosen.guarded)
+        parts << u"a."_s + chosen.columns.first() + u" <> ''"_s;
+    return parts.join(u" AND "_s);
 }
 
 QString tipText(int index)

@@ -16,6 +16,9 @@ QString caption(int index);
 // The key expression on the columns of table alias `alias` ("b" for a source row): the plain
 // concatenation of the option's columns.
 QString keyExpression(int index, const QString& alias);
+// The join condition that pairs a target row "a" with a source row "b": every column of the option
+// equal, and for most options the leading column of the target row not empty.
+QString joinCondition(int index);
 
 // The status-bar tip naming the committed association value.
 QString tipText(int index);

@@ -1,5 +1,6 @@
 #include "source/ItemRows.h"
 
+#include "store/SqlUtil.h"
 #include "top/FlattenXml.h"
 #include "top/TopText.h"
 
@@ -109,6 +110,30 @@ QList<Item> readItems(const QStringList& xmlLines, bool simpleSku)
         items.append(item);
     }
     return items;
+}
+
+QStringList storedColumns(const QString& ownerColumn)
+{
+    return {u"title"_s, u"oldcode"_s, u"is_fenxiao"_s, u"sku_properties"_s, ownerColumn, u"outer_id_sku"_s,
+            u"approve_status"_s, u"outer_id"_s, u"color"_s, u"sku"_s, u"num"_s, u"price"_s, u"num_iid"_s, u"sku_id"_s};
+}
+
+QVariantList storedValues(const Row& row, const QString& owner)
+{
+    return {row.title,
+            row.oldcode,
+            SqlUtil::wholeNumber(row.is_fenxiao, u"is_fenxiao"_s),
+            row.sku_properties,
+            owner,
+            row.outer_id_sku,
+            row.approve_status,
+            row.outer_id,
+            row.color,
+            row.sku,
+            SqlUtil::wholeNumber(row.num, u"num"_s),
+            SqlUtil::money(row.price, u"price"_s),
+            row.num_iid,
+            row.sku_id};
 }
 
 } // namespace ItemRows

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 // Turns the item blocks of an item-list answer into SKU rows: one row per SKU, one row for an item
 // without SKUs, with the colour, SKU text and article number the association value compares. The
@@ -59,5 +60,12 @@ struct Item
 
 // The items of a flattened answer, in answer order.
 QList<Item> readItems(const QStringList& xmlLines, bool simpleSku);
+
+// The columns a row is stored in, in the order of storedValues(); ownerColumn names the table's column for
+// the seller (TB_Source.nick, TB_Object.UserID).
+QStringList storedColumns(const QString& ownerColumn);
+// The values of a row for storedColumns(), numbers converted as the store takes them. Throws
+// SqlUtil::SqlError naming the field whose text is not a number.
+QVariantList storedValues(const Row& row, const QString& owner);
 
 } // namespace ItemRows

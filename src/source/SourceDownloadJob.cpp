@@ -35,14 +35,6 @@ SourceDownloadJob::SourceDownloadJob(AppContext& ctx, QObject* parent)
 {
 }
 
-QList<IdBatch> SourceDownloadJob::batchesOf(const QStringList& numIids)
-{
-    QList<IdBatch> list;
-    for (qsizetype i = 0; i < numIids.size(); i += IdsPerRequest)
-        list.append({numIids.mid(i, IdsPerRequest).join(u',')});
-    return list;
-}
-
 QList<IdBatch> SourceDownloadJob::buildJobList()
 {
     QStringList ids;
@@ -57,7 +49,7 @@ QList<IdBatch> SourceDownloadJob::buildJobList()
         return {};
     if (ids.isEmpty())
         ctx().prompt().warning(u"没有配置源下载源,请进入<配置源下载源>进行配置勾选"_s);
-    return batchesOf(ids);
+    return IdBatch::of(ids);
 }
 
 bool SourceDownloadJob::prepare()

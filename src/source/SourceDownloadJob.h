@@ -1,15 +1,8 @@
 #pragma once
 
+#include "source/IdBatch.h"
 #include "store/StagedRows.h"
 #include "top/TopJob.h"
-
-// Up to 20 item ids joined by ",", trimmed, in store order: one request of the source download.
-struct IdBatch
-{
-    QString numIids;
-
-    bool operator==(const IdBatch& other) const { return numIids == other.numIids; }
-};
 
 // Downloads the stock and prices of every checked item of the source list, 20 item ids per request, on
 // the source busy panel. The rows are collected beside TB_Source and replace it, together with the
@@ -20,12 +13,7 @@ class SourceDownloadJob : public TypedJob<IdBatch>
     Q_OBJECT
 
 public:
-    static constexpr int IdsPerRequest = 20;
-
     explicit SourceDownloadJob(AppContext& ctx, QObject* parent = nullptr);
-
-    // The work list for these ids.
-    static QList<IdBatch> batchesOf(const QStringList& numIids);
 
 protected:
     QList<IdBatch> buildJobList() override;

@@ -13,23 +13,6 @@ namespace {
 const QString UpdateList = u"UPDATE TB_URL SET outer_id = ?, title = ?, nick = ?, approve_status = ? "
                            u"WHERE Tag = 0 AND num_iid = ? AND (outer_id = '' OR approve_status <> ?)"_s;
 
-QVariantList rowValues(const ItemRows::Row& row)
-{
-    return {row.title,
-            row.oldcode,
-            SqlUtil::wholeNumber(row.is_fenxiao, u"is_fenxiao"_s),
-            row.sku_properties,
-            row.nick,
-            row.outer_id_sku,
-            row.approve_status,
-            row.outer_id,
-            row.color,
-            row.sku,
-            SqlUtil::wholeNumber(row.num, u"num"_s),
-            SqlUtil::money(row.price, u"price"_s),
-            row.num_iid,
-            row.sku_id};
-}
 } // namespace
 
 const QStringList& columns()
@@ -50,7 +33,7 @@ void ProcessXML_Source(const QSqlDatabase& db, const QString& answer, bool simpl
         PreparedStatement update(db, UpdateList);
         for (const ItemRows::Item& item : items) {
             for (const ItemRows::Row& row : item.rows)
-                insert.run(rowValues(row));
+                insert.run(ItemRows::storedValues(row, row.nick));
             // Every row of an item writes the same facts back: once per item leaves the list as repeating
             // it would.
             if (!item.rows.isEmpty())

@@ -8,7 +8,7 @@
 // of TB_URL.
 namespace SourceRowWriter {
 
-// The TB_Source columns a download writes, in the order rowValues() gives them.
+// The TB_Source columns a download writes, in the order of ItemRows::storedValues().
 const QStringList& columns();
 
 // Flattens the answer and stores its rows through insertSql (an insert of columns(), into the staged

@@ -7,6 +7,7 @@
 #include "store/SqlUtil.h"
 #include "top/AnswerText.h"
 #include "top/FlattenXml.h"
+#include "top/JobRefusal.h"
 #include "top/TopText.h"
 
 #include <QTimer>
@@ -282,6 +283,10 @@ bool TopJob::storeStep(const std::function<void()>& step)
         failWith(u"返回的数据无法读取: "_s + e.message, e.message + u"\r\nFlattenXml"_s);
     } catch (const SqlUtil::SqlError& e) {
         failWith(u"保存数据失败: "_s + e.message, e.message + u"\r\n"_s + e.statement);
+    } catch (const JobRefusal& e) {
+        hidePanel();
+        stop();
+        m_ctx.prompt().warning(e.message);
     }
     return false;
 }

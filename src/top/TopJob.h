@@ -106,8 +106,9 @@ protected:
     virtual QString progressCaption(int percent) const = 0;
     // The caption the panel opens with; the 0% progress caption unless the job says otherwise.
     virtual QString startCaption() const;
-    // Stores one answer. Throws FlattenXml::XmlError for an answer it cannot read and SqlUtil::SqlError for
-    // a failed store step: the job then stops with a message and discard().
+    // Stores one answer. Throws FlattenXml::XmlError for an answer it cannot read, SqlUtil::SqlError for a
+    // failed store step and JobRefusal for an answer it must not store: the job then stops with a message
+    // and discard().
     virtual void processAnswer(const QString& answer) = 0;
     // After the last answer; may throw as processAnswer() does.
     virtual void finish() = 0;

@@ -21,6 +21,11 @@ TopCall taobao_items_list_get(const QString& numIids, SessionUse session)
     return {u"taobao.items.list.get"_s, session, {{u"fields"_s, ItemListFields}, {u"num_iids"_s, numIids}}};
 }
 
+TopCall taobao_items_list_get3(const QString& numIids)
+{
+    return taobao_items_list_get(numIids, SessionUse::WhenNotEmpty);
+}
+
 TopCall taobao_items_custom_get(const QString& outerId)
 {
     return {u"taobao.items.custom.get"_s, SessionUse::Always, {{u"fields"_s, CustomFields}, {u"outer_id"_s, outerId}}};

@@ -8,6 +8,8 @@ namespace TopMethods {
 // Item lists by id: up to 20 numeric ids joined by ",". Without a session for source items, with one
 // (when held) for the target download by list.
 TopCall taobao_items_list_get(const QString& numIids, SessionUse session);
+// The target download by the target item list: with the session when one is held.
+TopCall taobao_items_list_get3(const QString& numIids);
 TopCall taobao_items_custom_get(const QString& outerId);
 TopCall taobao_items_onsale_get(int pageNo);
 // q is sent only when not empty.

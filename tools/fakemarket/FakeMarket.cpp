@@ -2,6 +2,7 @@
 
 #include "CatalogueJson.h"
 #include "HttpServer.h"
+#include "ItemsCustomGet.h"
 #include "ItemsListGet.h"
 #include "LoginPages.h"
 #include "PriceUpdate.h"
@@ -30,6 +31,8 @@ FakeMarket::FakeMarket(QObject* parent)
         u"taobao.items.list.get"_s,
         [this](const LoggedRequest& request) { return ItemsListGet(m_catalogue).answer(request); },
         SessionRule::NotRequired);
+    registerMethod(u"taobao.items.custom.get"_s,
+                   [this](const LoggedRequest& request) { return ItemsCustomGet(m_catalogue).answer(request); });
     registerMethod(u"taobao.item.price.update"_s,
                    [this](const LoggedRequest& request) { return m_priceUpdate->itemPrice(request); });
     registerMethod(u"taobao.item.sku.price.update"_s,

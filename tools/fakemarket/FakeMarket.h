@@ -72,7 +72,8 @@ public:
     QList<Session> issuedSessions() const;
 
     // Each TOP method is one handler returning the XML answer body. By default the gateway refuses the
-    // method with "Invalid session" unless the request carries a known session.
+    // method with "Invalid session" unless the request carries a known session; with
+    // SessionRule::NotRequired it may come without one, but a session it does carry must still be known.
     void registerMethod(const QString& topMethod, MethodHandler handler,
                         SessionRule sessionRule = SessionRule::Required);
 

@@ -48,6 +48,16 @@ void ItemXml::write(XmlAnswer& answer, const Item& item, const FieldSelection& f
     answer.close();
 }
 
+void ItemXml::writeList(XmlAnswer& answer, const QList<const Item*>& items, const FieldSelection& fields)
+{
+    if (items.isEmpty())
+        return;
+    answer.open(u"items"_s, true);
+    for (const Item* item : items)
+        write(answer, *item, fields);
+    answer.close();
+}
+
 void ItemXml::writeSku(XmlAnswer& answer, const Sku& sku, const FieldSelection& fields)
 {
     const auto text = [&](const QString& name, const QString& value) {

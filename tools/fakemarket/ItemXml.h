@@ -33,6 +33,9 @@ class ItemXml
 {
 public:
     static void write(XmlAnswer& answer, const Item& item, const FieldSelection& fields);
+    // The <items> list of the item methods; nothing at all when no item was found, as the gateway leaves
+    // an empty list out of the answer instead of writing it empty.
+    static void writeList(XmlAnswer& answer, const QList<const Item*>& items, const FieldSelection& fields);
 
 private:
     static void writeSku(XmlAnswer& answer, const Sku& sku, const FieldSelection& fields);

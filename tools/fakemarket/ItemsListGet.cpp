@@ -16,8 +16,7 @@ QByteArray ItemsListGet::answer(const LoggedRequest& request) const
 {
     const QString idsText = request.params.value(u"num_iids"_s).trimmed();
     if (idsText.isEmpty())
-        return XmlAnswer::error(u"40"_s, u"Missing required arguments"_s, u"isv.missing-parameter:num_iids"_s,
-                                u"Missing parameter num_iids"_s);
+        return XmlAnswer::missingParameter(u"num_iids"_s);
     QList<qint64> ids;
     for (const QString& part : idsText.split(u',', Qt::SkipEmptyParts)) {
         bool ok = false;
@@ -32,19 +31,13 @@ QByteArray ItemsListGet::answer(const LoggedRequest& request) const
         return XmlAnswer::error(u"41"_s, u"Invalid arguments"_s, u"isv.invalid-parameter:num_iids"_s,
                                 u"num_iids names more than %1 items"_s.arg(MaxIds));
 
-    const FieldSelection fields = FieldSelection::fromParameter(request.params.value(u"fields"_s));
-    XmlAnswer answer(u"items_list_get_response"_s);
-    bool listOpen = false;
+    QList<const Item*> found;
     for (const qint64 id : ids) {
-        const Item* item = m_catalogue.findItem(id);
-        if (!item)
-            continue;
-        if (!listOpen) {
-            answer.open(u"items"_s, true);
-            listOpen = true;
-        }
-        ItemXml::write(answer, *item, fields);
+        if (const Item* item = m_catalogue.findItem(id))
+            found.append(item);
     }
+    XmlAnswer answer(u"items_list_get_response"_s);
+    ItemXml::writeList(answer, found, FieldSelection::fromParameter(request.params.value(u"fields"_s)));
     return answer.finish();
 }
 

@@ -5,7 +5,7 @@
 
 namespace fakemarket {
 
-// taobao.items.list.get: public item details by id, no session needed.
+// taobao.items.list.get: public item details by id, of any shop; a session may come along but is not needed.
 class ItemsListGet
 {
 public:

@@ -15,12 +15,6 @@ QString now()
     return QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
 }
 
-QByteArray missing(const QString& name)
-{
-    return XmlAnswer::error(u"40"_s, u"Missing required arguments"_s, u"isv.missing-parameter:"_s + name,
-                            u"Missing parameter "_s + name);
-}
-
 } // namespace
 
 PriceUpdate::PriceUpdate(Catalogue& catalogue)
@@ -38,11 +32,11 @@ Item* PriceUpdate::itemFor(const LoggedRequest& request, QByteArray& refusal)
     }
     const QString numIid = request.params.value(u"num_iid"_s);
     if (numIid.isEmpty()) {
-        refusal = missing(u"num_iid"_s);
+        refusal = XmlAnswer::missingParameter(u"num_iid"_s);
         return nullptr;
     }
     if (request.params.value(u"price"_s).isEmpty()) {
-        refusal = missing(u"price"_s);
+        refusal = XmlAnswer::missingParameter(u"price"_s);
         return nullptr;
     }
     Item* item = m_catalogue.findItem(numIid.toLongLong());
@@ -76,7 +70,7 @@ QByteArray PriceUpdate::skuPrice(const LoggedRequest& request)
         return refusal;
     const QString properties = request.params.value(u"properties"_s);
     if (properties.isEmpty())
-        return missing(u"properties"_s);
+        return XmlAnswer::missingParameter(u"properties"_s);
     for (Sku& sku : item->skus) {
         if (sku.properties != properties)
             continue;

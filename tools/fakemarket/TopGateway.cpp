@@ -103,7 +103,10 @@ std::optional<QByteArray> TopGateway::refusal(const LoggedRequest& request) cons
     const auto method = m_methods.constFind(request.method);
     if (method == m_methods.cend())
         return XmlAnswer::error(u"22"_s, u"Invalid method"_s);
-    if (method->sessionRule == SessionRule::Required && !m_catalogue.findSession(params.value(u"session"_s)))
+    // A method that works without a session still refuses an unknown one: the gateway checks every session
+    // it is given, so a client holding a stale session finds out on any call.
+    const QString session = params.value(u"session"_s);
+    if ((method->sessionRule == SessionRule::Required || !session.isEmpty()) && !m_catalogue.findSession(session))
         return XmlAnswer::error(u"27"_s, u"Invalid session"_s);
     return std::nullopt;
 }

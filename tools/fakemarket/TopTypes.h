@@ -39,7 +39,8 @@ struct LoggedRequest
 // Returns the XML answer body (HTTP 200). A handler may answer XmlAnswer::error(...) itself.
 using MethodHandler = std::function<QByteArray(const LoggedRequest& request)>;
 
-// Whether the gateway refuses the method without a known session before the handler runs.
+// Whether the gateway refuses the method without a session before the handler runs. A session that is sent
+// must be known either way.
 enum class SessionRule { Required, NotRequired };
 
 } // namespace fakemarket

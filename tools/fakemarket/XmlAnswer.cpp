@@ -58,6 +58,12 @@ QByteArray XmlAnswer::error(const QString& code, const QString& msg, const QStri
     return answer.finish();
 }
 
+QByteArray XmlAnswer::missingParameter(const QString& name)
+{
+    return error(u"40"_s, u"Missing required arguments"_s, u"isv.missing-parameter:"_s + name,
+                 u"Missing parameter "_s + name);
+}
+
 QString XmlAnswer::xmlText(const QString& text)
 {
     QString out;

@@ -25,6 +25,8 @@ public:
 
     static QByteArray error(const QString& code, const QString& msg, const QString& subCode = QString(),
                             const QString& subMsg = QString());
+    // The refusal of a request that leaves out a parameter its method needs.
+    static QByteArray missingParameter(const QString& name);
     // Text without the control characters XML cannot carry (all but tab and line breaks).
     static QString xmlText(const QString& text);
 
