@@ -253,7 +253,8 @@ void TestMainWindow::testFirstLoadShowsTotals()
     QCOMPARE(child<QLabel>(u"_SourceUpdateTime"_s)->text(), u"更新时间:2026/12/15 10:20:30"_s);
     QCOMPARE(child<QLabel>(u"_PriceTotal"_s)->text(), u"  共 0 项"_s);
     QCOMPARE(child<QLabel>(u"_StockTotal"_s)->text(), u"  共 0 项"_s);
-    QCOMPARE(child<QLabel>(u"_ObjectTotal"_s)->text(), u"  共 0 项"_s);
+    // The first load fills the target list too: nothing downloaded, nothing shown.
+    QTRY_COMPARE(child<QLabel>(u"_ObjectTotal"_s)->text(), u" 当前显示共 0 项"_s);
     QCOMPARE(child<QAbstractItemView>(u"_RzListViewTo"_s)->model()->rowCount(), 0);
     QVERIFY(m_prompt->entries().isEmpty());
 }
@@ -413,10 +414,11 @@ void TestMainWindow::testBusyPanelMirrorsState()
     QVERIFY(panel->findChild<QLabel*>(u"RetryLabel"_s)->isVisible());
     QCOMPARE(panel->findChild<QLabel*>(u"RetryLabel"_s)->text(), u"重试 = 10"_s);
 
-    // "取消" hides the panel (a job on it is cancelled, its request in flight left to finish).
+    // "取消" hides the panel (a job on it is cancelled, its request in flight left to finish) and refills
+    // the target list.
     QTest::mouseClick(panel->findChild<QAbstractButton*>(u"CancelButton"_s), Qt::LeftButton);
     QCOMPARE(cancelled.count(), 1);
-    QVERIFY(!panel->isVisible());
+    QTRY_VERIFY(!panel->isVisible());
     QVERIFY(!m_ctx->isBusy());
 }
 

@@ -104,6 +104,22 @@ void ReportListModel::removeRowsByIndex(QList<int> rowIndexes)
     }
 }
 
+void ReportListModel::setChecked(const QList<int>& rowIndexes, bool checked)
+{
+    if (!m_options.checkable || m_rows.isEmpty())
+        return;
+    if (rowIndexes.isEmpty()) {
+        for (ListRow& row : m_rows)
+            row.checked = checked;
+    } else {
+        for (int r : rowIndexes) {
+            if (r >= 0 && r < m_rows.size())
+                m_rows[r].checked = checked;
+        }
+    }
+    emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+}
+
 void ReportListModel::setRowColours(bool on)
 {
     if (m_options.rowColours == on)

@@ -60,6 +60,8 @@ public:
     void removeRowsByIndex(QList<int> rowIndexes);
     // Turns the six row colours on or off (a window that shows two lists in turn).
     void setRowColours(bool on);
+    // Checks or unchecks the rows with these indexes (all rows when empty) in one change.
+    void setChecked(const QList<int>& rowIndexes, bool checked);
     // Replaces one cell's text in place (the row keeps its place, selection and check mark).
     void setCell(int row, int column, const QString& text);
     // Sorts the rows by one column's text, compared as GBK bytes without regard to ASCII letter case; rows

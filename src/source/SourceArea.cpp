@@ -3,6 +3,7 @@
 #include "common/ReportListModel.h"
 #include "source/SourceColumns.h"
 #include "source/SourceList.h"
+#include "widgets/ListIcons.h"
 #include "widgets/ReportListView.h"
 #include "widgets/WidgetUtil.h"
 
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -22,30 +22,6 @@ using namespace WidgetUtil;
 
 namespace {
 constexpr int ShownHeight = 319;
-
-// Icons by is_fenxiao: an own item, and a distribution item.
-QList<QIcon> fenxiaoIcons()
-{
-    QList<QIcon> icons;
-    for (const auto& [colour, mark] :
-         {std::pair{QColor(120, 170, 120), u"自"_s}, std::pair{QColor(230, 140, 40), u"分"_s}}) {
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(colour);
-        painter.setPen(Qt::NoPen);
-        painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-        painter.setPen(Qt::white);
-        QFont font = painter.font();
-        font.setPixelSize(11);
-        painter.setFont(font);
-        painter.drawText(pixmap.rect(), Qt::AlignCenter, mark);
-        painter.end();
-        icons << QIcon(pixmap);
-    }
-    return icons;
-}
 } // namespace
 
 int SourceArea::filter() const
@@ -100,7 +76,7 @@ QWidget* SourceArea::buildSourcePage()
     bar->addWidget(m_search);
     layout->addWidget(m_filterBar);
 
-    m_sourceView = new ReportListView(m_sourceModel, u"_RzListViewFrom"_s, page, fenxiaoIcons());
+    m_sourceView = new ReportListView(m_sourceModel, u"_RzListViewFrom"_s, page, ListIcons::fenxiao());
     m_sourceView->setContextMenuPolicy(Qt::ActionsContextMenu);
     layout->addWidget(m_sourceView, 1);
 

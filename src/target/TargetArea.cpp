@@ -1,20 +1,20 @@
 #include "target/TargetArea.h"
 
 #include "common/ReportListModel.h"
+#include "target/FormulaPage.h"
 #include "target/TargetColumns.h"
+#include "widgets/ListIcons.h"
 #include "widgets/ReportListView.h"
 #include "widgets/WidgetUtil.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -28,7 +28,8 @@ TargetArea::TargetArea(QWidget* parent)
     addTab(buildTargetPage(), u" 目标:店铺宝贝(我的店铺)"_s);
     addTab(new QWidget(this), u"目标店铺SKU同步管理"_s);
     setTabVisible(SkuSyncPage, false);
-    addTab(buildFormulaPage(), u"自定义公式(未启用)"_s);
+    m_formulaPage = new ::FormulaPage(this);
+    addTab(m_formulaPage, u"自定义公式(未启用)"_s);
     addTab(buildAdvancedPage(), u"高级选项"_s);
 }
 
@@ -43,7 +44,7 @@ QWidget* TargetArea::buildTargetPage()
     m_optionsBar->setAutoFillBackground(true);
     auto* options = new QGridLayout(m_optionsBar);
     options->setContentsMargins(4, 2, 4, 2);
-    auto* modes = new QButtonGroup(m_optionsBar);
+    m_modes = new QButtonGroup(m_optionsBar);
     const QList<std::pair<QString, QString>> modeButtons = {
         {u"_chkstock1"_s, u"显示所有"_s},
         {u"_chkstock2"_s, u"仅显示有库存差异的宝贝"_s},
@@ -58,7 +59,7 @@ QWidget* TargetArea::buildTargetPage()
     int column = 0;
     for (const auto& [name, caption] : modeButtons) {
         auto* radio = named(new QRadioButton(caption, m_optionsBar), name);
-        modes->addButton(radio);
+        m_modes->addButton(radio, column);
         options->addWidget(radio, column < 5 ? 0 : 1, column < 5 ? column : column - 5);
         if (column == 1)
             m_diffMode = radio;
@@ -68,10 +69,10 @@ QWidget* TargetArea::buildTargetPage()
     }
     m_diffMode->setChecked(true);
 
-    auto* showPrice = named(new QCheckBox(u"只显示差异"_s, m_optionsBar), u"_chkShowPrice"_s);
-    showPrice->setChecked(true);
-    showPrice->setEnabled(false);
-    options->addWidget(showPrice, 1, 4);
+    m_showPrice = named(new QCheckBox(u"只显示差异"_s, m_optionsBar), u"_chkShowPrice"_s);
+    m_showPrice->setChecked(true);
+    m_showPrice->setEnabled(false);
+    options->addWidget(m_showPrice, 1, 4);
     m_noShowOnly = named(new QCheckBox(u"不显示不是唯一关联值的宝贝"_s, m_optionsBar), u"_NoShowOnly"_s);
     options->addWidget(m_noShowOnly, 1, 5);
 
@@ -79,7 +80,8 @@ QWidget* TargetArea::buildTargetPage()
     search->addWidget(new QLabel(u"关键字:"_s, m_optionsBar));
     m_keyword = named(new QLineEdit(m_optionsBar), u"_ObjectKeyword"_s);
     search->addWidget(m_keyword);
-    search->addWidget(named(new QPushButton(u"搜索"_s, m_optionsBar), u"_ObjectSearch"_s));
+    m_search = named(new QPushButton(u"搜索"_s, m_optionsBar), u"_ObjectSearch"_s);
+    search->addWidget(m_search);
     options->addLayout(search, 0, 5, 1, 2);
     auto* hint
         = named(new QLabel(u"提示:只有当对方的店铺与自己的店铺宝贝关联值一致时,才会显示在目标“店铺宝贝(我的店铺)”"
@@ -90,7 +92,8 @@ QWidget* TargetArea::buildTargetPage()
     options->addWidget(hint, 2, 0, 1, 7);
     layout->addWidget(m_optionsBar);
 
-    layout->addWidget(new ReportListView(m_targetModel, u"_RzListViewTo"_s, page), 1);
+    m_targetView = new ReportListView(m_targetModel, u"_RzListViewTo"_s, page, ListIcons::fenxiao());
+    layout->addWidget(m_targetView, 1);
 
     auto* totalsBar = new QHBoxLayout;
     totalsBar->setContentsMargins(4, 2, 4, 2);
@@ -103,70 +106,14 @@ QWidget* TargetArea::buildTargetPage()
     return page;
 }
 
-QWidget* TargetArea::buildFormulaPage()
-{
-    auto* page = new QWidget(this);
-    auto* grid = new QGridLayout(page);
-
-    auto decimalEdit = [page](const QString& name, double value) {
-        auto* edit = named(new QDoubleSpinBox(page), name);
-        edit->setDecimals(2);
-        edit->setRange(-999999.99, 999999.99);
-        edit->setValue(value);
-        edit->setEnabled(false);
-        return edit;
-    };
-
-    grid->addWidget(named(new QCheckBox(u"源数量  ="_s, page), u"_chkDigit"_s), 0, 0);
-    auto* digitLabel = named(new QLabel(u"源数量 ×               +"_s, page), u"_DigitLabel"_s);
-    digitLabel->setEnabled(false);
-    grid->addWidget(digitLabel, 0, 1);
-    grid->addWidget(decimalEdit(u"_Digit_MValue"_s, 1), 0, 2);
-    auto* digitAddend = named(new QSpinBox(page), u"_Digit_SValue"_s);
-    digitAddend->setRange(-999999, 999999);
-    digitAddend->setEnabled(false);
-    grid->addWidget(digitAddend, 0, 3);
-    auto* digitRounding = new QButtonGroup(page);
-    auto* digitRound = named(new QRadioButton(u"取整(四舍五入)"_s, page), u"chkDigit01"_s);
-    auto* digitCut = named(new QRadioButton(u"抹零"_s, page), u"chkdigit02"_s);
-    digitRound->setChecked(true);
-    for (auto* radio : {digitRound, digitCut}) {
-        digitRounding->addButton(radio);
-        radio->setEnabled(false);
-    }
-    grid->addWidget(digitRound, 0, 4);
-    grid->addWidget(digitCut, 0, 5);
-
-    grid->addWidget(named(new QCheckBox(u"源价格  ="_s, page), u"_chkPrice"_s), 1, 0);
-    auto* priceLabel = named(new QLabel(u"源价格 ×               +"_s, page), u"_PriceLabel"_s);
-    priceLabel->setEnabled(false);
-    grid->addWidget(priceLabel, 1, 1);
-    grid->addWidget(decimalEdit(u"_Price_MValue"_s, 1), 1, 2);
-    grid->addWidget(decimalEdit(u"_Price_SValue"_s, 0), 1, 3);
-    auto* priceRounding = new QButtonGroup(page);
-    const QList<std::pair<QString, QString>> priceOptions
-        = {{u"chkPrice01"_s, u"无"_s}, {u"chkPrice02"_s, u"取整(四舍五入)"_s}, {u"chkPrice03"_s, u"抹零"_s}};
-    int column = 4;
-    for (const auto& [name, caption] : priceOptions) {
-        auto* radio = named(new QRadioButton(caption, page), name);
-        radio->setEnabled(false);
-        radio->setChecked(column == 4);
-        priceRounding->addButton(radio);
-        grid->addWidget(radio, 1, column++);
-    }
-
-    grid->addWidget(named(new QPushButton(u"保存设置"_s, page), u"RzBitBtn1"_s), 2, 0);
-    grid->setRowStretch(3, 1);
-    grid->setColumnStretch(7, 1);
-    return page;
-}
-
 QWidget* TargetArea::buildAdvancedPage()
 {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(named(new QCheckBox(u"下载目标宝贝时，不下载主商家编码"_s, page), u"_chkNoOuterId"_s));
-    layout->addWidget(named(new QCheckBox(u"忽略关联值检查"_s, page), u"_chkIgnoreCheck"_s));
+    m_noOuterId = named(new QCheckBox(u"下载目标宝贝时，不下载主商家编码"_s, page), u"_chkNoOuterId"_s);
+    layout->addWidget(m_noOuterId);
+    m_ignoreCheck = named(new QCheckBox(u"忽略关联值检查"_s, page), u"_chkIgnoreCheck"_s);
+    layout->addWidget(m_ignoreCheck);
     m_checkLogin = named(new QCheckBox(u"登录时检查 淘宝证书 Appkey  权限"_s, page), u"chkLogin"_s);
     layout->addWidget(m_checkLogin);
     layout->addStretch(1);

@@ -1,19 +1,30 @@
 #include "target/TargetPane.h"
 
 #include "common/AppContext.h"
+#include "common/Prompt.h"
+#include "common/ReportListModel.h"
 #include "source/AssociationValue.h"
+#include "store/StoreGuard.h"
 #include "store/TADOMain.h"
 #include "target/ComparisonSelectors.h"
+#include "target/FormulaEditor.h"
+#include "target/FormulaPage.h"
 #include "target/TargetArea.h"
+#include "target/TargetDownloadJobs.h"
+#include "target/TargetListCommands.h"
+#include "target/TargetListLoad.h"
+#include "widgets/ReportListView.h"
 #include "widgets/WidgetUtil.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +50,10 @@ TargetPane::TargetPane(AppContext& ctx, QWidget* parent)
     : QWidget(parent)
     , m_ctx(ctx)
     , m_selectors(new ComparisonSelectors(ctx, this))
+    , m_formula(new FormulaEditor(ctx))
+    , m_load(new TargetListLoad(ctx, this))
+    , m_downloadByCode(new TargetDownloadByCodeJob(ctx, *m_selectors, this))
+    , m_downloadByList(new TargetDownloadByListJob(ctx, this))
 {
     setObjectName(u"_TargetPane"_s);
     auto* layout = new QVBoxLayout(this);
@@ -49,22 +64,38 @@ TargetPane::TargetPane(AppContext& ctx, QWidget* parent)
     m_area = new TargetArea(this);
     layout->addWidget(m_area, 1);
 
-    QAction* downloadBySource = newAction(u"使用源店铺配置下载目标店铺宝贝列表(&I)"_s, u"NDownload"_s);
+    QAction* downloadByCode = newAction(u"使用源店铺配置下载目标店铺宝贝列表(&I)"_s, u"NDownload"_s);
     QAction* config = newAction(u"配置目标店铺下载源"_s, u"NConfigTarget"_s);
-    QAction* downloadByTarget = newAction(u"使用目标店铺配置下载目标店铺宝贝列表"_s, u"NDownloadTarget"_s);
+    QAction* downloadByList = newAction(u"使用目标店铺配置下载目标店铺宝贝列表"_s, u"NDownloadTarget"_s);
     QAction* upload = newAction(u"上传最新库存数量到目标店铺(&U)"_s, u"NUpload"_s);
-    m_menuActions = {downloadBySource, config, downloadByTarget, upload};
-    m_shopActions << downloadBySource << upload;
+    m_menuActions = {downloadByCode, config, downloadByList, upload};
+    m_shopActions << downloadByCode << upload;
     connect(config, &QAction::triggered, this, m_ctx.whenIdle([this] { emit configListRequested(ListTag::Target); }));
+    connect(downloadByCode, &QAction::triggered, this, [this] { m_downloadByCode->Download_InitData(); });
+    connect(downloadByList, &QAction::triggered, this, [this] { m_downloadByList->DownloadByList(); });
+
+    buildListMenu();
+    wireOptions();
+    wireFormula();
 
     connect(m_selectors, &ComparisonSelectors::associationChanged, this, &TargetPane::showAssociation);
     connect(m_selectors, &ComparisonSelectors::associationChanged, this, &TargetPane::associationChanged);
     connect(m_selectors, &ComparisonSelectors::stockModeChanged, this, &TargetPane::showStockMode);
     connect(&m_ctx.targetBusy(), &BusyPanel::cancelRequested, this, &TargetPane::BusyCancelClick);
+
+    connect(m_load, &TargetListLoad::started, this, &TargetPane::fillStarted);
+    connect(m_load, &TargetListLoad::finished, this, &TargetPane::listLoaded);
+    for (TopJob* job : std::initializer_list<TopJob*>{m_downloadByCode, m_downloadByList}) {
+        connect(job, &TopJob::started, m_area->targetModel(), &ReportListModel::clear);
+        connect(job, &TopJob::completed, this, [this] { GetData_TB_Object(QString()); });
+    }
     setShopActionsEnabled(false);
 }
 
-TargetPane::~TargetPane() = default;
+TargetPane::~TargetPane()
+{
+    delete m_formula;
+}
 
 QAction* TargetPane::newAction(const QString& caption, const QString& name)
 {
@@ -85,14 +116,17 @@ QWidget* TargetPane::buildToolbar()
     QAction* config = newAction(u"配置目标下载源(我的店铺)"_s, u"_ConfigTarget"_s);
     connect(config, &QAction::triggered, this, m_ctx.whenIdle([this] { emit configListRequested(ListTag::Target); }));
     m_firstRow->addAction(config);
-    m_firstRow->addAction(newAction(u"下载目标店铺宝贝数据"_s, u"_DownloadTarget"_s));
+    QAction* download = newAction(u"下载目标店铺宝贝数据"_s, u"_DownloadTarget"_s);
+    connect(download, &QAction::triggered, this, [this] { m_downloadByList->DownloadByList(); });
+    m_firstRow->addAction(download);
     QAction* upload = newAction(u"上传最新库存到目标店铺"_s, u"_Upload"_s);
     m_firstRow->addAction(upload);
     m_shopActions << upload;
     QAction* refresh = newAction(u"刷新"_s, u"_RefeshObject"_s);
+    connect(refresh, &QAction::triggered, this, &TargetPane::RefreshClick);
     m_firstRow->addAction(refresh);
 
-    QAction* other = newAction(u"其他功能"_s, u"_OtherFunctions"_s);
+    m_otherFunctions = newAction(u"其他功能"_s, u"_OtherFunctions"_s);
     auto* otherMenu = named(new QMenu(this), u"_OtherFunctionsMenu"_s);
     QAction* delisting = newAction(u"执行商品下架         "_s, u"_delisting"_s);
     QAction* listing = newAction(u"执行商品上架"_s, u"_listing"_s);
@@ -102,9 +136,9 @@ QWidget* TargetPane::buildToolbar()
     m_shopActions << delisting << listing << userGrade;
     m_updatePrice->setEnabled(false);
     connect(userGrade, &QAction::triggered, this, m_ctx.whenIdle([this] { emit shortAuthorizationRequested(); }));
-    other->setMenu(otherMenu);
-    m_firstRow->addAction(other);
-    if (auto* button = qobject_cast<QToolButton*>(m_firstRow->widgetForAction(other)))
+    m_otherFunctions->setMenu(otherMenu);
+    m_firstRow->addAction(m_otherFunctions);
+    if (auto* button = qobject_cast<QToolButton*>(m_firstRow->widgetForAction(m_otherFunctions)))
         button->setPopupMode(QToolButton::InstantPopup);
     rows->addWidget(m_firstRow);
 
@@ -135,6 +169,93 @@ QWidget* TargetPane::buildToolbar()
         selectorChosen(m_upgradeStock, m_selectors->requestStockMode(index), m_selectors->stockMode());
     });
     return panel;
+}
+
+void TargetPane::buildListMenu()
+{
+    ReportListView* view = m_area->targetView();
+    ReportListModel* model = m_area->targetModel();
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const auto add = [this](QWidget* to, const QString& caption, const QString& name) {
+        QAction* action = newAction(caption, name);
+        to->addAction(action);
+        return action;
+    };
+    connect(add(view, u"全选"_s, u"_ObjectSelectAll"_s), &QAction::triggered, view, &QTreeView::selectAll);
+    connect(add(view, u"勾选所有"_s, u"_ObjectCheckAll"_s), &QAction::triggered, model,
+            [model] { model->setChecked({}, true); });
+    connect(add(view, u"所有不勾选"_s, u"_ObjectUncheckAll"_s), &QAction::triggered, model,
+            [model] { model->setChecked({}, false); });
+    connect(add(view, u"选中-勾选"_s, u"_ObjectCheck"_s), &QAction::triggered, this, [view, model] {
+        if (const QList<int> rows = view->selectedRowNumbers(); !rows.isEmpty())
+            model->setChecked(rows, true);
+    });
+    connect(add(view, u"选中-取消勾选"_s, u"_ObjectUncheck"_s), &QAction::triggered, this, [view, model] {
+        if (const QList<int> rows = view->selectedRowNumbers(); !rows.isEmpty())
+            model->setChecked(rows, false);
+    });
+    connect(add(view, u"删除选中项"_s, u"_ObjectDelete"_s), &QAction::triggered, this, &TargetPane::DeleteRowsClick);
+
+    QAction* copy = newAction(u"复制文本"_s, u"_ObjectCopy"_s);
+    auto* copyMenu = named(new QMenu(this), u"_ObjectCopyMenu"_s);
+    const QList<std::pair<QString, QString>> copies = {
+        {u"复制宝贝名称"_s, u"_CopyObjectTitle"_s},
+        {u"复制主商家编码"_s, u"_CopyObjectOuterId"_s},
+        {u"复制颜色"_s, u"_CopyObjectColor"_s},
+        {u"复制SKU(尺码)"_s, u"_CopyObjectSku"_s},
+        {u"复制数量"_s, u"_CopyObjectNum"_s},
+        {u"复制源数量"_s, u"_CopyObjectSourceNum"_s},
+        {u"复制价格"_s, u"_CopyObjectPrice"_s},
+        {u"复制源价格"_s, u"_CopyObjectSourcePrice"_s},
+        {u"复制SKU商家编码"_s, u"_CopyObjectOuterIdSku"_s},
+        {u"复制商品数字ID"_s, u"_CopyObjectNumIid"_s},
+        {u"复制SKUID"_s, u"_CopyObjectSkuId"_s},
+        {u"复制货号"_s, u"_CopyObjectOldcode"_s},
+        {u"复制URL链接"_s, u"_CopyObjectUrl"_s},
+    };
+    for (const auto& [caption, name] : copies)
+        add(copyMenu, caption, name);
+    copy->setMenu(copyMenu);
+    view->addAction(copy);
+
+    QAction* tools = newAction(u"简易统计工具"_s, u"_ObjectTools"_s);
+    auto* toolsMenu = named(new QMenu(this), u"_ObjectToolsMenu"_s);
+    add(toolsMenu, u"源与目标宝贝检查统计工具"_s, u"_ObjectToolTotal"_s);
+    add(toolsMenu, u"关联值自动检查工具"_s, u"_ObjectToolUnique"_s);
+    tools->setMenu(toolsMenu);
+    view->addAction(tools);
+    add(view, u"选中项另存为..."_s, u"_ObjectSaveAs"_s);
+
+    QAction* advanced = newAction(u"高级功能"_s, u"_ObjectAdvanced"_s);
+    auto* advancedMenu = named(new QMenu(this), u"_ObjectAdvancedMenu"_s);
+    connect(add(advancedMenu, u"清空目标店铺当前用户所有已下载的数据"_s, u"_ObjectClearAll"_s), &QAction::triggered,
+            this, &TargetPane::ClearAccountClick);
+    add(advancedMenu, u"查看目标店铺当前用户所有已下载的数据"_s, u"_ObjectBrowse"_s);
+    advanced->setMenu(advancedMenu);
+    view->addAction(advanced);
+    add(view, u"打开所选项网页地址"_s, u"_ObjectOpenPage"_s);
+}
+
+void TargetPane::wireOptions()
+{
+    const auto search = [this] { GetData_TB_Object(keyword()); };
+    connect(m_area->searchButton(), &QPushButton::clicked, this, search);
+    connect(m_area->keywordEdit(), &QLineEdit::returnPressed, this, search);
+    connect(m_area->modeGroup(), &QButtonGroup::idClicked, this, &TargetPane::ModeClick);
+    connect(m_area->priceDifferencesOption(), &QCheckBox::clicked, this, search);
+    connect(m_area->noShowOnlyOption(), &QCheckBox::clicked, this, &TargetPane::NoShowOnlyClick);
+    connect(m_area->noOuterIdOption(), &QCheckBox::toggled, m_downloadByList, &TargetDownloadByListJob::setNoOuterId);
+    connect(m_area, &QTabWidget::currentChanged, this, &TargetPane::PageChange);
+}
+
+void TargetPane::wireFormula()
+{
+    FormulaPage* page = m_area->formulaPage();
+    connect(page, &FormulaPage::edited, this, [this, page] {
+        m_formula->changed();
+        m_area->setTabText(TargetArea::FormulaPage, FormulaEditor::caption(page->quantity(), page->price()));
+    });
+    connect(page, &FormulaPage::saveClicked, this, [this, page] { m_formula->save(page->quantity(), page->price()); });
 }
 
 void TargetPane::selectorChosen(QComboBox* selector, bool committed, int committedIndex)
@@ -189,6 +310,13 @@ void TargetPane::prepareFirstShow()
     m_area->noShowOnlyOption()->setChecked(m_ctx.store().hideNonUniqueValue() == 1);
     m_area->setCurrentIndex(TargetArea::TargetListPage);
     m_selectors->load();
+    showSavedFormula();
+}
+
+void TargetPane::showSavedFormula()
+{
+    m_area->formulaPage()->showFormulas(m_formula->GetFormula());
+    m_formula->shown();
 }
 
 QString TargetPane::keyword() const
@@ -196,14 +324,119 @@ QString TargetPane::keyword() const
     return m_area->keywordEdit()->text().trimmed();
 }
 
+Comparison::Options TargetPane::comparisonOptions(const QString& keyword) const
+{
+    Comparison::Options options;
+    options.association = m_selectors->association();
+    options.incremental = m_selectors->stockMode() == StockUpdateMode::Incremental;
+    options.mode = Comparison::ViewMode(m_area->modeGroup()->checkedId());
+    options.priceDifferencesOnly = m_area->priceDifferencesOption()->isChecked();
+    options.uniqueOnly = m_area->noShowOnlyOption()->isChecked();
+    options.ignoreCheck = m_area->ignoreCheckOption()->isChecked();
+    options.noOuterId = m_area->noOuterIdOption()->isChecked();
+    options.account = m_ctx.app().UserNick;
+    options.keyword = keyword;
+    options.quantity = m_area->formulaPage()->quantity();
+    options.price = m_area->formulaPage()->price();
+    return options;
+}
+
+void TargetPane::GetData_TB_Object(const QString& keyword)
+{
+    m_load->start(comparisonOptions(keyword));
+}
+
+void TargetPane::listLoaded(const QList<ListRow>& rows)
+{
+    m_area->targetModel()->setRows(rows);
+    showTotals();
+    m_area->updateLabel()->setText(u"目标店铺更新时间:"_s + m_ctx.store().params().GetParam(ParamNo::TargetUpdateTime));
+    emit fillEnded();
+}
+
+void TargetPane::showTotals()
+{
+    const QList<ListRow>& rows = m_area->targetModel()->rows();
+    m_area->totalsLabel()->setText(m_load->options().mode == Comparison::ViewMode::All
+                                       ? Comparison::totalsText(rows)
+                                       : Comparison::shownText(rows.size()));
+}
+
 void TargetPane::BusyCancelClick()
 {
+    // A request on its way is not aborted: its answer is still processed, and the job sends nothing more.
+    m_downloadByCode->cancel();
+    m_downloadByList->cancel();
     m_ctx.targetBusy().hide();
     GetData_TB_Object(QString());
 }
 
-void TargetPane::GetData_TB_Object(const QString& /*keyword*/)
+void TargetPane::RefreshClick()
 {
-    // The comparison fills the target list; until then only the update time is shown.
-    m_area->updateLabel()->setText(u"目标店铺更新时间:"_s + m_ctx.store().params().GetParam(ParamNo::TargetUpdateTime));
+    if (!m_ctx.targetBusy().isVisible())
+        GetData_TB_Object(QString());
+}
+
+void TargetPane::ModeClick()
+{
+    using Comparison::ViewMode;
+    const auto mode = ViewMode(m_area->modeGroup()->checkedId());
+    m_area->priceDifferencesOption()->setEnabled(mode == ViewMode::PriceList);
+    // The custom lists bring their own values: the formula page is closed to them.
+    m_area->setTabEnabled(TargetArea::FormulaPage, mode != ViewMode::PriceList && mode != ViewMode::StockList);
+    GetData_TB_Object(keyword());
+}
+
+void TargetPane::NoShowOnlyClick(bool checked)
+{
+    StoreGuard::run(m_ctx.prompt(),
+                    [&] { m_ctx.store().params().storeParam(ParamNo::HideNonUnique, checked ? u"1"_s : u"0"_s); });
+    ModeClick();
+}
+
+void TargetPane::PageChange(int page)
+{
+    // Unsaved formula edits are settled first.
+    const FormulaPage* formula = m_area->formulaPage();
+    switch (m_formula->leaving(formula->quantity(), formula->price())) {
+    case FormulaEditor::Leaving::Continue:
+        break;
+    case FormulaEditor::Leaving::SavedContinue:
+        GetData_TB_Object(keyword());
+        break;
+    case FormulaEditor::Leaving::Restore:
+        showSavedFormula();
+        GetData_TB_Object(keyword());
+        return;
+    }
+    m_otherFunctions->setEnabled(page == TargetArea::TargetListPage);
+}
+
+void TargetPane::DeleteRowsClick()
+{
+    ReportListView* view = m_area->targetView();
+    ReportListModel* model = m_area->targetModel();
+    const QList<int> rows = view->selectedRowNumbers();
+    QList<ListRow> selected;
+    for (int row : rows)
+        selected << model->row(row);
+    switch (TargetListCommands::deleteSelected(m_ctx.prompt(), m_ctx.store().db(), selected)) {
+    case TargetListCommands::DeleteOutcome::NothingSelected:
+        view->setFocus();
+        break;
+    case TargetListCommands::DeleteOutcome::Kept:
+        break;
+    case TargetListCommands::DeleteOutcome::Deleted:
+        model->removeRowsByIndex(rows);
+        m_area->totalsLabel()->setText(Comparison::shownText(model->rowCount()));
+        break;
+    }
+}
+
+void TargetPane::ClearAccountClick()
+{
+    if (!TargetListCommands::clearAccount(m_ctx.prompt(), m_ctx.store().db(), m_ctx.app().UserNick))
+        return;
+    m_area->targetModel()->clear();
+    m_area->totalsLabel()->setText(Comparison::shownText(0));
 }

@@ -1,20 +1,28 @@
 #pragma once
 
 #include "source/ListTag.h"
+#include "target/Comparison.h"
 
 #include <QWidget>
 
 class AppContext;
 class ComparisonSelectors;
+class FormulaEditor;
 class QAction;
 class QComboBox;
+class QMenu;
 class QToolBar;
 class TargetArea;
+class TargetDownloadByCodeJob;
+class TargetDownloadByListJob;
+class TargetListLoad;
+struct ListRow;
 
 // The target side of the main window: the two rows of the target toolbar (its commands and the association
 // value and stock update selectors; the account bar is put at the start of the first row by the main
-// window) and the target page control. The main window hosts the pane and puts its menu entries into the
-// "操作(&O)" menu.
+// window), the target page control with the target list, its options and popup menu, the formula page, and
+// the two target downloads. The main window hosts the pane and puts its menu entries into the "操作(&O)"
+// menu.
 class TargetPane : public QWidget
 {
     Q_OBJECT
@@ -25,6 +33,8 @@ public:
 
     TargetArea* area() const { return m_area; }
     ComparisonSelectors& selectors() const { return *m_selectors; }
+    TargetDownloadByCodeJob& downloadByCode() const { return *m_downloadByCode; }
+    TargetDownloadByListJob& downloadByList() const { return *m_downloadByList; }
     // Puts a widget at the start of the first toolbar row.
     void insertLeadingWidget(QWidget* widget);
 
@@ -38,13 +48,16 @@ public:
     // The toolbar rows and the page control (the main window's EnableControl).
     void setControlsEnabled(bool enabled);
 
-    // Before the main window is first shown: the option read from NM 200, the selectors from their
-    // settings, the target list tab in front.
+    // Before the main window is first shown: the option read from NM 200, the selectors and the formula
+    // from their settings, the target list tab in front.
     void prepareFirstShow();
     // The trimmed text of the target keyword box.
     QString keyword() const;
+    // What the controls ask the comparison for, with this keyword.
+    Comparison::Options comparisonOptions(const QString& keyword) const;
 
-    // Fills the target list for the keyword: the comparison's entry point.
+    // Fills the target list for the keyword: the comparison's entry point. Nothing happens while other work
+    // shows a busy panel.
     void GetData_TB_Object(const QString& keyword);
 
 signals:
@@ -53,22 +66,42 @@ signals:
     void shortAuthorizationRequested();
     // The association value was committed (also when the settings are read).
     void associationChanged(int index);
+    // A list load started or ended: the main window disables and enables both sides meanwhile.
+    void fillStarted();
+    void fillEnded();
 
 private:
     QAction* newAction(const QString& caption, const QString& name);
     QWidget* buildToolbar();
+    void buildListMenu();
+    void wireOptions();
+    void wireFormula();
     void selectorChosen(QComboBox* selector, bool committed, int committedIndex);
     void showAssociation(int index);
     void showStockMode(int index);
     void BusyCancelClick();
+    void RefreshClick();
+    void ModeClick();
+    void NoShowOnlyClick(bool checked);
+    void PageChange(int page);
+    void showSavedFormula();
+    void listLoaded(const QList<ListRow>& rows);
+    void DeleteRowsClick();
+    void ClearAccountClick();
+    void showTotals();
 
     AppContext& m_ctx;
     ComparisonSelectors* m_selectors;
+    FormulaEditor* m_formula;
+    TargetListLoad* m_load;
+    TargetDownloadByCodeJob* m_downloadByCode;
+    TargetDownloadByListJob* m_downloadByList;
     QToolBar* m_firstRow = nullptr;
     QWidget* m_toolbar = nullptr;
     TargetArea* m_area = nullptr;
     QComboBox* m_uniqid = nullptr;
     QComboBox* m_upgradeStock = nullptr;
+    QAction* m_otherFunctions = nullptr;
     QList<QAction*> m_shopActions;
     QAction* m_updatePrice = nullptr;
     QList<QAction*> m_menuActions;
