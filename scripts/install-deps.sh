@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6sql6-sqlite qt6-webengine-dev qt6-translations-l10n
-    libssl-dev libxkbcommon-dev
+    libssl-dev libxkbcommon-dev libsqlite3-dev
     xvfb xauth xdotool imagemagick fonts-wqy-microhei
 )
 

@@ -44,6 +44,8 @@ void TestMainLogin::testLoginAndLogout()
     QTRY_COMPARE(users->currentText(), nick);
     QVERIFY(!window.findChild<QAction*>(u"_Upload"_s)->isEnabled());
 
+    // The window opens loading its lists; commands wait for that.
+    QTRY_VERIFY(!test.ctx().isBusy());
     login->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(login->text() == u"注销登录"_s || !test.prompt().entries().isEmpty(), 60000);
     QCOMPARE(login->text(), u"注销登录"_s);
@@ -59,6 +61,8 @@ void TestMainLogin::testLoginAndLogout()
     QVERIFY(!window.findChild<QAction*>(u"_updateprice"_s)->isEnabled());
     QVERIFY(!test.ctx().debugLog().text().contains(test.ctx().app().SessionKey));
 
+    // The login reloads the lists; the log-out waits for them like a user would.
+    QTRY_VERIFY(!test.ctx().isBusy());
     test.prompt().queue(true);
     login->trigger();
     QCOMPARE(test.prompt().last().text, u"是否要注销登录?"_s);

@@ -32,6 +32,7 @@ void ChunkedFill::start(Source source, RowReader reader)
     abandon();
     m_source = std::move(source);
     m_reader = std::move(reader);
+    m_total = -1;
     m_running = true;
     if (!m_writes.isWriting())
         open();
@@ -49,14 +50,23 @@ void ChunkedFill::open()
 {
     m_rows.clear();
     try {
-        m_total = m_source.count();
+        if (m_source.count)
+            m_total = m_source.count();
         m_query = std::make_unique<QSqlQuery>(m_source.open());
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));
         return;
     }
-    m_rows.reserve(m_total);
+    if (m_total > 0)
+        m_rows.reserve(m_total);
     m_timer->start();
+}
+
+void ChunkedFill::setTotal(int total)
+{
+    m_total = total;
+    if (m_rows.capacity() < total)
+        m_rows.reserve(total);
 }
 
 void ChunkedFill::pause()
@@ -79,6 +89,21 @@ void ChunkedFill::fail(const QString& error)
     emit failed(error);
 }
 
+void ChunkedFill::shareRepeatedCells(ListRow& row) const
+{
+    // Lists come sorted, so neighbours often repeat a title, a code or a status: such a cell takes the
+    // text of the row before, and a list of a hundred thousand rows keeps far fewer copies.
+    if (m_rows.isEmpty())
+        return;
+    const QStringList& previous = m_rows.constLast().cells;
+    const qsizetype shared = std::min(previous.size(), row.cells.size());
+    for (qsizetype c = 0; c < shared; ++c) {
+        const QString& before = previous.at(c);
+        if (!before.isEmpty() && before == row.cells.at(c))
+            row.cells[c] = before;
+    }
+}
+
 void ChunkedFill::readSlice()
 {
     QElapsedTimer slice;
@@ -86,8 +111,10 @@ void ChunkedFill::readSlice()
     bool more = true;
     while (more && slice.elapsed() < SliceMs) {
         for (int i = 0; i < 256 && (more = m_query->next()); ++i) {
-            if (std::optional<ListRow> row = m_reader(*m_query))
+            if (std::optional<ListRow> row = m_reader(*m_query)) {
+                shareRepeatedCells(*row);
                 m_rows.append(std::move(*row));
+            }
         }
     }
     if (more) {

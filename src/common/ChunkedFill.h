@@ -26,7 +26,8 @@ public:
     // How to read the list. Both may throw a std::exception, which ends the fill with failed().
     struct Source
     {
-        std::function<int()> count; // the number of rows open() will return
+        // The number of rows open() will return; without it the total is unknown until setTotal().
+        std::function<int()> count;
         std::function<QSqlQuery()> open; // the executed, forward-only query
     };
     // A list row from a record; nothing for a record the list leaves out.
@@ -36,12 +37,15 @@ public:
     ~ChunkedFill() override;
 
     void start(Source source, RowReader reader);
+    // The total for a fill whose source does not count.
+    void setTotal(int total);
     // Drops a running fill without a signal.
     void abandon();
     // From start() until finished() or failed().
     bool isRunning() const { return m_running; }
 
 signals:
+    // total: -1 while unknown.
     void progress(int done, int total);
     void finished(const QList<ListRow>& rows);
     void failed(const QString& error);
@@ -49,6 +53,7 @@ signals:
 private:
     void open();
     void readSlice();
+    void shareRepeatedCells(ListRow& row) const;
     void pause();
     void resume();
     void fail(const QString& error);
@@ -59,6 +64,6 @@ private:
     RowReader m_reader;
     std::unique_ptr<QSqlQuery> m_query;
     QList<ListRow> m_rows;
-    int m_total = 0;
+    int m_total = -1;
     bool m_running = false;
 };

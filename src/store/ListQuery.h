@@ -15,4 +15,6 @@ struct ListQuery
 
     // How a ChunkedFill reads the list from the store; failures reach it as SqlUtil::SqlError.
     ChunkedFill::Source fillSource(const QSqlDatabase& db) const;
+    // The same without the count, for a caller that counts elsewhere and hands the fill its total.
+    ChunkedFill::Source uncountedFillSource(const QSqlDatabase& db) const;
 };

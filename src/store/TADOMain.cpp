@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <atomic>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +18,18 @@ QString nextConnectionName()
 {
     static std::atomic<int> counter{0};
     return u"vornik-store-"_s + QString::number(++counter);
+}
+
+// SQLite keeps memory statistics behind one lock for the whole process, which every allocation of every
+// connection takes: with a second connection reading beside the first, both would run at half speed.
+// The setting only takes before the library's first use; later it is refused, which changes nothing.
+void turnOffMemoryStatistics()
+{
+    static const bool once = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    Q_UNUSED(once);
 }
 
 constexpr QFileDevice::Permissions OwnerOnlyFolder
@@ -79,6 +92,7 @@ QString TADOMain::openConnection(const QString& storeFile)
         if (!error.isEmpty())
             return error;
     }
+    turnOffMemoryStatistics();
     m_connectionName = nextConnectionName();
     m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
     if (!m_db.isValid())

@@ -104,6 +104,19 @@ Condition modeCondition(const Options& options, const SourceSide& side)
     return {};
 }
 
+// Where a UniqueFilter::ByCaller query has the pair's source key value.
+constexpr int PairKeyColumn = 18;
+
+// A key value as the NOCASE collation compares it: only ASCII letters fold.
+QString foldedKey(QString key)
+{
+    for (QChar& c : key) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return key;
+}
+
 QString textOf(const QVariant& value)
 {
     return value.toString();
@@ -116,15 +129,16 @@ bool checksAssociation(const Options& options)
     return options.mode != ViewMode::PriceList && !options.ignoreCheck && !options.uniqueOnly;
 }
 
+QString nonUniqueGroupsSql(const Options& options)
+{
+    const QString groups = options.noOuterId ? keyOf(options, u"a"_s) : u"a.outer_id, "_s + keyOf(options, u"a"_s);
+    return u"SELECT COUNT(*) FROM (SELECT 1 FROM TB_Object a WHERE "_s + accountCondition(options).sql + u" GROUP BY "_s
+        + groups + u" HAVING COUNT(*) > 1)"_s;
+}
+
 int nonUniqueGroups(const QSqlDatabase& db, const Options& options)
 {
-    const Condition account = accountCondition(options);
-    const QString groups = options.noOuterId ? keyOf(options, u"a"_s) : u"a.outer_id, "_s + keyOf(options, u"a"_s);
-    return SqlUtil::scalar(db,
-                           u"SELECT COUNT(*) FROM (SELECT 1 FROM TB_Object a WHERE "_s + account.sql + u" GROUP BY "_s
-                               + groups + u" HAVING COUNT(*) > 1)"_s,
-                           account.values)
-        .toInt();
+    return SqlUtil::scalar(db, nonUniqueGroupsSql(options), accountCondition(options).values).toInt();
 }
 
 QString nonUniqueWarning()
@@ -150,7 +164,30 @@ void fillUniqueKeys(const QSqlDatabase& db, const Options& options)
     });
 }
 
-ListQuery query(const Options& options)
+bool filtersUnique(const Options& options)
+{
+    return options.uniqueOnly && options.mode != ViewMode::PriceList;
+}
+
+UniqueKeys UniqueKeys::read(const QSqlDatabase& db)
+{
+    UniqueKeys keys;
+    for (auto [table, set] :
+         {std::pair{u"TB_Object_Tmp"_s, &keys.m_target}, std::pair{u"TB_Source_Tmp"_s, &keys.m_source}}) {
+        QSqlQuery q = SqlUtil::exec(db, u"SELECT PKValue FROM "_s + table, {}, true);
+        while (q.next())
+            set->insert(foldedKey(q.value(0).toString()));
+    }
+    return keys;
+}
+
+bool UniqueKeys::passes(const QString& key) const
+{
+    const QString folded = foldedKey(key);
+    return m_target.contains(folded) && m_source.contains(folded);
+}
+
+ListQuery query(const Options& options, UniqueFilter filter)
 {
     const SourceSide side = sourceSide(options);
     QStringList conditions;
@@ -162,7 +199,7 @@ ListQuery query(const Options& options)
         values << condition.values;
     };
     add(accountCondition(options));
-    if (options.uniqueOnly && options.mode != ViewMode::PriceList) {
+    if (filtersUnique(options) && filter == UniqueFilter::InStore) {
         const QString sourceKey = keyOf(options, u"b"_s);
         add({sourceKey + u" IN (SELECT PKValue FROM TB_Object_Tmp) AND "_s + sourceKey
                  + u" IN (SELECT PKValue FROM TB_Source_Tmp)"_s,
@@ -185,9 +222,15 @@ ListQuery query(const Options& options)
         + side.price
         + u", a.outer_id_sku, a.num_iid, a.sku_id, a.approve_status, a.sku_properties, a.oldcode, a.Uniqid, "
           u"a.bCheck, a.is_fenxiao"_s
+        + (filtersUnique(options) && filter == UniqueFilter::ByCaller ? u", "_s + keyOf(options, u"b"_s) : QString())
         + from + u" ORDER BY a.outer_id, a.color, a.sku, a.Uniqid, b.Uniqid"_s;
     query.values = values;
     return query;
+}
+
+QString pairKeyOf(const QSqlQuery& record)
+{
+    return record.value(PairKeyColumn).toString();
 }
 
 std::optional<ListRow> rowFrom(const QSqlQuery& r, const Options& options)

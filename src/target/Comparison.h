@@ -4,6 +4,7 @@
 #include "store/ListQuery.h"
 #include "target/Formula.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -49,6 +50,8 @@ bool checksAssociation(const Options& options);
 // Groups of target rows of the account that share a main merchant code and key value (the key alone with
 // noOuterId) and have more than one row. Throws SqlUtil::SqlError.
 int nonUniqueGroups(const QSqlDatabase& db, const Options& options);
+// Its statement; it takes the account names as its values.
+QString nonUniqueGroupsSql(const Options& options);
 // More groups than this stop the load with nonUniqueWarning().
 inline constexpr int AllowedNonUniqueGroups = 10;
 QString nonUniqueWarning();
@@ -56,9 +59,33 @@ QString nonUniqueWarning();
 // The uniqueness filter's scratch tables: the key values that occur exactly once on each side. A store
 // write; throws SqlUtil::SqlError.
 void fillUniqueKeys(const QSqlDatabase& db, const Options& options);
+// Whether the uniqueness filter drops pairs (it has no effect on the price list).
+bool filtersUnique(const Options& options);
+
+// The key values of the scratch tables, compared as the store compares them (ASCII letters without case).
+class UniqueKeys
+{
+public:
+    // Reads the tables fillUniqueKeys filled. Throws SqlUtil::SqlError.
+    static UniqueKeys read(const QSqlDatabase& db);
+    // Whether a pair with this source key value passes the filter.
+    bool passes(const QString& key) const;
+
+private:
+    QSet<QString> m_target;
+    QSet<QString> m_source;
+};
+
+// Who applies the uniqueness filter to the query's pairs.
+enum class UniqueFilter {
+    InStore, // the query's conditions, on the filled scratch tables
+    ByCaller, // the caller, with UniqueKeys and pairKeyOf(); the query reads every pair
+};
 
 // The pairs the options ask for, in list order.
-ListQuery query(const Options& options);
+ListQuery query(const Options& options, UniqueFilter filter = UniqueFilter::InStore);
+// The source key value of a record of a UniqueFilter::ByCaller query.
+QString pairKeyOf(const QSqlQuery& record);
 // One list row from a record of the query, with the formula applied; nothing for a pair the mode leaves
 // out.
 std::optional<ListRow> rowFrom(const QSqlQuery& record, const Options& options);

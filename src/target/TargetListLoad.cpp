@@ -3,8 +3,9 @@
 #include "common/AppContext.h"
 #include "common/ChunkedFill.h"
 #include "common/Prompt.h"
+#include "common/StoreWrites.h"
+#include "store/BackgroundReads.h"
 #include "store/SqlUtil.h"
-#include "store/StoreGuard.h"
 #include "store/TADOMain.h"
 
 using namespace Qt::StringLiterals;
@@ -18,62 +19,161 @@ TargetListLoad::TargetListLoad(AppContext& ctx, QObject* parent)
     , m_ctx(ctx)
     , m_fill(new ChunkedFill(ctx.timing(), ctx.storeWrites(), this))
 {
-    connect(m_fill, &ChunkedFill::progress, this, [this](int done, int total) {
-        m_ctx.targetBusy().setProgressCaption(Loading + u'(' + QString::number(done) + u'/' + QString::number(total)
-                                              + u')');
+    connect(m_fill, &ChunkedFill::progress, this, [this](int done, int) {
+        m_done = done;
+        showProgress();
     });
-    connect(m_fill, &ChunkedFill::finished, this, &TargetListLoad::end);
-    connect(m_fill, &ChunkedFill::failed, this, [this](const QString& error) {
-        end({});
-        m_ctx.prompt().error(error);
+    connect(m_fill, &ChunkedFill::finished, this, [this](const QList<ListRow>& rows) {
+        m_rows = rows;
+        endWhenComplete();
+    });
+    connect(m_fill, &ChunkedFill::failed, this, &TargetListLoad::fail);
+    // Rows written while a load runs: the load starts over, so that nothing it shows predates the write.
+    connect(&ctx.storeWrites(), &StoreWrites::writeFinished, this, [this] {
+        if (m_running)
+            start(m_options);
     });
 }
 
-bool TargetListLoad::isRunning() const
-{
-    return m_fill->isRunning();
-}
+TargetListLoad::~TargetListLoad() = default;
 
 bool TargetListLoad::start(const Comparison::Options& options)
 {
     if (m_ctx.isBusy() && !isRunning())
         return false;
     m_options = options;
-    // The newest load wins, also when it ends before reading anything.
-    m_fill->abandon();
+    m_running = true;
+    m_rows.reset();
+    m_done = 0;
     BusyPanel& busy = m_ctx.targetBusy();
     busy.setCancelVisible(false);
     emit started();
-    const QSqlDatabase db = m_ctx.store().db();
 
-    if (Comparison::checksAssociation(options)) {
-        busy.show(Loading + u"(检查关联值)"_s);
-        int groups = 0;
-        if (!StoreGuard::run(m_ctx.prompt(), [&] { groups = Comparison::nonUniqueGroups(db, options); })) {
-            end({});
-            return true;
+    m_steps.clear();
+    if (Comparison::checksAssociation(options))
+        m_steps << Step::Check;
+    m_steps << Step::Count;
+    if (options.uniqueOnly)
+        m_steps << Step::UniqueKeys;
+    startBeside();
+    busy.show(Loading);
+    showProgress();
+
+    const auto filter
+        = Comparison::filtersUnique(options) ? Comparison::UniqueFilter::ByCaller : Comparison::UniqueFilter::InStore;
+    m_fill->start(Comparison::query(options, filter).uncountedFillSource(m_ctx.store().db()),
+                  [options, filter](const QSqlQuery& record) {
+                      std::optional<ListRow> row = Comparison::rowFrom(record, options);
+                      // The pair's key rides along as an extra cell until the filter is applied.
+                      if (row && filter == Comparison::UniqueFilter::ByCaller)
+                          row->cells << Comparison::pairKeyOf(record);
+                      return row;
+                  });
+    return true;
+}
+
+void TargetListLoad::startBeside()
+{
+    if (!m_beside) {
+        m_beside = new BackgroundReads(m_ctx.store().db(), this);
+        connect(m_beside, &BackgroundReads::delivered, this, &TargetListLoad::besideDelivered);
+        connect(m_beside, &BackgroundReads::failed, this, [this](int, const QString& error) { fail(error); });
+    }
+    m_groups.reset();
+    m_uniqueKeys.reset();
+    m_total = -1;
+    QList<BackgroundReads::Step> steps;
+    const Comparison::Options options = m_options;
+    for (Step step : std::as_const(m_steps)) {
+        switch (step) {
+        case Step::Check:
+            steps << [options](const QSqlDatabase& db) { return QVariant(Comparison::nonUniqueGroups(db, options)); };
+            break;
+        case Step::Count:
+            steps << [options](const QSqlDatabase& db) {
+                // What the fill reads: with the uniqueness filter left to this load, every pair.
+                const ListQuery query = Comparison::query(options, Comparison::UniqueFilter::ByCaller);
+                return SqlUtil::scalar(db, query.countSql, query.values);
+            };
+            break;
+        case Step::UniqueKeys:
+            steps << [options](const QSqlDatabase& db) {
+                Comparison::fillUniqueKeys(db, options);
+                return QVariant::fromValue(Comparison::UniqueKeys::read(db));
+            };
+            break;
         }
-        if (groups > Comparison::AllowedNonUniqueGroups) {
+    }
+    m_beside->run(steps);
+}
+
+void TargetListLoad::besideDelivered(int index, const QVariant& value)
+{
+    switch (m_steps.value(index)) {
+    case Step::Check:
+        m_groups = value.toInt();
+        if (*m_groups > Comparison::AllowedNonUniqueGroups) {
+            // No row of this load may show.
+            m_fill->abandon();
             end({});
             m_ctx.prompt().warning(Comparison::nonUniqueWarning());
-            return true;
+            return;
         }
+        break;
+    case Step::Count:
+        m_total = value.toInt();
+        m_fill->setTotal(m_total);
+        break;
+    case Step::UniqueKeys:
+        m_uniqueKeys = value.value<Comparison::UniqueKeys>();
+        break;
     }
-    if (options.uniqueOnly) {
-        StoreWrites::Scope writing(m_ctx.storeWrites());
-        if (!StoreGuard::run(m_ctx.prompt(), [&] { Comparison::fillUniqueKeys(db, options); })) {
-            end({});
-            return true;
+    showProgress();
+    endWhenComplete();
+}
+
+void TargetListLoad::showProgress()
+{
+    if (!m_running)
+        return;
+    QString caption = Loading;
+    if (m_steps.contains(Step::Check) && !m_groups)
+        caption += u"(检查关联值)"_s;
+    else if (m_total >= 0)
+        caption += u'(' + QString::number(m_done) + u'/' + QString::number(m_total) + u')';
+    m_ctx.targetBusy().setProgressCaption(caption);
+}
+
+void TargetListLoad::fail(const QString& error)
+{
+    m_fill->abandon();
+    end({});
+    m_ctx.prompt().error(error);
+}
+
+void TargetListLoad::endWhenComplete()
+{
+    if (!m_running || !m_rows || m_beside->isRunning())
+        return;
+    QList<ListRow> rows = std::move(*m_rows);
+    m_rows.reset();
+    if (Comparison::filtersUnique(m_options)) {
+        QList<ListRow> kept;
+        kept.reserve(rows.size());
+        for (ListRow& row : rows) {
+            const QString key = row.cells.takeLast();
+            if (m_uniqueKeys->passes(key))
+                kept.append(std::move(row));
         }
+        rows = std::move(kept);
     }
-    busy.show(Loading);
-    m_fill->start(Comparison::query(options).fillSource(db),
-                  [options](const QSqlQuery& record) { return Comparison::rowFrom(record, options); });
-    return true;
+    end(rows);
 }
 
 void TargetListLoad::end(const QList<ListRow>& rows)
 {
+    m_running = false;
+    m_beside->drop();
     BusyPanel& busy = m_ctx.targetBusy();
     busy.hide();
     busy.setCancelVisible(true);

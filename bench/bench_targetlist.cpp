@@ -1,0 +1,218 @@
+// Loading the target list (the comparison) against a bare read of the same join.
+// "Bare": the join of the load, run through a forward-only QSqlQuery, every column read as text.
+// "Load": the program's load (association value check or uniqueness tables, the counted, chunked read
+// through the event loop, the formula, list rows), as the target pane starts it.
+// Target: the load at most 1.5x the bare read, for 50,000 target x 50,000 source rows with association
+// value 0 in "显示所有", in "仅显示有库存差异的宝贝" and with the uniqueness filter on. Then the resident memory
+// with 100,000 target rows listed in the list view (target: under 150 MB), and the query plans of the join
+// and of the uniqueness count for association values 0, 3 and 6.
+
+#include "BenchStore.h"
+#include "common/AppContext.h"
+#include "common/Clock.h"
+#include "common/ReportListModel.h"
+#include "common/Timing.h"
+#include "store/SqlUtil.h"
+#include "store/StoreTransaction.h"
+#include "target/Comparison.h"
+#include "target/TargetColumns.h"
+#include "target/TargetListLoad.h"
+#include "widgets/ListIcons.h"
+#include "widgets/ReportListView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <malloc.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int Runs = 9;
+const QString Account = u"LeafShop小店"_s;
+
+// Rows of one item: 30 SKUs, 6 colours x 5 sizes, so that every key occurs once on each side.
+void fill(const QSqlDatabase& db, int rows)
+{
+    StoreTransaction::run(db, [&] {
+        SqlUtil::exec(db, u"DELETE FROM TB_Object"_s);
+        SqlUtil::exec(db, u"DELETE FROM TB_Source"_s);
+        PreparedStatement target(db,
+                                 u"INSERT INTO TB_Object (UserID, title, outer_id, color, sku, outer_id_sku, num, "
+                                 u"price, num_iid, sku_id, approve_status, sku_properties, oldcode, is_fenxiao) "
+                                 u"VALUES (?, ?, ?, ?, ?, ?, ?, 99.5, ?, ?, 'onsale', '1:2;3:4', ?, 0)"_s);
+        PreparedStatement source(db,
+                                 u"INSERT INTO TB_Source (title, outer_id, color, sku, outer_id_sku, num, price, "
+                                 u"num_iid, sku_id, approve_status, nick, oldcode) "
+                                 u"VALUES (?, ?, ?, ?, ?, ?, 89.9, ?, ?, 'onsale', '青竹小铺', ?)"_s);
+        for (int i = 0; i < rows; ++i) {
+            const QString title = u"测试宝贝 连衣裙 第%1款"_s.arg(i / 30);
+            const QString code = u"K%1"_s.arg(i / 30);
+            const QString color = u"颜色%1"_s.arg(i % 6);
+            const QString size = u"尺码:%1码"_s.arg((i % 30) / 6);
+            const QString skuCode = u"K%1-%2"_s.arg(i / 30).arg(i % 30);
+            const QString oldcode = u"H%1"_s.arg(i / 30);
+            // Every other row differs in quantity.
+            target.run({Account, title, code, color, size, skuCode, i % 50, QString::number(5300000000 + i / 30),
+                        QString::number(800000 + i), oldcode});
+            source.run({title, code, color, size, skuCode, i % 2 == 0 ? i % 50 : i % 50 + 1,
+                        QString::number(5200000000 + i / 30), QString::number(900000 + i), oldcode});
+        }
+    });
+}
+
+double bareReadMs(const QSqlDatabase& db, const ListQuery& query, int* rows)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QSqlQuery q = SqlUtil::exec(db, query.sql, query.values, true);
+    const int columns = q.record().count();
+    int read = 0;
+    qint64 characters = 0;
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            characters += q.value(c).toString().size();
+        ++read;
+    }
+    *rows = read;
+    return characters > 0 ? timer.nsecsElapsed() / 1e6 : -1.0;
+}
+
+QList<ListRow> load(TargetListLoad& loader, const Comparison::Options& options, double* ms)
+{
+    QList<ListRow> rows;
+    QEventLoop loop;
+    const auto connection = QObject::connect(&loader, &TargetListLoad::finished, &loop, [&](const QList<ListRow>& r) {
+        rows = r;
+        loop.quit();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    loader.start(options);
+    loop.exec();
+    *ms = timer.nsecsElapsed() / 1e6;
+    QObject::disconnect(connection);
+    return rows;
+}
+
+long residentKb()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+void printPlan(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery plan = SqlUtil::exec(db, u"EXPLAIN QUERY PLAN "_s + sql, values);
+    while (plan.next())
+        std::printf("    %s\n", qPrintable(plan.value(3).toString()));
+}
+} // namespace
+
+// The load against the bare read, and the query plans. True when the ratios are met.
+bool measureSpeed(const QSqlDatabase& db, TargetListLoad& loader)
+{
+    fill(db, 50000);
+    struct Case
+    {
+        const char* name;
+        Comparison::ViewMode mode;
+        bool uniqueOnly;
+    };
+    bool met = true;
+    for (const Case& c : {Case{"显示所有", Comparison::ViewMode::All, false},
+                          Case{"仅显示有库存差异的宝贝", Comparison::ViewMode::StockDifferences, false},
+                          Case{"显示所有 + 不显示不是唯一关联值的宝贝", Comparison::ViewMode::All, true}}) {
+        Comparison::Options options;
+        options.account = Account;
+        options.mode = c.mode;
+        options.uniqueOnly = c.uniqueOnly;
+        // The bare read filters in the store, on the scratch tables the load fills.
+        if (c.uniqueOnly) {
+            Comparison::fillUniqueKeys(db, options);
+        }
+        int bareRows = 0;
+        const double bareMs = medianMs(Runs, [&] { return bareReadMs(db, Comparison::query(options), &bareRows); });
+        int shown = 0;
+        const double loadMs = medianMs(Runs, [&] {
+            double ms = 0;
+            shown = static_cast<int>(load(loader, options, &ms).size());
+            return ms;
+        });
+        const double ratio = loadMs / bareMs;
+        met = met && ratio <= 1.5;
+        std::printf("%s: bare join read %d rows %.1f ms, load %d rows %.1f ms, ratio %.2f (target <= 1.50) %s\n",
+                    c.name, bareRows, bareMs, shown, loadMs, ratio, ratio <= 1.5 ? "met" : "NOT MET");
+    }
+
+    std::printf("\nquery plans (association value: join; uniqueness count)\n");
+    for (int association : {0, 3, 6}) {
+        Comparison::Options options;
+        options.account = Account;
+        options.association = association;
+        options.mode = Comparison::ViewMode::All;
+        const ListQuery query = Comparison::query(options);
+        std::printf("  %d join:\n", association);
+        printPlan(db, query.sql, query.values);
+        std::printf("  %d uniqueness count:\n", association);
+        printPlan(db, Comparison::nonUniqueGroupsSql(options), {Account});
+    }
+    return met;
+}
+
+// The resident memory with 100,000 target rows listed. True when under the limit.
+bool measureMemory(const QSqlDatabase& db, TargetListLoad& loader)
+{
+    fill(db, 100000);
+    // What the setup freed is not the program's.
+    malloc_trim(0);
+    const long before = residentKb();
+    ReportListModel model(TargetColumns::targetList(), {true, true});
+    ReportListView view(&model, u"bench"_s, nullptr, ListIcons::fenxiao());
+    view.resize(1200, 400);
+    view.show();
+    Comparison::Options all;
+    all.account = Account;
+    all.mode = Comparison::ViewMode::All;
+    double ms = 0;
+    model.setRows(load(loader, all, &ms));
+    QCoreApplication::processEvents();
+    const long after = residentKb();
+    std::printf("\n%d target rows listed in %.1f ms; resident memory %.1f MB (%.1f MB before the load), "
+                "target < 150 MB: %s\n",
+                model.rowCount(), ms, after / 1024.0, before / 1024.0, after < 150 * 1024 ? "met" : "NOT MET");
+    return after < 150 * 1024;
+}
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The memory is measured in a process of its own, which has done nothing else.
+    const bool memoryOnly = app.arguments().contains(u"--memory"_s);
+    BenchStore bench;
+    if (!bench.open())
+        return 1;
+    const Timing timing;
+    const SystemClock clock;
+    AppContext ctx(bench.prompt, timing, clock, Endpoints::builtIn(), AppPaths(), bench.store);
+    TargetListLoad loader(ctx);
+    if (memoryOnly)
+        return measureMemory(bench.store.db(), loader) ? 0 : 2;
+
+    const bool fast = measureSpeed(bench.store.db(), loader);
+    std::fflush(stdout);
+    const int memory = QProcess::execute(app.applicationFilePath(), {u"--memory"_s});
+    return fast && memory == 0 ? 0 : 2;
+}
