@@ -2,6 +2,7 @@
 #include "common/StoreWrites.h"
 #include "common/Timing.h"
 #include "source/SourceList.h"
+#include "store/RowDeletion.h"
 #include "store/SqlUtil.h"
 #include "store/StoreTransaction.h"
 #include "store/TADOMain.h"
@@ -138,7 +139,7 @@ void TestSourceList::testDeleteRows()
         SqlUtil::scalar(m_store->db(), u"SELECT Uniqid FROM TB_Source WHERE outer_id = 'A01'"_s).toLongLong(),
         SqlUtil::scalar(m_store->db(), u"SELECT Uniqid FROM TB_Source WHERE outer_id = 'C03'"_s).toLongLong(),
     };
-    SourceList::deleteRows(m_store->db(), keys);
+    RowDeletion::deleteRows(m_store->db(), RowDeletion::Table::Source, keys);
     QCOMPARE(titles(SourceList::All, 0, QString()), (QStringList{u"无编码裤子"_s, u"小写衬衫"_s}));
     SourceList::clearAll(m_store->db());
     QVERIFY(titles(SourceList::All, 0, QString()).isEmpty());

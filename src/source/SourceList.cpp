@@ -5,9 +5,6 @@
 #include "store/SqlUtil.h"
 #include "store/StoreGuard.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
 using namespace Qt::StringLiterals;
 
 namespace SourceList {
@@ -71,36 +68,9 @@ ListRow rowFrom(const QSqlQuery& r)
     return row;
 }
 
-void deleteRows(const QSqlDatabase& db, const QList<qint64>& keys)
-{
-    QJsonArray array;
-    for (qint64 key : keys)
-        array.append(key);
-    SqlUtil::exec(db, u"DELETE FROM TB_Source WHERE Uniqid IN (SELECT value FROM json_each(?))"_s,
-                  {QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact))});
-}
-
 void clearAll(const QSqlDatabase& db)
 {
     SqlUtil::exec(db, u"DELETE FROM TB_Source"_s);
-}
-
-DeleteOutcome deleteSelected(Prompt& prompt, const QSqlDatabase& db, const QList<ListRow>& selected)
-{
-    if (selected.isEmpty()) {
-        prompt.warning(u"请选择要删除的项"_s);
-        return DeleteOutcome::NothingSelected;
-    }
-    const ListRow& first = selected.first();
-    const QString question = selected.size() == 1
-        ? QString(u"是否要删除:"_s + first.cells.value(1) + u'.' + first.cells.value(0))
-        : QString(u"是否要删除选中的 "_s + QString::number(selected.size()) + u" 条记录"_s);
-    if (!prompt.ask(question))
-        return DeleteOutcome::Kept;
-    QList<qint64> keys;
-    for (const ListRow& row : selected)
-        keys << row.key;
-    return StoreGuard::run(prompt, [&] { deleteRows(db, keys); }) ? DeleteOutcome::Deleted : DeleteOutcome::Kept;
 }
 
 bool clearAllAsked(Prompt& prompt, const QSqlDatabase& db)

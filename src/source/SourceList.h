@@ -22,6 +22,8 @@ using Query = ListQuery;
 // whose association key (for the given association index) no target row of any account has.
 Query buildQuery(Filter filter, int associationIndex, const QString& keyword);
 
+// Cells of a list row that commands read.
+enum Cell { TitleCell = 0, CodeCell = 1 };
 // One list row from a record of the query: the column texts, the row key, the check mark and the
 // distribution image.
 ListRow rowFrom(const QSqlQuery& record);
@@ -29,13 +31,8 @@ ListRow rowFrom(const QSqlQuery& record);
 // "销售中" for an item on sale, "已下架" otherwise.
 QString statusText(const QString& approveStatus);
 
-// Deletes the rows with these keys in one statement; throws SqlUtil::SqlError.
-void deleteRows(const QSqlDatabase& db, const QList<qint64>& keys);
 void clearAll(const QSqlDatabase& db);
 
-// "删除选中项" on the selected rows (in list order): asks, then deletes their store rows.
-enum class DeleteOutcome { NothingSelected, Kept, Deleted };
-DeleteOutcome deleteSelected(Prompt& prompt, const QSqlDatabase& db, const QList<ListRow>& selected);
 // "清空源店铺所有已下载的数据": asks, deletes every source row and reports; true when they are gone.
 bool clearAllAsked(Prompt& prompt, const QSqlDatabase& db);
 

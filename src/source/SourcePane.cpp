@@ -8,6 +8,7 @@
 #include "source/SourceDownloadJob.h"
 #include "source/SourceList.h"
 #include "source/SourceTotals.h"
+#include "store/RowDeletion.h"
 #include "store/StoreGuard.h"
 #include "store/TADOMain.h"
 #include "widgets/ReportListView.h"
@@ -251,18 +252,16 @@ void SourcePane::DeleteSourceRowsClick()
 {
     ReportListView* view = m_area->sourceView();
     ReportListModel* model = m_area->sourceModel();
-    const QList<int> rows = view->selectedRowNumbers();
-    QList<ListRow> selected;
-    for (int row : rows)
-        selected << model->row(row);
-    switch (SourceList::deleteSelected(m_ctx.prompt(), m_ctx.store().db(), selected)) {
-    case SourceList::DeleteOutcome::NothingSelected:
+    using RowDeletion::Outcome;
+    switch (RowDeletion::deleteAsked(m_ctx.prompt(), m_ctx.store().db(), RowDeletion::Table::Source,
+                                     {SourceList::CodeCell, SourceList::TitleCell}, *model,
+                                     view->selectedRowNumbers())) {
+    case Outcome::NothingSelected:
         view->setFocus();
         break;
-    case SourceList::DeleteOutcome::Kept:
+    case Outcome::Kept:
         break;
-    case SourceList::DeleteOutcome::Deleted:
-        model->removeRowsByIndex(rows);
+    case Outcome::Deleted:
         setTotalsText(u" 当前显示共 "_s + QString::number(model->rowCount()) + u" 项"_s);
         break;
     }

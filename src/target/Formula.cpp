@@ -48,19 +48,27 @@ const QString QuantityDescription = u"源数量启用;乘数;加数;取整;抹�
 const QString PriceDefault = u"0;1;0;1;0;0"_s;
 const QString PriceDescription = u"源价格启用;乘数;加数;无;取整;抹零"_s;
 
+// addend + value * multiplier in extended precision; nothing when a number does not read.
+std::optional<long double> affine(const QString& value, const QString& multiplier, const QString& addend)
+{
+    const std::optional<long double> v = extended(value);
+    const std::optional<long double> m = extended(multiplier);
+    const std::optional<long double> a = extended(addend);
+    if (!v || !m || !a)
+        return std::nullopt;
+    return *a + *v * *m;
+}
+
 } // namespace
 
 QString QuantityFormula::apply(const QString& quantity) const
 {
     if (!on)
         return quantity;
-    const std::optional<long double> n = extended(quantity);
-    const std::optional<long double> m = extended(multiplier);
-    const std::optional<long double> a = extended(addend);
-    if (!n || !m || !a)
+    const std::optional<long double> v = affine(quantity, multiplier, addend);
+    if (!v)
         return quantity;
-    const long double v = *a + *n * *m;
-    long double whole = cut ? std::trunc(v) : halfEven(v);
+    long double whole = cut ? std::trunc(*v) : halfEven(*v);
     if (whole < 0)
         whole = 0;
     return QString::number(static_cast<qlonglong>(whole));
@@ -75,12 +83,10 @@ QString PriceFormula::apply(const QString& price) const
 {
     if (!on)
         return price;
-    const std::optional<long double> p = extended(price);
-    const std::optional<long double> m = extended(multiplier);
-    const std::optional<long double> a = extended(addend);
-    if (!p || !m || !a)
+    const std::optional<long double> computed = affine(price, multiplier, addend);
+    if (!computed)
         return price;
-    double v = static_cast<double>(*a + *p * *m);
+    double v = static_cast<double>(*computed);
     switch (rounding) {
     case Rounding::Cents:
         v = halfEven(v * 100.0) / 100.0;

@@ -4,6 +4,7 @@
 #include "common/Prompt.h"
 #include "common/ReportListModel.h"
 #include "source/AssociationValue.h"
+#include "store/RowDeletion.h"
 #include "store/StoreGuard.h"
 #include "store/TADOMain.h"
 #include "target/ComparisonSelectors.h"
@@ -13,6 +14,7 @@
 #include "target/TargetDownloadJobs.h"
 #include "target/TargetListCommands.h"
 #include "target/TargetListLoad.h"
+#include "target/TargetRow.h"
 #include "widgets/ReportListView.h"
 #include "widgets/WidgetUtil.h"
 
@@ -145,20 +147,20 @@ QWidget* TargetPane::buildToolbar()
     auto* second = named(new QWidget(panel), u"_TargetToolbar2"_s);
     auto* row = new QHBoxLayout(second);
     row->setContentsMargins(6, 2, 6, 2);
-    auto* uniqidLabel = named(new QLabel(u"关联值:"_s, second), u"_UniqidLabel"_s);
-    uniqidLabel->setToolTip(AssociationHint);
-    row->addWidget(uniqidLabel);
-    m_uniqid = named(new QComboBox(second), u"_Uniqid"_s);
-    m_uniqid->addItems(AssociationValue::captions());
-    m_uniqid->setToolTip(AssociationHint);
-    row->addWidget(m_uniqid);
-    auto* stockLabel = named(new QLabel(u"库存更新:"_s, second), u"_UpgradeStockLabel"_s);
-    stockLabel->setToolTip(StockModeHint);
-    row->addWidget(stockLabel);
-    m_upgradeStock = named(new QComboBox(second), u"_UpgradeStock"_s);
-    m_upgradeStock->addItems(StockUpdateMode::captions());
-    m_upgradeStock->setToolTip(StockModeHint);
-    row->addWidget(m_upgradeStock);
+    // A selector with its label; both show the hint.
+    const auto addSelector
+        = [&](const QString& label, const QString& name, const QStringList& items, const QString& hint) {
+              auto* caption = named(new QLabel(label, second), name + u"Label"_s);
+              caption->setToolTip(hint);
+              row->addWidget(caption);
+              auto* box = named(new QComboBox(second), name);
+              box->addItems(items);
+              box->setToolTip(hint);
+              row->addWidget(box);
+              return box;
+          };
+    m_uniqid = addSelector(u"关联值:"_s, u"_Uniqid"_s, AssociationValue::captions(), AssociationHint);
+    m_upgradeStock = addSelector(u"库存更新:"_s, u"_UpgradeStock"_s, StockUpdateMode::captions(), StockModeHint);
     row->addStretch(1);
     rows->addWidget(second);
 
@@ -416,18 +418,15 @@ void TargetPane::DeleteRowsClick()
 {
     ReportListView* view = m_area->targetView();
     ReportListModel* model = m_area->targetModel();
-    const QList<int> rows = view->selectedRowNumbers();
-    QList<ListRow> selected;
-    for (int row : rows)
-        selected << model->row(row);
-    switch (TargetListCommands::deleteSelected(m_ctx.prompt(), m_ctx.store().db(), selected)) {
-    case TargetListCommands::DeleteOutcome::NothingSelected:
+    using RowDeletion::Outcome;
+    switch (RowDeletion::deleteAsked(m_ctx.prompt(), m_ctx.store().db(), RowDeletion::Table::Target,
+                                     {TargetRow::Title, TargetRow::Account}, *model, view->selectedRowNumbers())) {
+    case Outcome::NothingSelected:
         view->setFocus();
         break;
-    case TargetListCommands::DeleteOutcome::Kept:
+    case Outcome::Kept:
         break;
-    case TargetListCommands::DeleteOutcome::Deleted:
-        model->removeRowsByIndex(rows);
+    case Outcome::Deleted:
         m_area->totalsLabel()->setText(Comparison::shownText(model->rowCount()));
         break;
     }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/ReportListModel.h"
+
+#include <QList>
+#include <QSqlDatabase>
+
+class Prompt;
+
+// "删除选中项" of the source and target lists: the rows go by their Uniqid, all in one statement.
+namespace RowDeletion {
+
+enum class Table {
+    Source, // TB_Source
+    Target, // TB_Object
+};
+
+// Deletes the rows of these keys. Throws SqlUtil::SqlError.
+void deleteRows(const QSqlDatabase& db, Table table, const QList<qint64>& keys);
+
+// The two cells, joined by ".", that name a single row in the question.
+struct Cells
+{
+    int first;
+    int second;
+};
+
+enum class Outcome { NothingSelected, Kept, Deleted };
+// Asks about the selected rows of the list (row numbers in list order), by name for one row and by count
+// for more, then deletes them from the store and the list; a store failure is shown and keeps them.
+Outcome deleteAsked(Prompt& prompt, const QSqlDatabase& db, Table table, Cells cells, ReportListModel& list,
+                    const QList<int>& selected);
+
+} // namespace RowDeletion
