@@ -2,16 +2,19 @@
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryFile>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using fakemarket::Catalogue;
 using fakemarket::FakeMarket;
 using fakemarket::Fault;
 using fakemarket::LoggedRequest;
@@ -82,6 +85,18 @@ Params customParams(const QString& session, const QString& outerId, const QStrin
     return params;
 }
 
+// A signed call of a method that works on the session's shop, with the method's own parameters.
+Params shopParams(const QString& method, const QString& session, const Params& own)
+{
+    Params params{
+        {u"method"_s, method},   {u"app_key"_s, u"12345678"_s}, {u"timestamp"_s, u"2024-05-01 10:00:00"_s},
+        {u"v"_s, u"2.0"_s},      {u"format"_s, u"xml"_s},       {u"sign_method"_s, u"md5"_s},
+        {u"session"_s, session},
+    };
+    params.insert(own);
+    return signedParams(params);
+}
+
 QByteArray formEncode(const Params& params, bool plusForSpace = false)
 {
     QByteArrayList pairs;
@@ -133,7 +148,86 @@ const char* const twoShopsJson = R"json({
     "sessions": [ { "session": "6100own", "nick": "Leaf本店" }, { "session": "6100other", "nick": "别家" } ]
 })json";
 
+// A shop whose stock and prices the tests change, beside another shop's item it must not reach.
+const char* const stockJson = R"json({
+    "shops": [
+        { "nick": "本店", "items": [
+            { "num_iid": 401, "title": "a", "approve_status": "instock", "price": "10.00",
+              "skus": [ { "sku_id": 9401, "properties": "1:1", "quantity": 3, "price": "10.00" },
+                        { "sku_id": 9402, "properties": "1:2", "quantity": 1, "price": "12.00" } ] },
+            { "num_iid": 402, "title": "b", "num": 5, "price": "8.00" } ] },
+        { "nick": "别家", "items": [ { "num_iid": 501, "title": "c", "num": 7, "price": "3.00" } ] }
+    ],
+    "sessions": [ { "session": "6100own", "nick": "本店", "short_authorization": true } ]
+})json";
+
+// Stock at zero and one, where a drift that forgets the floor goes negative; 本店 is the account's own shop.
+const char* const driftJson = R"json({
+    "shops": [
+        { "nick": "本店", "items": [ { "num_iid": 601, "title": "own", "num": 1, "price": "1.00" } ] },
+        { "nick": "源店", "items": [
+            { "num_iid": 701, "title": "a", "price": "1.00",
+              "skus": [ { "sku_id": 9701, "properties": "1:1", "quantity": 0 },
+                        { "sku_id": 9702, "properties": "1:2", "quantity": 1 } ] },
+            { "num_iid": 702, "title": "b", "num": 0, "price": "1.00" } ] },
+        { "nick": "另一家", "items": [ { "num_iid": 801, "title": "c", "num": 2, "price": "1.00" } ] }
+    ],
+    "accounts": [ { "user_name": "own", "password": "pw", "nick": "本店" } ]
+})json";
+
 const char* const xmlHead = R"(<?xml version="1.0" encoding="utf-8" ?>)";
+
+// A whole answer after the XML declaration: "*" stands for any text of one element, "{time}" for a
+// yyyy-MM-dd HH:mm:ss time.
+QRegularExpression answerShape(const QString& pattern)
+{
+    QString regex = QRegularExpression::escape(pattern);
+    regex.replace(u"\\*"_s, u"[^<]+"_s);
+    regex.replace(u"\\{time\\}"_s, u"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"_s);
+    return QRegularExpression(u'^' + QRegularExpression::escape(QString::fromLatin1(xmlHead)) + regex + u'$');
+}
+
+QString refusal(const QString& code, const QString& msg, const QString& subCode, const QString& subMsg = u"*"_s)
+{
+    return u"<error_response><code>"_s + code + u"</code><msg>"_s + msg + u"</msg><sub_code>"_s + subCode
+        + u"</sub_code><sub_msg>"_s + subMsg + u"</sub_msg></error_response>"_s;
+}
+
+// Each shop's stock, shops apart by " | ": "601:1 | 701:1(0 1) 702:0", an item's num with its SKU quantities.
+QString stockOf(const Catalogue& catalogue)
+{
+    QStringList shops;
+    for (const fakemarket::Shop& shop : catalogue.shops()) {
+        QStringList items;
+        for (const fakemarket::Item& item : shop.items) {
+            QStringList skus;
+            for (const fakemarket::Sku& sku : item.skus)
+                skus << QString::number(sku.quantity);
+            items << QString::number(item.numIid) + u':' + QString::number(item.num)
+                    + (skus.isEmpty() ? QString() : u'(' + skus.join(u' ') + u')');
+        }
+        shops << items.join(u' ');
+    }
+    return shops.join(u" | "_s);
+}
+
+// No stock below zero, and every item with SKUs has their quantities added up as its num.
+bool stockSound(const Catalogue& catalogue)
+{
+    for (const fakemarket::Shop& shop : catalogue.shops()) {
+        for (const fakemarket::Item& item : shop.items) {
+            int total = 0;
+            for (const fakemarket::Sku& sku : item.skus) {
+                if (sku.quantity < 0)
+                    return false;
+                total += sku.quantity;
+            }
+            if (item.num < 0 || (!item.skus.isEmpty() && item.num != total))
+                return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -165,6 +259,15 @@ private slots:
     void testBadCatalogueKeepsCurrent();
     void testRawHttp_data();
     void testRawHttp();
+    void testStockChanges_data();
+    void testStockChanges();
+    void testSkuPriceAgainstItemPrice_data();
+    void testSkuPriceAgainstItemPrice();
+    void testApplyThenDrop_data();
+    void testApplyThenDrop();
+    void testDriftReproducible();
+    void testDriftShops_data();
+    void testDriftShops();
 
 private:
     struct Answer
@@ -178,6 +281,10 @@ private:
     Answer send(const Params& params, Transport transport = Transport::Body, int transferTimeoutMs = 0);
     Answer wait(QNetworkReply* reply);
     QByteArray listAnswer(const QString& numIids, const QString& fields = QString());
+    QString itemsSummary(const QString& numIids, const QString& fields);
+    void logIn(const QString& userName, const QString& password);
+    void driftRounds(FakeMarket& market, quint32 seed, const QString& shopNick, int rounds, QStringList& stocks,
+                     bool& sound);
 
     std::unique_ptr<FakeMarket> m_market;
     std::unique_ptr<QNetworkAccessManager> m_network;
@@ -238,6 +345,85 @@ QByteArray TestFakeMarket::listAnswer(const QString& numIids, const QString& fie
 {
     const Answer answer = send(signedParams(listParams(numIids, fields)));
     return answer.finished ? answer.body : QByteArray("(no answer)");
+}
+
+// The items as items.list.get answers them, "401: instock 4 (3, 1); 402: onsale 5": after each num_iid the
+// item's other fields in the answer's order, then each SKU's fields.
+QString TestFakeMarket::itemsSummary(const QString& numIids, const QString& fields)
+{
+    QXmlStreamReader xml(listAnswer(numIids, u"num_iid,"_s + fields));
+    const QStringList containers{u"items_list_get_response"_s, u"items"_s, u"skus"_s};
+    QStringList items;
+    QString numIid;
+    QStringList values;
+    QStringList skus;
+    QStringList skuValues;
+    bool inSku = false;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        const QString name = xml.name().toString();
+        if (token == QXmlStreamReader::StartElement) {
+            if (name == u"item"_s) {
+                values.clear();
+                skus.clear();
+            } else if (name == u"sku"_s) {
+                skuValues.clear();
+                inSku = true;
+            } else if (name == u"num_iid"_s) {
+                numIid = xml.readElementText();
+            } else if (!containers.contains(name)) {
+                (inSku ? skuValues : values) << xml.readElementText();
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (name == u"sku"_s) {
+                skus << skuValues.join(u' ');
+                inSku = false;
+            } else if (name == u"item"_s) {
+                items << numIid + u": "_s + values.join(u' ')
+                        + (skus.isEmpty() ? QString() : u" ("_s + skus.join(u", "_s) + u')');
+            }
+        }
+    }
+    return items.join(u"; "_s);
+}
+
+// The web login as a browser goes through it: the login form, then the container, which issues a session.
+void TestFakeMarket::logIn(const QString& userName, const QString& password)
+{
+    m_network->setCookieJar(new QNetworkCookieJar);
+    const QString container = m_market->containerUrl() + u"?appkey=12345678"_s;
+    QNetworkRequest form{QUrl(m_market->loginUrl())};
+    form.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    form.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    const Params fields{{u"redirect_url"_s, container}, {u"TPL_username"_s, userName}, {u"TPL_password"_s, password}};
+    QCOMPARE(wait(m_network->post(form, formEncode(fields))).status, 302);
+    QNetworkRequest page{QUrl(container)};
+    page.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QVERIFY(wait(m_network->get(page)).body.contains("top_session="));
+}
+
+// Lets the market drift for this many rounds; stocks gets the stock after each round (stockOf), sound turns
+// false if any round leaves a stock that is not.
+void TestFakeMarket::driftRounds(FakeMarket& market, quint32 seed, const QString& shopNick, int rounds,
+                                 QStringList& stocks, bool& sound)
+{
+    stocks.clear();
+    QEventLoop loop;
+    const QMetaObject::Connection connection = connect(&market, &FakeMarket::drifted, &loop, [&] {
+        if (stocks.size() == rounds)
+            return;
+        stocks << stockOf(market.catalogue());
+        sound = sound && stockSound(market.catalogue());
+        if (stocks.size() == rounds) {
+            market.stopDrift();
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit); // only if the drift stops short
+    market.startDrift(1, seed, shopNick);
+    loop.exec();
+    disconnect(connection);
+    QCOMPARE(int(stocks.size()), rounds);
 }
 
 void TestFakeMarket::testItemsListGetAnswer()
@@ -681,6 +867,274 @@ void TestFakeMarket::testRawHttp()
         QVERIFY(head.contains("Content-Type: text/xml;charset=UTF-8"));
         QVERIFY(body.contains("&quot;晨雾&quot; 咖啡&amp;茶两用"));
     }
+}
+
+void TestFakeMarket::testStockChanges_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<Params>("own");
+    QTest::addColumn<QString>("answer"); // answerShape
+    QTest::addColumn<QString>("after"); // itemsSummary of 401,402,501 with approve_status, num, sku.quantity
+
+    const QString quantity = u"taobao.item.quantity.update"_s;
+    const QString listing = u"taobao.item.update.listing"_s;
+    const QString delisting = u"taobao.item.update.delisting"_s;
+    const QString unchanged = u"401: instock 4 (3, 1); 402: onsale 5; 501: onsale 7"_s;
+    const auto quantityAnswer = [](const QString& numIid, const QString& num) -> QString {
+        return u"<item_quantity_update_response><item><num_iid>"_s + numIid + u"</num_iid><num>"_s + num
+            + u"</num><modified>{time}</modified></item></item_quantity_update_response>"_s;
+    };
+    const QString belowZero = refusal(u"15"_s, u"Remote service error"_s, u"isv.invalid-parameter"_s,
+                                      u"Invalid parameter quantity: the stock cannot go below zero"_s);
+    const QString noItem = refusal(u"15"_s, u"Remote service error"_s, u"isv.item-not-exist:invalid-numIid"_s);
+
+    QTest::newRow("type 1 sets an item's stock")
+        << quantity << Params{{u"num_iid"_s, u"402"_s}, {u"quantity"_s, u"9"_s}, {u"type"_s, u"1"_s}}
+        << quantityAnswer(u"402"_s, u"9"_s) << u"401: instock 4 (3, 1); 402: onsale 9; 501: onsale 7"_s;
+    QTest::newRow("type left out sets") << quantity << Params{{u"num_iid"_s, u"402"_s}, {u"quantity"_s, u"0"_s}}
+                                        << quantityAnswer(u"402"_s, u"0"_s)
+                                        << u"401: instock 4 (3, 1); 402: onsale 0; 501: onsale 7"_s;
+    QTest::newRow("type 2 adds to an item's stock")
+        << quantity << Params{{u"num_iid"_s, u"402"_s}, {u"quantity"_s, u"-2"_s}, {u"type"_s, u"2"_s}}
+        << quantityAnswer(u"402"_s, u"3"_s) << u"401: instock 4 (3, 1); 402: onsale 3; 501: onsale 7"_s;
+    QTest::newRow("an increment down to zero")
+        << quantity << Params{{u"num_iid"_s, u"402"_s}, {u"quantity"_s, u"-5"_s}, {u"type"_s, u"2"_s}}
+        << quantityAnswer(u"402"_s, u"0"_s) << u"401: instock 4 (3, 1); 402: onsale 0; 501: onsale 7"_s;
+    QTest::newRow("an increment below zero refused")
+        << quantity << Params{{u"num_iid"_s, u"402"_s}, {u"quantity"_s, u"-6"_s}, {u"type"_s, u"2"_s}} << belowZero
+        << unchanged;
+    QTest::newRow("a negative stock refused")
+        << quantity << Params{{u"num_iid"_s, u"402"_s}, {u"quantity"_s, u"-1"_s}, {u"type"_s, u"1"_s}} << belowZero
+        << unchanged;
+    QTest::newRow("type 2 adds to a SKU, the item's num follows")
+        << quantity
+        << Params{{u"num_iid"_s, u"401"_s}, {u"sku_id"_s, u"9402"_s}, {u"quantity"_s, u"4"_s}, {u"type"_s, u"2"_s}}
+        << quantityAnswer(u"401"_s, u"8"_s) << u"401: instock 8 (3, 5); 402: onsale 5; 501: onsale 7"_s;
+    QTest::newRow("type 1 sets a SKU") << quantity
+                                       << Params{{u"num_iid"_s, u"401"_s},
+                                                 {u"sku_id"_s, u"9401"_s},
+                                                 {u"quantity"_s, u"0"_s}}
+                                       << quantityAnswer(u"401"_s, u"1"_s)
+                                       << u"401: instock 1 (0, 1); 402: onsale 5; 501: onsale 7"_s;
+    QTest::newRow("a SKU increment below zero refused")
+        << quantity
+        << Params{{u"num_iid"_s, u"401"_s}, {u"sku_id"_s, u"9402"_s}, {u"quantity"_s, u"-2"_s}, {u"type"_s, u"2"_s}}
+        << belowZero << unchanged;
+    QTest::newRow("another item's SKU")
+        << quantity << Params{{u"num_iid"_s, u"402"_s}, {u"sku_id"_s, u"9401"_s}, {u"quantity"_s, u"1"_s}}
+        << refusal(u"15"_s, u"Remote service error"_s, u"isv.sku-not-exist:invalid-skuId"_s) << unchanged;
+    QTest::newRow("another shop's item") << quantity << Params{{u"num_iid"_s, u"501"_s}, {u"quantity"_s, u"1"_s}}
+                                         << noItem << unchanged;
+    QTest::newRow("quantity left out") << quantity << Params{{u"num_iid"_s, u"402"_s}}
+                                       << refusal(u"40"_s, u"Missing required arguments"_s,
+                                                  u"isv.missing-parameter:quantity"_s, u"Missing parameter quantity"_s)
+                                       << unchanged;
+    QTest::newRow("num_iid left out") << quantity << Params{{u"quantity"_s, u"1"_s}}
+                                      << refusal(u"40"_s, u"Missing required arguments"_s,
+                                                 u"isv.missing-parameter:num_iid"_s)
+                                      << unchanged;
+    QTest::newRow("quantity not a whole number")
+        << quantity << Params{{u"num_iid"_s, u"402"_s}, {u"quantity"_s, u"2.5"_s}}
+        << refusal(u"41"_s, u"Invalid arguments"_s, u"isv.invalid-parameter:quantity"_s) << unchanged;
+    QTest::newRow("unknown type") << quantity
+                                  << Params{{u"num_iid"_s, u"402"_s}, {u"quantity"_s, u"1"_s}, {u"type"_s, u"3"_s}}
+                                  << refusal(u"41"_s, u"Invalid arguments"_s, u"isv.invalid-parameter:type"_s)
+                                  << unchanged;
+
+    const QString listed = u"<item_update_listing_response><item><num_iid>*</num_iid><modified>{time}</modified>"_s
+                           u"</item></item_update_listing_response>"_s;
+    QTest::newRow("listing puts an item with SKUs on sale, its quantities kept")
+        << listing << Params{{u"num_iid"_s, u"401"_s}, {u"num"_s, u"50"_s}} << listed
+        << u"401: onsale 4 (3, 1); 402: onsale 5; 501: onsale 7"_s;
+    QTest::newRow("listing sets the stock of an item without SKUs")
+        << listing << Params{{u"num_iid"_s, u"402"_s}, {u"num"_s, u"6"_s}} << listed
+        << u"401: instock 4 (3, 1); 402: onsale 6; 501: onsale 7"_s;
+    QTest::newRow("listing with a negative num refused, SKUs or not")
+        << listing << Params{{u"num_iid"_s, u"401"_s}, {u"num"_s, u"-1"_s}}
+        << refusal(u"15"_s, u"Remote service error"_s, u"isv.invalid-parameter"_s,
+                   u"Invalid parameter num: the stock cannot go below zero"_s)
+        << unchanged;
+    QTest::newRow("listing without num") << listing << Params{{u"num_iid"_s, u"401"_s}}
+                                         << refusal(u"40"_s, u"Missing required arguments"_s,
+                                                    u"isv.missing-parameter:num"_s)
+                                         << unchanged;
+    QTest::newRow("listing another shop's item")
+        << listing << Params{{u"num_iid"_s, u"501"_s}, {u"num"_s, u"1"_s}} << noItem << unchanged;
+    QTest::newRow("delisting puts an item into the warehouse")
+        << delisting << Params{{u"num_iid"_s, u"402"_s}}
+        << u"<item_update_delisting_response><item><num_iid>402</num_iid><modified>{time}</modified></item>"_s
+           u"</item_update_delisting_response>"_s
+        << u"401: instock 4 (3, 1); 402: instock 5; 501: onsale 7"_s;
+    QTest::newRow("delisting another shop's item")
+        << delisting << Params{{u"num_iid"_s, u"501"_s}} << noItem << unchanged;
+}
+
+// Every change is read back through items.list.get, as a client would see it.
+void TestFakeMarket::testStockChanges()
+{
+    QFETCH(QString, method);
+    QFETCH(Params, own);
+    QFETCH(QString, answer);
+    QFETCH(QString, after);
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(stockJson, &error), qPrintable(error));
+
+    const QString body = QString::fromUtf8(send(shopParams(method, u"6100own"_s, own)).body);
+    QVERIFY2(answerShape(answer).match(body).hasMatch(), qPrintable(body));
+    QCOMPARE(itemsSummary(u"401,402,501"_s, u"approve_status,num,sku.quantity"_s), after);
+}
+
+void TestFakeMarket::testSkuPriceAgainstItemPrice_data()
+{
+    QTest::addColumn<Params>("own");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("after"); // itemsSummary of 401 with price, sku.price
+
+    const auto skuPrice = [](const QString& properties, const QString& price, const QString& itemPrice) {
+        Params params{{u"num_iid"_s, u"401"_s}, {u"properties"_s, properties}, {u"price"_s, price}};
+        if (!itemPrice.isNull())
+            params.insert(u"item_price"_s, itemPrice);
+        return params;
+    };
+    const QString unchanged = u"401: 10.00 (10.00, 12.00)"_s;
+    QTest::newRow("without item_price the item takes the lowest SKU price")
+        << skuPrice(u"1:1"_s, u"13.00"_s, QString()) << true << u"401: 12.00 (13.00, 12.00)"_s;
+    QTest::newRow("a SKU below the others lowers the item's price")
+        << skuPrice(u"1:2"_s, u"9.50"_s, QString()) << true << u"401: 9.50 (10.00, 9.50)"_s;
+    QTest::newRow("item_price at the highest SKU price, the new one")
+        << skuPrice(u"1:2"_s, u"15.00"_s, u"15.00"_s) << true << u"401: 15.00 (10.00, 15.00)"_s;
+    QTest::newRow("item_price compared as a number, not as text")
+        << skuPrice(u"1:1"_s, u"9.5"_s, u"10"_s) << true << u"401: 10 (9.5, 12.00)"_s;
+    QTest::newRow("item_price above the highest refused")
+        << skuPrice(u"1:1"_s, u"11.00"_s, u"12.50"_s) << false << unchanged;
+    QTest::newRow("item_price below the lowest, the new one, refused")
+        << skuPrice(u"1:2"_s, u"9.00"_s, u"8.99"_s) << false << unchanged;
+}
+
+void TestFakeMarket::testSkuPriceAgainstItemPrice()
+{
+    QFETCH(Params, own);
+    QFETCH(bool, accepted);
+    QFETCH(QString, after);
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(stockJson, &error), qPrintable(error));
+
+    const QString body = QString::fromUtf8(send(shopParams(u"taobao.item.sku.price.update"_s, u"6100own"_s, own)).body);
+    const QString sku = own.value(u"properties"_s) == u"1:1"_s ? u"9401"_s : u"9402"_s;
+    QString answer
+        = refusal(u"15"_s, u"Remote service error"_s, u"isv.invalid-parameter"_s, u"Invalid parameter item_price: *"_s);
+    if (accepted)
+        answer = u"<item_sku_price_update_response><sku><sku_id>"_s + sku
+            + u"</sku_id><modified>{time}</modified></sku></item_sku_price_update_response>"_s;
+    QVERIFY2(answerShape(answer).match(body).hasMatch(), qPrintable(body));
+    QCOMPARE(itemsSummary(u"401"_s, u"price,sku.price"_s), after);
+}
+
+void TestFakeMarket::testApplyThenDrop_data()
+{
+    QTest::addColumn<bool>("byCallNumber");
+    QTest::newRow("scheduled by call number") << true;
+    QTest::newRow("scheduled for the next request") << false;
+}
+
+// The lost answer: the increment is made once, and the client sees the connection close without a byte.
+void TestFakeMarket::testApplyThenDrop()
+{
+    QFETCH(bool, byCallNumber);
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(stockJson, &error), qPrintable(error));
+    const QString method = u"taobao.item.quantity.update"_s;
+    Fault fault;
+    fault.kind = Fault::ApplyThenDrop;
+    if (byCallNumber)
+        m_market->failCall(method, 1, fault);
+    else
+        m_market->failNext(1, fault);
+
+    const Params increment
+        = shopParams(method, u"6100own"_s, {{u"num_iid"_s, u"402"_s}, {u"quantity"_s, u"3"_s}, {u"type"_s, u"2"_s}});
+    const QByteArray body = formEncode(increment);
+    QTcpSocket socket;
+    QSignalSpy closed(&socket, &QTcpSocket::disconnected);
+    socket.connectToHost(QHostAddress::LocalHost, m_market->port());
+    QVERIFY(socket.waitForConnected(10000));
+    socket.write("POST /router/rest HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                 "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                 + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 10000);
+    QCOMPARE(socket.readAll(), QByteArray());
+    QCOMPARE(m_market->requests().size(), 1);
+    QCOMPARE(itemsSummary(u"402"_s, u"num"_s), u"402: 8"_s);
+
+    // The fault is used up: the same request again is answered, and adds again.
+    QVERIFY(send(increment).body.contains("<num>11</num>"));
+    QCOMPARE(itemsSummary(u"402"_s, u"num"_s), u"402: 11"_s);
+}
+
+void TestFakeMarket::testDriftReproducible()
+{
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(driftJson, &error), qPrintable(error));
+    const QString start = stockOf(m_market->catalogue());
+    bool sound = true;
+    QStringList first;
+    driftRounds(*m_market, 7, u"源店"_s, 40, first, sound);
+
+    // Starting again restarts the seed: the same catalogue drifts the same way.
+    QVERIFY(m_market->loadCatalogueJson(driftJson));
+    QStringList again;
+    driftRounds(*m_market, 7, u"源店"_s, 40, again, sound);
+    QCOMPARE(again, first);
+    QVERIFY(first.constLast() != start);
+
+    FakeMarket other;
+    QVERIFY(other.loadCatalogueJson(driftJson));
+    QStringList otherSeed;
+    driftRounds(other, 8, u"源店"_s, 40, otherSeed, sound);
+    QVERIFY(otherSeed != first);
+    QVERIFY(sound);
+
+    // Reads see the drifted stock.
+    const fakemarket::Item* item = m_market->catalogue().findItem(701);
+    QCOMPARE(itemsSummary(u"701"_s, u"num,sku.quantity"_s),
+             u"701: %1 (%2, %3)"_s.arg(item->num).arg(item->skus.at(0).quantity).arg(item->skus.at(1).quantity));
+}
+
+void TestFakeMarket::testDriftShops_data()
+{
+    QTest::addColumn<QString>("shopNick");
+    QTest::addColumn<bool>("logIn");
+    QTest::addColumn<QList<bool>>("moving"); // per shop of driftJson: 本店, 源店, 另一家
+
+    QTest::newRow("the named shop only") << u"源店"_s << true << QList<bool>{false, true, false};
+    QTest::newRow("every shop but the web login's") << QString() << true << QList<bool>{false, true, true};
+    QTest::newRow("every shop before a web login") << QString() << false << QList<bool>{true, true, true};
+}
+
+void TestFakeMarket::testDriftShops()
+{
+    QFETCH(QString, shopNick);
+    QFETCH(bool, logIn);
+    QFETCH(QList<bool>, moving);
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(driftJson, &error), qPrintable(error));
+    if (logIn) {
+        this->logIn(u"own"_s, u"pw"_s);
+        QCOMPARE(m_market->issuedSessions().size(), 1);
+    }
+    const QStringList start = stockOf(m_market->catalogue()).split(u" | "_s);
+
+    bool sound = true;
+    QStringList rounds;
+    driftRounds(*m_market, 3, shopNick, 40, rounds, sound);
+    QList<bool> moved(start.size(), false);
+    for (const QString& round : std::as_const(rounds)) {
+        const QStringList shops = round.split(u" | "_s);
+        for (qsizetype i = 0; i < shops.size(); ++i)
+            moved[i] = moved[i] || shops.at(i) != start.at(i);
+    }
+    QCOMPARE(moved, moving);
+    QVERIFY(sound);
 }
 
 QTEST_GUILESS_MAIN(TestFakeMarket)

@@ -8,6 +8,7 @@
 #include "common/Prompt.h"
 #include "common/ReportListModel.h"
 #include "common/Timing.h"
+#include "operations/ShopOperations.h"
 #include "operations/WarehousePane.h"
 #include "source/AssociationValue.h"
 #include "source/SourceArea.h"
@@ -193,6 +194,15 @@ void TfrmMain::wirePanes()
     connect(m_accountBar, &AccountBar::targetRefreshRequested, m_targetPane, &TargetPane::GetData_TB_Object);
     connect(m_accountBar, &AccountBar::accountChosen, this,
             [this] { m_targetPane->GetData_TB_Object(m_targetPane->keyword()); });
+
+    m_operations = new ShopOperations(m_ctx, *m_targetPane->area()->targetModel(), m_targetPane->selectors(), this);
+    connect(m_targetPane, &TargetPane::uploadRequested, m_operations, &ShopOperations::UploadClick);
+    connect(m_targetPane, &TargetPane::priceUpdateRequested, m_operations, &ShopOperations::updatepriceClick);
+    connect(m_targetPane, &TargetPane::listingRequested, m_operations, &ShopOperations::listingClick);
+    connect(m_targetPane, &TargetPane::delistingRequested, m_operations, &ShopOperations::delistingClick);
+    connect(m_targetPane, &TargetPane::cancelRequested, m_operations, &ShopOperations::cancel);
+    connect(m_operations, &ShopOperations::listReloadRequested, this,
+            [this] { m_targetPane->GetData_TB_Object(QString()); });
 }
 
 void TfrmMain::SetColor()

@@ -14,6 +14,7 @@ class QTimer;
 class SourcePane;
 class TargetPane;
 class TfrmFromDownload;
+class ShopOperations;
 class WarehousePane;
 
 // The main window: hosts the source pane, the target pane with the account bar and the warehouse tab,
@@ -62,6 +63,7 @@ private:
     SourcePane* m_sourcePane = nullptr;
     TargetPane* m_targetPane = nullptr;
     AccountBar* m_accountBar = nullptr;
+    ShopOperations* m_operations = nullptr;
     WarehousePane* m_warehousePane = nullptr;
     QPlainTextEdit* m_debugView = nullptr;
     QLabel* m_tipPane = nullptr;

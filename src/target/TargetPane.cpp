@@ -72,6 +72,7 @@ TargetPane::TargetPane(AppContext& ctx, QWidget* parent)
     QAction* upload = newAction(u"上传最新库存数量到目标店铺(&U)"_s, u"NUpload"_s);
     m_menuActions = {downloadByCode, config, downloadByList, upload};
     m_shopActions << downloadByCode << upload;
+    connect(upload, &QAction::triggered, this, &TargetPane::uploadRequested);
     connect(config, &QAction::triggered, this, m_ctx.whenIdle([this] { emit configListRequested(ListTag::Target); }));
     connect(downloadByCode, &QAction::triggered, this, [this] { m_downloadByCode->Download_InitData(); });
     connect(downloadByList, &QAction::triggered, this, [this] { m_downloadByList->DownloadByList(); });
@@ -122,6 +123,7 @@ QWidget* TargetPane::buildToolbar()
     connect(download, &QAction::triggered, this, [this] { m_downloadByList->DownloadByList(); });
     m_firstRow->addAction(download);
     QAction* upload = newAction(u"上传最新库存到目标店铺"_s, u"_Upload"_s);
+    connect(upload, &QAction::triggered, this, &TargetPane::uploadRequested);
     m_firstRow->addAction(upload);
     m_shopActions << upload;
     QAction* refresh = newAction(u"刷新"_s, u"_RefeshObject"_s);
@@ -135,6 +137,9 @@ QWidget* TargetPane::buildToolbar()
     QAction* userGrade = newAction(u"获取短授权"_s, u"_UserGrade"_s);
     m_updatePrice = newAction(u"上传更新商品价格"_s, u"_updateprice"_s);
     otherMenu->addActions({delisting, listing, userGrade, m_updatePrice});
+    connect(delisting, &QAction::triggered, this, &TargetPane::delistingRequested);
+    connect(listing, &QAction::triggered, this, &TargetPane::listingRequested);
+    connect(m_updatePrice, &QAction::triggered, this, &TargetPane::priceUpdateRequested);
     m_shopActions << delisting << listing << userGrade;
     m_updatePrice->setEnabled(false);
     connect(userGrade, &QAction::triggered, this, m_ctx.whenIdle([this] { emit shortAuthorizationRequested(); }));
@@ -369,6 +374,7 @@ void TargetPane::BusyCancelClick()
     // A request on its way is not aborted: its answer is still processed, and the job sends nothing more.
     m_downloadByCode->cancel();
     m_downloadByList->cancel();
+    emit cancelRequested();
     m_ctx.targetBusy().hide();
     GetData_TB_Object(QString());
 }

@@ -64,6 +64,13 @@ signals:
     void configListRequested(ListTag list);
     // "获取短授权" was clicked.
     void shortAuthorizationRequested();
+    // The shop operations of the toolbar and the menus.
+    void uploadRequested();
+    void priceUpdateRequested();
+    void listingRequested();
+    void delistingRequested();
+    // The target panel's "取消", before the list is loaded again: every job on the panel lets go.
+    void cancelRequested();
     // The association value was committed (also when the settings are read).
     void associationChanged(int index);
     // A list load started or ended: the main window disables and enables both sides meanwhile.

@@ -199,8 +199,17 @@ void TopJob::onJobTimer()
         stop();
         return;
     }
-    panel().setCaption(progressCaption(percentDone()));
+    const QString caption = progressCaption(percentDone());
+    panel().setCaption(caption);
+    emit progressShown(caption);
     beforeTimedSend();
+    bool settled = false;
+    if (!storeStep([&] { settled = settledWithoutRequest(); }))
+        return;
+    if (settled) {
+        advance();
+        return;
+    }
     sendHead();
 }
 
@@ -252,10 +261,19 @@ void TopJob::handleAnswer(const QString& text)
             failWith(u"返回的数据无法读取: 不是 "_s + expected + u" 应答("_s + root + u')', text);
             return;
         }
+        m_keepHead = false;
         if (!storeStep([&] { processAnswer(text); }))
             return;
+        if (std::exchange(m_keepHead, false)) {
+            m_jobTimer->start();
+            return;
+        }
     }
+    advance();
+}
 
+void TopJob::advance()
+{
     ++JobDone;
     dropHead();
     if (remaining() == 0) {
@@ -364,6 +382,7 @@ void TopJob::onRetryTick()
     panel().setRetryVisible(false);
     panel().show();
     ++RetryCount;
+    beforeRetry();
     m_jobTimer->start();
 }
 

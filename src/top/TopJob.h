@@ -89,6 +89,8 @@ signals:
     // The job stopped early: an error response, an unreadable answer, a store failure, a transport
     // give-up, a cancel, or another job starting.
     void halted();
+    // The job timer's progress caption, as it is shown (a running sync plan repeats it in its hint).
+    void progressShown(const QString& caption);
 
 protected:
     AppContext& ctx() const { return m_ctx; }
@@ -97,7 +99,8 @@ protected:
     virtual bool loadJobList() = 0;
     virtual void clearJobList() = 0;
     virtual int remaining() const = 0;
-    virtual TopCall headCall() const = 0;
+    // The call for the head entry, as it is about to leave.
+    virtual TopCall headCall() = 0;
     virtual void dropHead() = 0;
 
     // Store work the job does once it knows it will run; false stops the start (the job has told the
@@ -122,12 +125,20 @@ protected:
     virtual void requestLeaving(const TopRequest& request) { Q_UNUSED(request); }
     // Just before each request the job timer sends.
     virtual void beforeTimedSend() { }
+    // Just before the job timer sends the head entry: true when it is settled without a request (an item
+    // already sent for another of its rows); the run then goes on as after its answer. A store step, like
+    // processAnswer().
+    virtual bool settledWithoutRequest() { return false; }
+    // After a retry countdown, before the head entry is sent again.
+    virtual void beforeRetry() { }
     // RetryPolicy::None: a transport failure of the head entry.
     virtual void transportFailed(const QString& error) { Q_UNUSED(error); }
     // The run ended without completing: drop what it prepared (staged rows).
     virtual void discard() { }
 
-    int percentDone() const;
+    virtual int percentDone() const;
+    // From processAnswer(): the head entry is not done yet, and the job timer sends its call again.
+    void keepHead() { m_keepHead = true; }
     // Ends the run early: discard(), halted(). The panel is left as it is.
     void stop();
     // Captions of the closing work; a cancelled job leaves the panel, which is no longer its own, alone.
@@ -143,6 +154,8 @@ private:
     bool accepts(quint64 ticket);
     void dropped(const QString& what);
     void handleAnswer(const QString& text);
+    // After the head entry is done: the next one, or the end of the run.
+    void advance();
     void hidePanel();
     void stopWithError(const QString& message);
     void failWith(const QString& reason, const QString& debugDetail);
@@ -164,6 +177,7 @@ private:
     QTimer* m_retryTimer;
     int m_countdown = 0;
     bool m_running = false;
+    bool m_keepHead = false;
     quint64 m_inFlight = 0; // ticket of this run's request on its way, 0 when none
     QString m_inFlightMethod;
 };
@@ -190,6 +204,6 @@ protected:
     }
     void clearJobList() override { JobList.clear(); }
     int remaining() const override { return static_cast<int>(JobList.size()); }
-    TopCall headCall() const override { return callFor(JobList.first()); }
+    TopCall headCall() override { return callFor(JobList.first()); }
     void dropHead() override { JobList.removeFirst(); }
 };

@@ -4,6 +4,14 @@ using namespace Qt::StringLiterals;
 
 namespace fakemarket {
 
+int Item::skuQuantityTotal() const
+{
+    int total = 0;
+    for (const Sku& sku : skus)
+        total += sku.quantity;
+    return total;
+}
+
 QList<App> Catalogue::builtInApps()
 {
     return {

@@ -34,6 +34,9 @@ struct Item
     QString propsName; // "pid:vid:property name:value name;..."
     QString propertyAlias; // "pid:vid:alias;..."
     QList<Sku> skus;
+
+    // The SKU quantities added up: the num of an item with SKUs once its stock has changed.
+    int skuQuantityTotal() const;
 };
 
 struct Shop

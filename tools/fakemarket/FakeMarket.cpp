@@ -1,11 +1,14 @@
 #include "FakeMarket.h"
 
 #include "CatalogueJson.h"
+#include "Drift.h"
 #include "HttpServer.h"
 #include "ItemsCustomGet.h"
 #include "ItemsListGet.h"
+#include "Listing.h"
 #include "LoginPages.h"
 #include "PriceUpdate.h"
+#include "QuantityUpdate.h"
 #include "TopGateway.h"
 
 using namespace Qt::StringLiterals;
@@ -18,9 +21,17 @@ FakeMarket::FakeMarket(QObject* parent)
     , m_gateway(std::make_unique<TopGateway>(m_catalogue))
     , m_loginPages(std::make_unique<LoginPages>(m_catalogue))
     , m_priceUpdate(std::make_unique<PriceUpdate>(m_catalogue))
+    , m_drift(std::make_unique<Drift>(m_catalogue,
+                                      [this] {
+                                          QSet<QString> nicks;
+                                          for (const Session& session : m_loginPages->issuedSessions())
+                                              nicks.insert(session.nick);
+                                          return nicks;
+                                      }))
     , m_server(std::make_unique<HttpServer>())
 {
     connect(m_gateway.get(), &TopGateway::requestReceived, this, &FakeMarket::requestReceived);
+    connect(m_drift.get(), &Drift::drifted, this, &FakeMarket::drifted);
     m_server->route(u"/router/rest"_s, [this](const HttpRequest& request) { return m_gateway->handle(request); });
     for (const QString& path : {u"/container"_s, u"/container2"_s})
         m_server->route(path, [this](const HttpRequest& request) { return m_loginPages->container(request); });
@@ -37,6 +48,12 @@ FakeMarket::FakeMarket(QObject* parent)
                    [this](const LoggedRequest& request) { return m_priceUpdate->itemPrice(request); });
     registerMethod(u"taobao.item.sku.price.update"_s,
                    [this](const LoggedRequest& request) { return m_priceUpdate->skuPrice(request); });
+    registerMethod(u"taobao.item.quantity.update"_s,
+                   [this](const LoggedRequest& request) { return QuantityUpdate(m_catalogue).answer(request); });
+    registerMethod(u"taobao.item.update.listing"_s,
+                   [this](const LoggedRequest& request) { return Listing(m_catalogue).list(request); });
+    registerMethod(u"taobao.item.update.delisting"_s,
+                   [this](const LoggedRequest& request) { return Listing(m_catalogue).delist(request); });
 }
 
 FakeMarket::~FakeMarket() = default;
@@ -162,6 +179,16 @@ QList<LoggedRequest> FakeMarket::pageRequests() const
 QList<Session> FakeMarket::issuedSessions() const
 {
     return m_loginPages->issuedSessions();
+}
+
+void FakeMarket::startDrift(int intervalMs, quint32 seed, const QString& shopNick)
+{
+    m_drift->start(intervalMs, seed, shopNick);
+}
+
+void FakeMarket::stopDrift()
+{
+    m_drift->stop();
 }
 
 void FakeMarket::registerMethod(const QString& topMethod, MethodHandler handler, SessionRule sessionRule)

@@ -11,6 +11,7 @@
 
 namespace fakemarket {
 
+class Drift;
 class HttpServer;
 class LoginPages;
 class PriceUpdate;
@@ -80,14 +81,24 @@ public:
     const Catalogue& catalogue() const { return m_catalogue; }
     Catalogue& catalogue() { return m_catalogue; }
 
+    // Other sellers' stock moving on its own: every intervalMs a few random SKU quantities (or nums of items
+    // without SKUs) of the drifting shops change by a small amount, never below zero, the same way for the
+    // same seed. The drifting shops are the shop named shopNick or, with shopNick empty, every shop no session
+    // issued by the web login belongs to (the seller who logs in keeps the stock it sets). Starting again
+    // restarts the seed.
+    void startDrift(int intervalMs, quint32 seed, const QString& shopNick = QString());
+    void stopDrift();
+
 signals:
     void requestReceived(const fakemarket::LoggedRequest& request);
+    void drifted(); // after each drift round
 
 private:
     Catalogue m_catalogue;
     std::unique_ptr<TopGateway> m_gateway;
     std::unique_ptr<LoginPages> m_loginPages;
     std::unique_ptr<PriceUpdate> m_priceUpdate;
+    std::unique_ptr<Drift> m_drift;
     std::unique_ptr<HttpServer> m_server;
 };
 

@@ -1,8 +1,9 @@
 #include "PriceUpdate.h"
 
+#include "OwnItem.h"
 #include "XmlAnswer.h"
 
-#include <QDateTime>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -10,9 +11,14 @@ namespace fakemarket {
 
 namespace {
 
-QString now()
+double priceValue(const QString& price)
 {
-    return QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    return price.toDouble();
+}
+
+bool cheaper(const Sku& a, const Sku& b)
+{
+    return priceValue(a.price) < priceValue(b.price);
 }
 
 } // namespace
@@ -30,21 +36,13 @@ Item* PriceUpdate::itemFor(const LoggedRequest& request, QByteArray& refusal)
                                    u"Insufficient session permissions: changing prices needs a short authorization"_s);
         return nullptr;
     }
-    const QString numIid = request.params.value(u"num_iid"_s);
-    if (numIid.isEmpty()) {
-        refusal = XmlAnswer::missingParameter(u"num_iid"_s);
+    if (const auto missing = OwnItem::missingParameter(request, {u"num_iid"_s, u"price"_s})) {
+        refusal = *missing;
         return nullptr;
     }
-    if (request.params.value(u"price"_s).isEmpty()) {
-        refusal = XmlAnswer::missingParameter(u"price"_s);
-        return nullptr;
-    }
-    Item* item = m_catalogue.findItem(numIid.toLongLong());
-    if (!item || item->nick != session->nick) {
-        refusal = XmlAnswer::error(u"15"_s, u"Remote service error"_s, u"isv.item-not-exist:invalid-numIid"_s,
-                                   u"商品id对应的商品不存在"_s);
-        return nullptr;
-    }
+    Item* item = OwnItem::find(m_catalogue, request);
+    if (!item)
+        refusal = OwnItem::itemNotFound();
     return item;
 }
 
@@ -58,7 +56,7 @@ QByteArray PriceUpdate::itemPrice(const LoggedRequest& request)
     XmlAnswer answer(u"item_price_update_response"_s);
     answer.open(u"item"_s);
     answer.element(u"num_iid"_s, QString::number(item->numIid));
-    answer.element(u"modified"_s, now());
+    answer.element(u"modified"_s, XmlAnswer::now());
     return answer.finish();
 }
 
@@ -71,20 +69,36 @@ QByteArray PriceUpdate::skuPrice(const LoggedRequest& request)
     const QString properties = request.params.value(u"properties"_s);
     if (properties.isEmpty())
         return XmlAnswer::missingParameter(u"properties"_s);
-    for (Sku& sku : item->skus) {
-        if (sku.properties != properties)
-            continue;
-        sku.price = request.params.value(u"price"_s);
-        if (request.params.contains(u"item_price"_s))
-            item->price = request.params.value(u"item_price"_s);
-        XmlAnswer answer(u"item_sku_price_update_response"_s);
-        answer.open(u"sku"_s);
-        answer.element(u"sku_id"_s, QString::number(sku.skuId));
-        answer.element(u"modified"_s, now());
-        return answer.finish();
+    const auto found = std::find_if(item->skus.cbegin(), item->skus.cend(),
+                                    [&](const Sku& sku) { return sku.properties == properties; });
+    if (found == item->skus.cend())
+        return XmlAnswer::error(u"15"_s, u"Remote service error"_s, u"isv.sku-not-exist:invalid-properties"_s,
+                                u"商品的SKU不存在: "_s + properties);
+
+    // The item's price is checked against the SKU prices as they will be, before anything changes.
+    QList<Sku> skus = item->skus;
+    Sku& sku = skus[found - item->skus.cbegin()];
+    sku.price = request.params.value(u"price"_s);
+    const auto [lowest, highest] = std::minmax_element(skus.cbegin(), skus.cend(), cheaper);
+    QString itemPrice = lowest->price;
+    if (request.params.contains(u"item_price"_s)) {
+        itemPrice = request.params.value(u"item_price"_s);
+        bool isNumber = false;
+        const double value = itemPrice.toDouble(&isNumber);
+        if (!isNumber || value < priceValue(lowest->price) || value > priceValue(highest->price))
+            return OwnItem::refusedValue(
+                u"Invalid parameter item_price: %1 is not within the SKU prices %2 to %3"_s.arg(
+                    itemPrice, lowest->price, highest->price));
     }
-    return XmlAnswer::error(u"15"_s, u"Remote service error"_s, u"isv.sku-not-exist:invalid-properties"_s,
-                            u"商品的SKU不存在: "_s + properties);
+    const qint64 skuId = sku.skuId;
+    item->skus = skus;
+    item->price = itemPrice;
+
+    XmlAnswer answer(u"item_sku_price_update_response"_s);
+    answer.open(u"sku"_s);
+    answer.element(u"sku_id"_s, QString::number(skuId));
+    answer.element(u"modified"_s, XmlAnswer::now());
+    return answer.finish();
 }
 
 } // namespace fakemarket

@@ -6,7 +6,9 @@
 namespace fakemarket {
 
 // taobao.item.price.update and taobao.item.sku.price.update: change prices in the catalogue. Only a session
-// of a short authorization (container scope item,usergrade) may change prices, and only of its own shop.
+// of a short authorization (container scope item,usergrade) may change prices, and only of its own shop. A SKU
+// price change also sets the item's price: to item_price, which must lie within the item's SKU prices, or
+// without it to the lowest SKU price.
 class PriceUpdate
 {
 public:

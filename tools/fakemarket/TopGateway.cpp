@@ -40,13 +40,16 @@ HttpResponse TopGateway::handle(const HttpRequest& request)
     emit requestReceived(logged);
 
     const std::optional<Fault> fault = m_faults.take(logged.method, callNumber);
-    if (fault && fault->kind != Fault::Late)
+    if (fault && fault->kind != Fault::Late && fault->kind != Fault::ApplyThenDrop)
         return faultResponse(*fault);
     HttpResponse response;
     if (const auto refused = refusal(logged))
         response = answer(*refused);
     else
         response = answer(m_methods.value(logged.method).handler(logged));
+    // The lost answer: the change is made, the client never hears of it.
+    if (fault && fault->kind == Fault::ApplyThenDrop)
+        return HttpResponse::drop();
     if (fault) {
         response.action = HttpResponse::Action::Delay;
         response.stallMs = fault->delayMs;
@@ -127,6 +130,7 @@ HttpResponse TopGateway::faultResponse(const Fault& fault) const
     }
     case Fault::Http500:
     case Fault::Late:
+    case Fault::ApplyThenDrop:
         break;
     }
     return HttpResponse::plain(500, u"Internal Server Error"_s);

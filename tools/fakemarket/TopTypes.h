@@ -18,6 +18,7 @@ struct Fault
         Http500,
         Late, // the real answer, after delayMs (a client that gave up meanwhile never reads it)
         Raw, // body with contentType as they stand (a truncated, HTML or wrongly encoded answer)
+        ApplyThenDrop, // the request is handled (and its change kept), then the connection closes unanswered
     };
     Kind kind = ErrorResponse;
     QString code, msg, subCode, subMsg; // for ErrorResponse

@@ -1,5 +1,7 @@
 #include "XmlAnswer.h"
 
+#include <QDateTime>
+
 using namespace Qt::StringLiterals;
 
 namespace fakemarket {
@@ -62,6 +64,17 @@ QByteArray XmlAnswer::missingParameter(const QString& name)
 {
     return error(u"40"_s, u"Missing required arguments"_s, u"isv.missing-parameter:"_s + name,
                  u"Missing parameter "_s + name);
+}
+
+QByteArray XmlAnswer::invalidArgument(const QString& name, const QString& value)
+{
+    return error(u"41"_s, u"Invalid arguments"_s, u"isv.invalid-parameter:"_s + name,
+                 u"Invalid parameter "_s + name + u": "_s + value);
+}
+
+QString XmlAnswer::now()
+{
+    return QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
 }
 
 QString XmlAnswer::xmlText(const QString& text)

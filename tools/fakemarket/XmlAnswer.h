@@ -27,6 +27,10 @@ public:
                             const QString& subMsg = QString());
     // The refusal of a request that leaves out a parameter its method needs.
     static QByteArray missingParameter(const QString& name);
+    // The refusal of a parameter whose value has the wrong form (code 41, isv.invalid-parameter:NAME).
+    static QByteArray invalidArgument(const QString& name, const QString& value);
+    // The simulator's local time as the gateway writes it in "modified": yyyy-MM-dd HH:mm:ss.
+    static QString now();
     // Text without the control characters XML cannot carry (all but tab and line breaks).
     static QString xmlText(const QString& text);
 

@@ -1,0 +1,107 @@
+#include "operations/RowJob.h"
+
+#include "common/AppContext.h"
+#include "common/Prompt.h"
+#include "common/ReportListModel.h"
+#include "common/SyncPlanState.h"
+#include "target/TargetRow.h"
+#include "top/TopText.h"
+
+using namespace Qt::StringLiterals;
+
+RowJob::RowJob(AppContext& ctx, ReportListModel& list, Settings settings, QObject* parent)
+    : TopJob(ctx, settings, parent)
+    , m_list(list)
+{
+}
+
+int RowJob::GetUploadIndex() const
+{
+    const QList<ListRow>& rows = m_list.rows();
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (rows.at(r).checked)
+            return static_cast<int>(r);
+    }
+    return -1;
+}
+
+void RowJob::takeFirstChecked()
+{
+    JobRow = GetUploadIndex();
+    m_jobRowTaken = JobRow >= 0 ? m_list.row(JobRow) : ListRow();
+    JobRowKey = m_jobRowTaken.key;
+}
+
+int RowJob::jobRowNow() const
+{
+    if (JobRow >= 0 && JobRow < m_list.rowCount() && m_list.row(JobRow).key == JobRowKey)
+        return JobRow;
+    const QList<ListRow>& rows = m_list.rows();
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (rows.at(r).key == JobRowKey)
+            return static_cast<int>(r);
+    }
+    return -1;
+}
+
+void RowJob::uncheck(int row)
+{
+    if (row >= 0)
+        m_list.setChecked({row}, false);
+}
+
+bool RowJob::loadJobList()
+{
+    takeFirstChecked();
+    const bool planRuns = ctx().syncPlan().isRunning();
+    if (JobRow < 0) {
+        if (!planRuns)
+            ctx().prompt().warning(nothingCheckedWarning());
+        nothingChecked();
+        return false;
+    }
+    const QString question = startQuestion();
+    if (!question.isEmpty() && !ctx().prompt().ask(question))
+        return false;
+    // The question may have taken a while: the list is read again.
+    takeFirstChecked();
+    if (JobRow < 0)
+        return false;
+    JobTotal = 0;
+    for (const ListRow& row : m_list.rows())
+        JobTotal += row.checked ? 1 : 0;
+    return true;
+}
+
+void RowJob::clearJobList()
+{
+    JobRow = -1;
+    JobRowKey = 0;
+    m_jobRowTaken = ListRow();
+}
+
+int RowJob::remaining() const
+{
+    return JobRow >= 0 ? 1 : 0;
+}
+
+TopCall RowJob::headCall()
+{
+    const int row = jobRowNow();
+    return callForRow(row >= 0 ? m_list.row(row) : m_jobRowTaken);
+}
+
+void RowJob::dropHead()
+{
+    takeFirstChecked();
+}
+
+int RowJob::percentDone() const
+{
+    return TopText::roundedPercent(JobDone, JobTotal);
+}
+
+QString RowJob::startCaption() const
+{
+    return u"店铺:"_s + m_jobRowTaken.cells.value(TargetRow::Account) + u"\r\n"_s + firstProgressCaption();
+}

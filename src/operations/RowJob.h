@@ -1,0 +1,59 @@
+#pragma once
+
+#include "top/TopJob.h"
+
+#include "common/ReportListModel.h"
+
+// A job over the checked rows of the target list, one request a row: each step takes the first checked
+// row (GetUploadIndex), so a row checked by hand while the job runs is picked up, and the percentage is
+// counted against the rows checked when the job started. The row a request was sent for is found again
+// by its key, also after the list was loaded anew.
+class RowJob : public TopJob
+{
+    Q_OBJECT
+
+public:
+    RowJob(AppContext& ctx, ReportListModel& list, Settings settings, QObject* parent = nullptr);
+
+    // The position of the first checked row of the list, -1 when none is checked.
+    int GetUploadIndex() const;
+
+    // The row whose request is next or on its way, and its key.
+    int JobRow = -1;
+    qint64 JobRowKey = 0;
+    // Rows checked when the job started.
+    int JobTotal = 0;
+
+protected:
+    // The warning when no row is checked (not shown while the sync plan runs).
+    virtual QString nothingCheckedWarning() const = 0;
+    // No row was checked: after the warning.
+    virtual void nothingChecked() { }
+    // The question before the job starts; empty for none.
+    virtual QString startQuestion() const = 0;
+    // "正在...(0%)": the first caption follows the shop of the first row.
+    virtual QString firstProgressCaption() const = 0;
+    // The call for a row, as it is about to leave.
+    virtual TopCall callForRow(const ListRow& row) = 0;
+
+    ReportListModel& list() const { return m_list; }
+    // The JobRow row where the list shows it now, -1 when the list no longer shows it.
+    int jobRowNow() const;
+    // The caption and check mark of a shown row: the list's own change.
+    void uncheck(int row);
+
+    bool loadJobList() override;
+    void clearJobList() override;
+    int remaining() const override;
+    TopCall headCall() override;
+    void dropHead() override;
+    int percentDone() const override;
+    QString startCaption() const override;
+
+private:
+    void takeFirstChecked();
+
+    ReportListModel& m_list;
+    // The JobRow row as it was taken, for a request sent again after the list was loaded anew.
+    ListRow m_jobRowTaken;
+};

@@ -1,0 +1,61 @@
+#include "Drift.h"
+
+#include <algorithm>
+
+namespace fakemarket {
+
+Drift::Drift(Catalogue& catalogue, std::function<QSet<QString>()> ownShops, QObject* parent)
+    : QObject(parent)
+    , m_catalogue(catalogue)
+    , m_ownShops(std::move(ownShops))
+{
+    connect(&m_timer, &QTimer::timeout, this, &Drift::round);
+}
+
+void Drift::start(int intervalMs, quint32 seed, const QString& shopNick)
+{
+    m_random.seed(seed);
+    m_shopNick = shopNick;
+    m_timer.start(std::max(intervalMs, 1));
+}
+
+void Drift::stop()
+{
+    m_timer.stop();
+}
+
+QList<Drift::Stock> Drift::stocks()
+{
+    const QSet<QString> ownShops = m_shopNick.isEmpty() ? m_ownShops() : QSet<QString>();
+    QList<Stock> stocks;
+    for (Shop& shop : m_catalogue.shops()) {
+        if (m_shopNick.isEmpty() ? ownShops.contains(shop.nick) : shop.nick != m_shopNick)
+            continue;
+        for (Item& item : shop.items) {
+            if (item.skus.isEmpty())
+                stocks.append({&item, &item.num});
+            for (Sku& sku : item.skus)
+                stocks.append({&item, &sku.quantity});
+        }
+    }
+    return stocks;
+}
+
+void Drift::round()
+{
+    const QList<Stock> candidates = stocks();
+    if (!candidates.isEmpty()) {
+        const int changes = int(m_random.bounded(1, MaxChangesPerRound + 1));
+        for (int i = 0; i < changes; ++i) {
+            const Stock& stock = candidates.at(qsizetype(m_random.bounded(int(candidates.size()))));
+            const int step = int(m_random.bounded(1, MaxStep + 1));
+            const int change = m_random.bounded(2) == 0 ? -step : step;
+            *stock.quantity = std::max(0, *stock.quantity + change);
+            if (!stock.item->skus.isEmpty())
+                stock.item->num = stock.item->skuQuantityTotal();
+        }
+    }
+    emit drifted();
+}
+
+} // namespace fakemarket
