@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds if needed, then runs the program against the marketplace simulator on a free loopback port, with
 # its own data folder. The simulator stops when the program ends.
+# VORNIK_SANDBOX_DRIFT=SECONDS lets the source shops' stock move on its own every SECONDS (to watch a sync
+# plan follow it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${VORNIK_BUILD_DIR:-build}"
@@ -8,8 +10,12 @@ CATALOGUE="${VORNIK_SANDBOX_CATALOGUE:-tools/fakemarket/sample-catalogue.json}"
 
 scripts/build.sh
 
+SIM_ARGS=(--port 0 --catalogue "$CATALOGUE")
+if [[ -n "${VORNIK_SANDBOX_DRIFT:-}" ]]; then
+    SIM_ARGS+=(--drift "$VORNIK_SANDBOX_DRIFT")
+fi
 SIM_OUT="$(mktemp)"
-"$BUILD_DIR/tools/fakemarket/fakemarket" --port 0 --catalogue "$CATALOGUE" >"$SIM_OUT" &
+"$BUILD_DIR/tools/fakemarket/fakemarket" "${SIM_ARGS[@]}" >"$SIM_OUT" &
 SIM_PID=$!
 stop_simulator() {
     kill "$SIM_PID" 2>/dev/null || true

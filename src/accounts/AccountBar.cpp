@@ -66,6 +66,11 @@ bool AccountBar::isLoggedIn() const
     return m_loginFlow && m_loginFlow->isLoggedIn();
 }
 
+QString AccountBar::accountText() const
+{
+    return m_users->currentText();
+}
+
 void AccountBar::setCheckLogin(bool checked)
 {
     m_checkLogin = checked;

@@ -26,6 +26,8 @@ public:
     QAction* appKeyMenuAction() const { return m_appKeyMenu; }
 
     bool isLoggedIn() const;
+    // The text of the account selector "_users".
+    QString accountText() const;
     // chkLogin: check that the app key may manage shops at the next login.
     void setCheckLogin(bool checked);
     // Reloads the account selector and the current account.

@@ -9,19 +9,26 @@
 #include "common/ReportListModel.h"
 #include "common/Timing.h"
 #include "operations/ShopOperations.h"
+#include "operations/StockUploadJob.h"
 #include "operations/WarehousePane.h"
 #include "source/AssociationValue.h"
 #include "source/SourceArea.h"
+#include "source/SourceDownloadJob.h"
 #include "source/SourcePane.h"
 #include "source/TfrmFromDownload.h"
 #include "store/StoreMaintenance.h"
 #include "store/TADOMain.h"
+#include "sync/SyncPlan.h"
+#include "sync/SyncTray.h"
+#include "sync/TfrmSyncConfig.h"
 #include "target/TargetArea.h"
+#include "target/TargetDownloadJobs.h"
 #include "target/TargetPane.h"
 #include "widgets/BusyPanelWidget.h"
 #include "widgets/WidgetUtil.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
@@ -113,8 +120,13 @@ void TfrmMain::buildMenus()
     };
 
     QMenu* file = named(bar->addMenu(u"文件(&F)"_s), u"_MenuFile"_s);
-    add(file, u"执行同步计划(&G)"_s, u"NSyncRun"_s);
-    add(file, u"设置同步计划(&P)..."_s, u"NSyncConfig"_s);
+    m_syncRun = add(file, u"执行同步计划(&G)"_s, u"NSyncRun"_s);
+    // Without a notification area the window is only minimised while the plan runs: this is the way to
+    // cancel it then.
+    m_syncCancel = add(file, u"取消执行同步计划"_s, u"NSyncCancel"_s);
+    m_syncCancel->setVisible(false);
+    connect(add(file, u"设置同步计划(&P)..."_s, u"NSyncConfig"_s), &QAction::triggered, this,
+            m_ctx.whenIdle([this] { SyncConfigClick(); }));
     file->addAction(m_accountBar->appKeyMenuAction());
     file->addSeparator();
     connect(add(file, u"退出(&X)"_s, u"NExit"_s), &QAction::triggered, this, &TfrmMain::ExitClick);
@@ -203,6 +215,32 @@ void TfrmMain::wirePanes()
     connect(m_targetPane, &TargetPane::cancelRequested, m_operations, &ShopOperations::cancel);
     connect(m_operations, &ShopOperations::listReloadRequested, this,
             [this] { m_targetPane->GetData_TB_Object(QString()); });
+    wireSyncPlan();
+}
+
+void TfrmMain::wireSyncPlan()
+{
+    SyncPlan::Seams seams;
+    seams.accountText = [this] { return m_accountBar->accountText(); };
+    seams.uploadEnabled = [this] { return m_targetPane->isUploadEnabled(); };
+    seams.modalWindowOpen = [] { return QApplication::activeModalWidget() != nullptr; };
+    seams.targetListLoading = [this] { return m_targetPane->isListLoading(); };
+    m_syncPlan = new SyncPlan(m_ctx, std::move(seams), this);
+    m_syncPlan->setJobs(m_sourcePane->downloadJob(), m_operations->upload(),
+                        QList<TopJob*>{&m_targetPane->downloadByCode(), &m_targetPane->downloadByList()});
+    m_syncTray = new SyncTray(m_ctx, *m_syncPlan, this);
+
+    connect(m_syncRun, &QAction::triggered, m_syncPlan, [this] { m_syncPlan->start(); });
+    connect(m_syncCancel, &QAction::triggered, m_syncPlan, &SyncPlan::cancel);
+    connect(m_syncPlan, &SyncPlan::stateChanged, this, [this](SyncPlan::State state) {
+        const bool active = state != SyncPlan::State::Inactive;
+        m_syncRun->setEnabled(!active);
+        m_syncCancel->setVisible(active);
+    });
+    connect(m_syncPlan, &SyncPlan::targetListRequested, m_targetPane, &TargetPane::showStockDifferences);
+    connect(m_targetPane, &TargetPane::fillEnded, m_syncPlan, &SyncPlan::targetListLoaded);
+    connect(m_syncPlan, &SyncPlan::windowMinimiseRequested, this, &TfrmMain::hideForSyncPlan);
+    connect(m_syncPlan, &SyncPlan::windowRestoreRequested, this, &TfrmMain::restoreAfterSyncPlan);
 }
 
 void TfrmMain::SetColor()
@@ -305,4 +343,35 @@ void TfrmMain::loggedOut()
 {
     m_targetPane->setShopActionsEnabled(false);
     m_warehousePane->setShopActionsEnabled(false);
+}
+
+void TfrmMain::SyncConfigClick()
+{
+    if (!m_syncConfigWindow)
+        m_syncConfigWindow = new TfrmSyncConfig(m_ctx, this);
+    m_syncConfigWindow->showModal();
+}
+
+void TfrmMain::hideForSyncPlan()
+{
+    m_stateBeforeSync = windowState() & ~Qt::WindowMinimized;
+    if (!SyncTray::isAvailable()) {
+        showMinimized();
+        return;
+    }
+    // A message box closed while the window is hidden must not end the program.
+    m_quitOnLastWindowClosed = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_hiddenForSync = true;
+    hide();
+}
+
+void TfrmMain::restoreAfterSyncPlan()
+{
+    setWindowState(m_stateBeforeSync);
+    show();
+    raise();
+    activateWindow();
+    if (std::exchange(m_hiddenForSync, false))
+        QApplication::setQuitOnLastWindowClosed(m_quitOnLastWindowClosed);
 }

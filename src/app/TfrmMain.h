@@ -12,7 +12,10 @@ class QLabel;
 class QPlainTextEdit;
 class QTimer;
 class SourcePane;
+class SyncPlan;
+class SyncTray;
 class TargetPane;
+class TfrmSyncConfig;
 class TfrmFromDownload;
 class ShopOperations;
 class WarehousePane;
@@ -34,6 +37,8 @@ public:
     SourcePane* sourcePane() const { return m_sourcePane; }
     TargetPane* targetPane() const { return m_targetPane; }
     AccountBar* accountBar() const { return m_accountBar; }
+    SyncPlan* syncPlan() const { return m_syncPlan; }
+    SyncTray* syncTray() const { return m_syncTray; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -58,6 +63,13 @@ private:
     void ConfigListClick(ListTag list);
     void loggedIn();
     void loggedOut();
+    void wireSyncPlan();
+    // "设置同步计划(&P)...".
+    void SyncConfigClick();
+    // While the sync plan runs the window is out of sight: hidden when the tray icon stands for the program,
+    // minimised when there is no notification area.
+    void hideForSyncPlan();
+    void restoreAfterSyncPlan();
 
     AppContext& m_ctx;
     SourcePane* m_sourcePane = nullptr;
@@ -71,5 +83,13 @@ private:
     BusyPanelWidget* m_targetBusyWidget = nullptr;
     QTimer* m_firstLoadTimer = nullptr;
     TfrmFromDownload* m_itemListWindow = nullptr;
+    SyncPlan* m_syncPlan = nullptr;
+    SyncTray* m_syncTray = nullptr;
+    TfrmSyncConfig* m_syncConfigWindow = nullptr;
+    QAction* m_syncRun = nullptr;
+    QAction* m_syncCancel = nullptr;
+    Qt::WindowStates m_stateBeforeSync;
+    bool m_quitOnLastWindowClosed = true;
+    bool m_hiddenForSync = false;
     bool m_firstShowDone = false;
 };

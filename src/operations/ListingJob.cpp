@@ -10,18 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-TopJob::Settings settingsFor(AppContext& ctx)
-{
-    TopJob::Settings settings;
-    settings.panel = &ctx.targetBusy();
-    settings.retry = TopJob::RetryPolicy::MessageOnly;
-    return settings;
-}
-} // namespace
-
 ListingJob::ListingJob(AppContext& ctx, ReportListModel& list, Kind kind, QObject* parent)
-    : RowJob(ctx, list, settingsFor(ctx), parent)
+    : RowJob(ctx, list, withoutRetry(ctx), parent)
     , m_kind(kind)
 {
 }

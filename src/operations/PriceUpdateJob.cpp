@@ -11,19 +11,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-TopJob::Settings settingsFor(AppContext& ctx)
-{
-    TopJob::Settings settings;
-    settings.panel = &ctx.targetBusy();
-    settings.retry = TopJob::RetryPolicy::MessageOnly;
-    return settings;
-}
-
 const QString NoPermission = u"Insufficient session permissions"_s;
 } // namespace
 
 PriceUpdateJob::PriceUpdateJob(AppContext& ctx, ReportListModel& list, QObject* parent)
-    : RowJob(ctx, list, settingsFor(ctx), parent)
+    : RowJob(ctx, list, withoutRetry(ctx), parent)
 {
 }
 

@@ -15,6 +15,14 @@ RowJob::RowJob(AppContext& ctx, ReportListModel& list, Settings settings, QObjec
 {
 }
 
+TopJob::Settings RowJob::withoutRetry(AppContext& ctx)
+{
+    Settings settings;
+    settings.panel = &ctx.targetBusy();
+    settings.retry = RetryPolicy::MessageOnly;
+    return settings;
+}
+
 int RowJob::GetUploadIndex() const
 {
     const QList<ListRow>& rows = m_list.rows();

@@ -18,6 +18,7 @@
 #include "widgets/ReportListView.h"
 #include "widgets/WidgetUtil.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -122,10 +123,10 @@ QWidget* TargetPane::buildToolbar()
     QAction* download = newAction(u"下载目标店铺宝贝数据"_s, u"_DownloadTarget"_s);
     connect(download, &QAction::triggered, this, [this] { m_downloadByList->DownloadByList(); });
     m_firstRow->addAction(download);
-    QAction* upload = newAction(u"上传最新库存到目标店铺"_s, u"_Upload"_s);
-    connect(upload, &QAction::triggered, this, &TargetPane::uploadRequested);
-    m_firstRow->addAction(upload);
-    m_shopActions << upload;
+    m_upload = newAction(u"上传最新库存到目标店铺"_s, u"_Upload"_s);
+    connect(m_upload, &QAction::triggered, this, &TargetPane::uploadRequested);
+    m_firstRow->addAction(m_upload);
+    m_shopActions << m_upload;
     QAction* refresh = newAction(u"刷新"_s, u"_RefeshObject"_s);
     connect(refresh, &QAction::triggered, this, &TargetPane::RefreshClick);
     m_firstRow->addAction(refresh);
@@ -312,6 +313,16 @@ void TargetPane::setControlsEnabled(bool enabled)
     m_area->setEnabled(enabled);
 }
 
+bool TargetPane::isUploadEnabled() const
+{
+    return m_upload->isEnabled();
+}
+
+bool TargetPane::isListLoading() const
+{
+    return m_load->isRunning();
+}
+
 void TargetPane::prepareFirstShow()
 {
     m_area->noShowOnlyOption()->setChecked(m_ctx.store().hideNonUniqueValue() == 1);
@@ -351,6 +362,13 @@ Comparison::Options TargetPane::comparisonOptions(const QString& keyword) const
 void TargetPane::GetData_TB_Object(const QString& keyword)
 {
     m_load->start(comparisonOptions(keyword));
+}
+
+void TargetPane::showStockDifferences()
+{
+    if (QAbstractButton* button = m_area->modeGroup()->button(int(Comparison::ViewMode::StockDifferences)))
+        button->setChecked(true);
+    ModeClick();
 }
 
 void TargetPane::listLoaded(const QList<ListRow>& rows)

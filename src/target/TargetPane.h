@@ -47,6 +47,10 @@ public:
     void setPriceUpdateEnabled(bool enabled);
     // The toolbar rows and the page control (the main window's EnableControl).
     void setControlsEnabled(bool enabled);
+    // "上传最新库存到目标店铺" is enabled: a shop session is held.
+    bool isUploadEnabled() const;
+    // A load of the target list is running.
+    bool isListLoading() const;
 
     // Before the main window is first shown: the option read from NM 200, the selectors and the formula
     // from their settings, the target list tab in front.
@@ -59,6 +63,8 @@ public:
     // Fills the target list for the keyword: the comparison's entry point. Nothing happens while other work
     // shows a busy panel.
     void GetData_TB_Object(const QString& keyword);
+    // Chooses the view mode "仅显示有库存差异的宝贝" and loads the list with the keyword, as a click on it does.
+    void showStockDifferences();
 
 signals:
     void configListRequested(ListTag list);
@@ -111,5 +117,6 @@ private:
     QAction* m_otherFunctions = nullptr;
     QList<QAction*> m_shopActions;
     QAction* m_updatePrice = nullptr;
+    QAction* m_upload = nullptr;
     QList<QAction*> m_menuActions;
 };

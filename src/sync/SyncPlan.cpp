@@ -1,0 +1,339 @@
+#include "sync/SyncPlan.h"
+
+#include "common/AppContext.h"
+#include "common/Clock.h"
+#include "common/Prompt.h"
+#include "common/Timing.h"
+#include "operations/StockUploadJob.h"
+#include "source/SourceDownloadJob.h"
+#include "store/SqlUtil.h"
+#include "store/StoreGuard.h"
+#include "store/TADOMain.h"
+#include "sync/SyncSettings.h"
+
+#include <QLocale>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int TickMs = 1000;
+
+const QString Running = u"同步计划状态: 执行中...("_s;
+// The upload's progress hint has no blank after the colon.
+const QString UploadRunning = u"同步计划状态:执行中...("_s;
+const QString LineBreak = u"\r\n"_s;
+
+// Entries of the source or the target item list that a download would ask for.
+bool hasCheckedEntries(const QSqlDatabase& db)
+{
+    return SqlUtil::scalar(db, u"SELECT 1 FROM TB_URL WHERE bCheck = 1 AND trim(ifnull(num_iid, '')) <> '' LIMIT 1"_s)
+        .isValid();
+}
+
+bool hasTargetRows(const QSqlDatabase& db)
+{
+    return SqlUtil::scalar(db, u"SELECT 1 FROM TB_Object LIMIT 1"_s).isValid();
+}
+} // namespace
+
+SyncPlan::SyncPlan(AppContext& ctx, Seams seams, QObject* parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_seams(std::move(seams))
+    , m_timer(ctx.timing().makeTimer(this, TickMs, false))
+{
+    m_timer->setObjectName(u"_TimerSync"_s);
+    connect(m_timer, &QTimer::timeout, this, &SyncPlan::TimerSyncTimer);
+    connect(&ctx.syncPlan(), &SyncPlanState::trayAnimationStopped, this, &SyncPlan::stopAnimation);
+    connect(&ctx.syncPlan(), &SyncPlanState::intervalRestarted, this, &SyncPlan::restartWait);
+}
+
+QString SyncPlan::defaultHint()
+{
+    return u"正在执行同步计划"_s;
+}
+
+void SyncPlan::setJobs(SourceDownloadJob& download, StockUploadJob& upload, const QList<TopJob*>& targetDownloads)
+{
+    m_download = &download;
+    m_upload = &upload;
+    connect(&download, &TopJob::progressShown, this,
+            [this](const QString& caption) { showProgress(Running, caption); });
+    connect(&download, &TopJob::handedToSyncPlan, this, &SyncPlan::downloadFinished);
+    connect(&download, &TopJob::halted, this, [this] { jobHalted(State::Downloading); });
+    connect(&upload, &TopJob::progressShown, this,
+            [this](const QString& caption) { showProgress(UploadRunning, caption); });
+    connect(&upload, &TopJob::handedToSyncPlan, this, &SyncPlan::uploadFinished);
+    connect(&upload, &StockUploadJob::nothingToUpload, this, &SyncPlan::nothingUploaded);
+    connect(&upload, &TopJob::halted, this, [this] { jobHalted(State::Uploading); });
+    for (TopJob* job : targetDownloads) {
+        connect(job, &TopJob::progressShown, this, [this](const QString& caption) { showProgress(Running, caption); });
+    }
+}
+
+QString SyncPlan::account() const
+{
+    return m_seams.accountText ? m_seams.accountText() : m_ctx.app().UserNick;
+}
+
+QString SyncPlan::waitingHint() const
+{
+    return u"同步计划状态:等待中...(间隔:"_s + QString::number(m_ctx.app().SyncInterval) + u"分钟)-"_s + account();
+}
+
+QString SyncPlan::downloadedLine() const
+{
+    return LineBreak + u"完成下载:"_s + m_ctx.store().params().GetParam(ParamNo::SourceUpdateTime);
+}
+
+QString SyncPlan::uploadedLine(const QString& when) const
+{
+    return LineBreak + u"完成上传:"_s + when;
+}
+
+bool SyncPlan::start()
+{
+    if (isActive())
+        return false;
+    const SyncSettings settings = SyncSettings::read(m_ctx.store().params());
+    settings.copyTo(m_ctx.app());
+    if (!readyToRun())
+        return false;
+
+    emit targetListRequested();
+    m_secondsWaited = 0;
+    m_uploadAwaitsList = false;
+    emit trayShownChanged(true);
+    emit windowMinimiseRequested();
+    m_ctx.syncPlan().setRunning(true);
+    setState(State::Waiting);
+    setAnimating(false);
+    setHint(waitingHint());
+    m_timer->start();
+    return true;
+}
+
+bool SyncPlan::readyToRun()
+{
+    Prompt& prompt = m_ctx.prompt();
+    const TTBAPP& app = m_ctx.app();
+    if (!app.SyncDownload && !app.SyncUpload) {
+        prompt.warning(u"请至\"设置同步计划\",选择同步项."_s);
+        return false;
+    }
+    const QSqlDatabase db = m_ctx.store().db();
+    bool sources = false;
+    if (!StoreGuard::run(prompt, [&] { sources = hasCheckedEntries(db); }))
+        return false;
+    if (!sources) {
+        prompt.warning(u"没有配置下载源,请进入<配置源下载源>进行配置勾选"_s);
+        return false;
+    }
+    if (!app.SyncUpload)
+        return true;
+    const bool sessionHeld = m_seams.uploadEnabled ? m_seams.uploadEnabled() : !app.SessionKey.isEmpty();
+    if (!sessionHeld) {
+        prompt.warning(u"由于上传目标店铺最新库存数量,需要有店铺的管理权限,请先\"登录\"店铺帐号."_s);
+        return false;
+    }
+    bool targets = false;
+    if (!StoreGuard::run(prompt, [&] { targets = hasTargetRows(db); }))
+        return false;
+    if (!targets) {
+        prompt.warning(u"请先通过\"下载目标店铺宝贝列表\"进行初始化目标店铺宝贝列表."_s);
+        return false;
+    }
+    return true;
+}
+
+void SyncPlan::cancel()
+{
+    if (!isActive())
+        return;
+    m_timer->stop();
+    m_secondsWaited = 0;
+    m_uploadAwaitsList = false;
+    m_ctx.syncPlan().setRunning(false);
+    emit windowRestoreRequested();
+    setAnimating(false);
+    setState(State::Inactive);
+    emit trayShownChanged(false);
+}
+
+void SyncPlan::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void SyncPlan::setHint(const QString& hint)
+{
+    m_hint = hint;
+    emit hintChanged(hint);
+}
+
+void SyncPlan::setAnimating(bool animating)
+{
+    if (m_animating == animating)
+        return;
+    m_animating = animating;
+    emit animationChanged(animating);
+}
+
+void SyncPlan::TimerSyncTimer()
+{
+    if (!isActive()) {
+        m_timer->stop();
+        return;
+    }
+    ++m_secondsWaited;
+    emit ticked(m_secondsWaited);
+    // An interval of 0 or less never elapses.
+    const qint64 due = qint64(m_ctx.app().SyncInterval) * 60;
+    if (due <= 0 || m_secondsWaited < due)
+        return;
+    // A job never starts under an open dialog: the run waits for the first tick after it has closed.
+    if (m_seams.modalWindowOpen && m_seams.modalWindowOpen())
+        return;
+    beginRun();
+}
+
+void SyncPlan::beginRun()
+{
+    m_secondsWaited = 0;
+    m_timer->stop();
+    setHint(Running + account() + u')');
+    setAnimating(true);
+    const TTBAPP& app = m_ctx.app();
+    if (app.SyncDownload || !app.SyncUpload)
+        startDownload();
+    else
+        startUpload();
+}
+
+void SyncPlan::startDownload()
+{
+    Q_ASSERT(m_download);
+    setState(State::Downloading);
+    // Cancelled by a listener of the state change: nothing more starts.
+    if (m_state != State::Downloading)
+        return;
+    m_startingJob = true;
+    const bool started = m_download->start();
+    m_startingJob = false;
+    if (!started && m_state == State::Downloading)
+        stall();
+}
+
+void SyncPlan::startUpload()
+{
+    Q_ASSERT(m_upload);
+    setState(State::Uploading);
+    if (m_state != State::Uploading)
+        return;
+    m_startingJob = true;
+    const bool started = m_upload->UploadClick();
+    m_startingJob = false;
+    // With nothing checked the upload has already sent the plan back to waiting.
+    if (!started && m_state == State::Uploading)
+        stall();
+}
+
+void SyncPlan::stall()
+{
+    m_timer->stop();
+    m_uploadAwaitsList = false;
+    setState(State::Stalled);
+}
+
+void SyncPlan::waitAgain()
+{
+    setAnimating(false);
+    m_secondsWaited = 0;
+    setState(State::Waiting);
+    m_timer->start();
+}
+
+void SyncPlan::downloadFinished()
+{
+    if (!isActive())
+        return;
+    if (!m_ctx.app().SyncUpload) {
+        setHint(waitingHint() + downloadedLine());
+        waitAgain();
+        return;
+    }
+    setHint(u"同步计划状态:("_s + account() + u')' + downloadedLine() + LineBreak + u"正在上传..."_s);
+    // Also after a download the user started: the plan's next run waits until this one has ended.
+    m_timer->stop();
+    setState(State::Uploading);
+    // The download refills the target list, which decides the rows to upload: the upload waits for it.
+    if (m_seams.targetListLoading && m_seams.targetListLoading()) {
+        m_uploadAwaitsList = true;
+        return;
+    }
+    startUpload();
+}
+
+void SyncPlan::targetListLoaded()
+{
+    if (!std::exchange(m_uploadAwaitsList, false) || m_state != State::Uploading)
+        return;
+    startUpload();
+}
+
+void SyncPlan::uploadFinished()
+{
+    if (!isActive())
+        return;
+    const TTBAPP& app = m_ctx.app();
+    QString hint = waitingHint();
+    if (app.SyncDownload)
+        hint += downloadedLine();
+    if (app.SyncUpload)
+        hint += uploadedLine(m_ctx.store().params().GetParam(ParamNo::TargetUpdateTime));
+    setHint(hint);
+    waitAgain();
+}
+
+void SyncPlan::nothingUploaded()
+{
+    if (!isActive())
+        return;
+    // No upload ran, so no upload time was stored: the line tells when the plan looked.
+    const QString now = QLocale::system().toString(m_ctx.clock().now(), QLocale::ShortFormat);
+    setHint(waitingHint() + downloadedLine() + uploadedLine(now));
+    waitAgain();
+}
+
+void SyncPlan::jobHalted(State runState)
+{
+    // A job stopped by its own new start, or one the user ran between two runs, is not the run's end.
+    if (m_startingJob || m_state != runState || m_uploadAwaitsList)
+        return;
+    stall();
+}
+
+void SyncPlan::showProgress(const QString& status, const QString& caption)
+{
+    if (isActive())
+        setHint(status + account() + u')' + LineBreak + caption);
+}
+
+void SyncPlan::restartWait()
+{
+    if (!isActive())
+        return;
+    m_uploadAwaitsList = false;
+    m_secondsWaited = 0;
+    setState(State::Waiting);
+    m_timer->start();
+}
+
+void SyncPlan::stopAnimation()
+{
+    setAnimating(false);
+}

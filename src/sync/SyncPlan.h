@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class AppContext;
+class QTimer;
+class SourceDownloadJob;
+class StockUploadJob;
+class TopJob;
+
+// The sync plan: every SyncInterval minutes the source download and then the stock upload, without the
+// user. The plan never talks to the network itself: it starts the two jobs through their own commands and
+// goes on when they hand their end over to it (TopJob::handedToSyncPlan, StockUploadJob::nothingToUpload).
+// A job that stops early (an error response, a transport give-up) or refuses to start leaves the plan
+// Stalled until the user cancels it.
+//
+// The plan's picture in the notification area is the tray adapter's: it follows the hint, the animation and
+// the shown state announced here. The main window answers the window and target-list requests.
+class SyncPlan : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State {
+        Inactive, // not started, or cancelled
+        Waiting, // the plan timer counts towards the next run
+        Downloading, // the run's source download
+        Uploading, // the run's stock upload (or the target list load it waits for)
+        Stalled, // a job of the run stopped early or refused to start: only a cancel ends it
+    };
+    Q_ENUM(State)
+
+    // What the plan reads of the windows; an empty function falls back to the store and the API record.
+    struct Seams
+    {
+        // The text of the account selector, which every hint names.
+        std::function<QString()> accountText;
+        // The upload button is enabled: a shop session is held.
+        std::function<bool()> uploadEnabled;
+        // A modal window of the program is open: a run does not start under it.
+        std::function<bool()> modalWindowOpen;
+        // The target list is being loaded: the upload after a download waits for its rows.
+        std::function<bool()> targetListLoading;
+    };
+
+    SyncPlan(AppContext& ctx, Seams seams, QObject* parent = nullptr);
+
+    // The jobs of a run. The target downloads only lend the plan their progress captions.
+    void setJobs(SourceDownloadJob& download, StockUploadJob& upload, const QList<TopJob*>& targetDownloads);
+
+    // "执行同步计划(&G)": loads the settings, checks that a run can work, asks for the target list of the
+    // rows that differ and waits; the first run comes one full interval later. Returns whether the plan
+    // started (an active plan is not started again).
+    bool start();
+    // "取消执行同步计划": the window comes back and the tray goes. A job that runs goes on to its end, but
+    // the plan does not go on after it.
+    void cancel();
+    // The target list has been loaded: an upload that waits for it starts now.
+    void targetListLoaded();
+
+    State state() const { return m_state; }
+    bool isActive() const { return m_state != State::Inactive; }
+    // Plan ticks since the last run ended (or since the start).
+    int secondsWaited() const { return m_secondsWaited; }
+    QString hint() const { return m_hint; }
+    bool isAnimating() const { return m_animating; }
+
+    // The tray's hint before the plan sets one.
+    static QString defaultHint();
+
+signals:
+    void stateChanged(SyncPlan::State state);
+    // Every tick of the plan timer while the plan is active, with the seconds waited after it.
+    void ticked(int secondsWaited);
+    void hintChanged(const QString& hint);
+    // Off: the idle picture (icon 0).
+    void animationChanged(bool animating);
+    void trayShownChanged(bool shown);
+    // The main window goes out of sight while the plan runs, and comes back when it is cancelled.
+    void windowMinimiseRequested();
+    void windowRestoreRequested();
+    // The target list is to show "仅显示有库存差异的宝贝", loaded with its keyword.
+    void targetListRequested();
+
+private:
+    QString account() const;
+    QString waitingHint() const;
+    QString downloadedLine() const;
+    QString uploadedLine(const QString& when) const;
+    bool readyToRun();
+
+    void setState(State state);
+    void setHint(const QString& hint);
+    void setAnimating(bool animating);
+
+    void TimerSyncTimer();
+    void beginRun();
+    void startDownload();
+    void startUpload();
+    // A job of the run did not start, or stopped before its end.
+    void stall();
+    // Back to counting towards the next run.
+    void waitAgain();
+
+    void downloadFinished();
+    void uploadFinished();
+    void nothingUploaded();
+    void jobHalted(State runState);
+    void showProgress(const QString& status, const QString& caption);
+    void restartWait();
+    void stopAnimation();
+
+    AppContext& m_ctx;
+    Seams m_seams;
+    QTimer* m_timer;
+    SourceDownloadJob* m_download = nullptr;
+    StockUploadJob* m_upload = nullptr;
+    State m_state = State::Inactive;
+    int m_secondsWaited = 0;
+    QString m_hint;
+    bool m_animating = false;
+    // The upload after a download waits for the target list load.
+    bool m_uploadAwaitsList = false;
+    // A job is being started by the plan: its stop of an earlier run is not this run's end.
+    bool m_startingJob = false;
+};

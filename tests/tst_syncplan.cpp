@@ -1,0 +1,841 @@
+// The sync plan against its real jobs and the marketplace simulator, with time scaled down: the start
+// checks, the interval counted in plan ticks, the hints of a run, cancel, the stalls and the postponement
+// under a modal window; then the settings dialog, the tray adapter and the main window's entries.
+#include "FakeMarket.h"
+#include "app/TfrmMain.h"
+#include "common/AppContext.h"
+#include "common/BusyPanel.h"
+#include "common/ReportListModel.h"
+#include "common/SyncPlanState.h"
+#include "common/Timing.h"
+#include "operations/StockUploadJob.h"
+#include "source/SourceDownloadJob.h"
+#include "store/SqlUtil.h"
+#include "store/TADOMain.h"
+#include "support/NamedChild.h"
+#include "support/TestContext.h"
+#include "sync/SyncPlan.h"
+#include "sync/SyncTray.h"
+#include "sync/TfrmSyncConfig.h"
+#include "target/ComparisonSelectors.h"
+#include "target/TargetArea.h"
+#include "target/TargetColumns.h"
+#include "target/TargetPane.h"
+#include "target/TargetRow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QSet>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QSystemTrayIcon>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using State = SyncPlan::State;
+
+namespace {
+const QString Shop = u"LeafShop小店"_s;
+const QString Session = u"6100lf00000000000004"_s;
+// The account selector's text; the API record holds Shop, so a hint naming Shop read the wrong one.
+const QString SelectorText = u"测试帐号"_s;
+const QString OldTime = u"2026/01/01 00:00:00"_s;
+const QString StartTime = u"2026/12/16 09:30:00"_s; // the mock clock's time
+constexpr qint64 FirstSource = 6100000001;
+constexpr int SourceItems = 21; // two requests of the source download
+constexpr qint64 SkuItem = 8000000001;
+constexpr qint64 PlainItem = 8000000002;
+const QString ListMethod = u"taobao.items.list.get"_s;
+const QString UploadMethod = u"taobao.item.quantity.update"_s;
+// A plan tick of one second passes in 5 ms; the HTTP time-out of 10 s in 50 ms.
+constexpr double TimeScale = 0.005;
+
+const QString Running = u"同步计划状态: 执行中...(测试帐号)"_s;
+const QString SelectItems = u"请至\"设置同步计划\",选择同步项."_s;
+const QString NoSources = u"没有配置下载源,请进入<配置源下载源>进行配置勾选"_s;
+const QString Login = u"由于上传目标店铺最新库存数量,需要有店铺的管理权限,请先\"登录\"店铺帐号."_s;
+const QString NoTargets = u"请先通过\"下载目标店铺宝贝列表\"进行初始化目标店铺宝贝列表."_s;
+const QString DownloadDone = u"完成\"下载源宝贝库存数据\",请确认."_s;
+
+fakemarket::Fault errorResponse()
+{
+    fakemarket::Fault fault;
+    fault.kind = fakemarket::Fault::ErrorResponse;
+    fault.code = u"15"_s;
+    fault.msg = u"Remote service error"_s;
+    return fault;
+}
+
+QString waiting(int interval)
+{
+    return u"同步计划状态:等待中...(间隔:"_s + QString::number(interval) + u"分钟)-"_s + SelectorText;
+}
+
+// A source shop of 21 items and the own shop: an item with a SKU and one without.
+QByteArray catalogue()
+{
+    QJsonArray sources;
+    for (int i = 0; i < SourceItems; ++i) {
+        sources.append(QJsonObject{{u"num_iid"_s, FirstSource + i},
+                                   {u"title"_s, u"源宝贝 %1"_s.arg(i + 1)},
+                                   {u"outer_id"_s, u"S%1"_s.arg(i + 1)},
+                                   {u"num"_s, 5},
+                                   {u"price"_s, u"10.00"_s}});
+    }
+    const QJsonArray own{
+        QJsonObject{
+            {u"num_iid"_s, SkuItem},
+            {u"title"_s, u"纯棉T恤"_s},
+            {u"outer_id"_s, u"T1"_s},
+            {u"price"_s, u"59.00"_s},
+            {u"skus"_s,
+             QJsonArray{QJsonObject{
+                 {u"sku_id"_s, 901}, {u"properties"_s, u"1:1"_s}, {u"quantity"_s, 4}, {u"price"_s, u"59.00"_s}}}}},
+        QJsonObject{{u"num_iid"_s, PlainItem},
+                    {u"title"_s, u"马克杯"_s},
+                    {u"outer_id"_s, u"B1"_s},
+                    {u"num"_s, 25},
+                    {u"price"_s, u"12.50"_s}}};
+    const QJsonArray shops{QJsonObject{{u"nick"_s, u"源头店"_s}, {u"items"_s, sources}},
+                           QJsonObject{{u"nick"_s, Shop}, {u"items"_s, own}}};
+    const QJsonArray sessions{QJsonObject{{u"session"_s, Session}, {u"nick"_s, Shop}}};
+    return QJsonDocument(QJsonObject{{u"shops"_s, shops}, {u"sessions"_s, sessions}}).toJson();
+}
+} // namespace
+
+class TestSyncPlan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void testStartChecks_data();
+    void testStartChecks();
+    void testRunsOneIntervalApart();
+    void testIntervalNeverElapses_data();
+    void testIntervalNeverElapses();
+    void testOneHalfOnly_data();
+    void testOneHalfOnly();
+    void testNothingCheckedWaitsAgain();
+    void testUploadWaitsForTargetList();
+    void testCancelDuringUpload();
+    void testStalls_data();
+    void testStalls();
+    void testRestartWait();
+    void testModalWindowPostponesRun_data();
+    void testModalWindowPostponesRun();
+
+    void testSettingsDialog_data();
+    void testSettingsDialog();
+    void testTrayFollowsPlan();
+    void testMainWindowEntries();
+
+private:
+    void configure(const QString& interval, const QString& download, const QString& upload);
+    void addSources(int tag = 0);
+    int addTargetRow(qint64 numIid, const QString& skuId, int quantity, int sourceQuantity, bool checked = true);
+    bool waitForStates(int count, int timeoutMs = 30000);
+    int tickMs() const { return m_ctx->timing().scaled(1000); }
+    QStringList methods() const;
+    int shopQuantity(qint64 numIid, const QString& skuId) const;
+
+    std::unique_ptr<fakemarket::FakeMarket> m_market;
+    std::unique_ptr<TestContext> m_test;
+    AppContext* m_ctx = nullptr;
+    std::unique_ptr<ReportListModel> m_list;
+    std::unique_ptr<ComparisonSelectors> m_selectors;
+    std::unique_ptr<SourceDownloadJob> m_download;
+    std::unique_ptr<StockUploadJob> m_upload;
+    std::unique_ptr<SyncPlan> m_plan;
+    bool m_sessionHeld = true;
+    bool m_modalOpen = false;
+    bool m_listLoading = false;
+    // What the plan told: its ticks, each state with the ticks counted when it was entered, its hints and
+    // its animation.
+    int m_ticks = 0;
+    QList<std::pair<State, int>> m_states;
+    QStringList m_hints;
+    QList<bool> m_animation;
+};
+
+void TestSyncPlan::init()
+{
+    m_market = std::make_unique<fakemarket::FakeMarket>();
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(catalogue(), &error), qPrintable(error));
+    QVERIFY(m_market->listen());
+    m_test = std::make_unique<TestContext>(TestContext::simulatorEndpoints(m_market->baseUrl()), TimeScale);
+    QVERIFY(m_test->isOpen());
+    m_ctx = &m_test->ctx();
+    m_test->useTestApp();
+    m_ctx->app().UserNick = Shop;
+    m_ctx->app().SessionKey = Session;
+    const Params& params = m_ctx->store().params();
+    params.SetParam(ParamNo::SourceUpdateTime, OldTime);
+    params.SetParam(ParamNo::TargetUpdateTime, OldTime);
+    params.SetParam(ParamNo::StockMode, u"0"_s);
+    params.EnsureParam(ParamNo::SimpleSku, u"1"_s, u"使用简易sku(尺码)"_s);
+
+    m_list = std::make_unique<ReportListModel>(TargetColumns::targetList(), ReportListModel::Options{true, true});
+    m_selectors = std::make_unique<ComparisonSelectors>(*m_ctx);
+    m_selectors->load();
+    m_download = std::make_unique<SourceDownloadJob>(*m_ctx);
+    m_upload = std::make_unique<StockUploadJob>(*m_ctx, *m_list, *m_selectors);
+
+    m_sessionHeld = true;
+    m_modalOpen = false;
+    m_listLoading = false;
+    SyncPlan::Seams seams;
+    seams.accountText = [] { return SelectorText; };
+    seams.uploadEnabled = [this] { return m_sessionHeld; };
+    seams.modalWindowOpen = [this] { return m_modalOpen; };
+    seams.targetListLoading = [this] { return m_listLoading; };
+    m_plan = std::make_unique<SyncPlan>(*m_ctx, seams);
+    m_plan->setJobs(*m_download, *m_upload, {});
+
+    m_ticks = 0;
+    m_states.clear();
+    m_hints.clear();
+    m_animation.clear();
+    connect(m_plan.get(), &SyncPlan::ticked, this, [this] { ++m_ticks; });
+    connect(m_plan.get(), &SyncPlan::stateChanged, this, [this](State state) { m_states.append({state, m_ticks}); });
+    connect(m_plan.get(), &SyncPlan::hintChanged, this, [this](const QString& hint) { m_hints << hint; });
+    connect(m_plan.get(), &SyncPlan::animationChanged, this, [this](bool on) { m_animation << on; });
+}
+
+void TestSyncPlan::cleanup()
+{
+    m_plan.reset();
+    m_upload.reset();
+    m_download.reset();
+    m_selectors.reset();
+    m_list.reset();
+    m_test.reset();
+    m_market.reset();
+}
+
+void TestSyncPlan::configure(const QString& interval, const QString& download, const QString& upload)
+{
+    const Params& params = m_ctx->store().params();
+    params.storeParam(ParamNo::SyncInterval, interval);
+    params.storeParam(ParamNo::SyncDownload, download);
+    params.storeParam(ParamNo::SyncUpload, upload);
+}
+
+void TestSyncPlan::addSources(int tag)
+{
+    for (int i = 0; i < SourceItems; ++i) {
+        SqlUtil::exec(m_test->db(), u"INSERT INTO TB_URL (Tag, uGroup, bCheck, num_iid) VALUES (?, 1, 1, ?)"_s,
+                      {tag, QString::number(FirstSource + i)});
+    }
+}
+
+int TestSyncPlan::addTargetRow(qint64 numIid, const QString& skuId, int quantity, int sourceQuantity, bool checked)
+{
+    using namespace TargetRow;
+    SqlUtil::exec(m_test->db(),
+                  u"INSERT INTO TB_Object (UserID, title, num_iid, sku_id, num, bCheck) VALUES (?, 'T', ?, ?, ?, 1)"_s,
+                  {Shop, QString::number(numIid), skuId, quantity});
+    ListRow row;
+    for (int c = 0; c < CellCount; ++c)
+        row.cells << QString();
+    row.cells[Account] = Shop;
+    row.cells[Title] = u"T"_s;
+    row.cells[Quantity] = QString::number(quantity);
+    row.cells[SourceQuantity] = QString::number(sourceQuantity);
+    row.cells[NumIid] = QString::number(numIid);
+    row.cells[SkuId] = skuId;
+    row.key = SqlUtil::scalar(m_test->db(), u"SELECT MAX(Uniqid) FROM TB_Object"_s).toLongLong();
+    row.checked = checked;
+    QList<ListRow> rows = m_list->rows();
+    rows << row;
+    m_list->setRows(rows);
+    return static_cast<int>(rows.size()) - 1;
+}
+
+bool TestSyncPlan::waitForStates(int count, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return m_states.size() >= count; }, timeoutMs);
+}
+
+QStringList TestSyncPlan::methods() const
+{
+    QStringList sent;
+    for (const fakemarket::LoggedRequest& request : m_market->requests())
+        sent << request.method;
+    return sent;
+}
+
+int TestSyncPlan::shopQuantity(qint64 numIid, const QString& skuId) const
+{
+    const fakemarket::Item* item = m_market->catalogue().findItem(numIid);
+    if (skuId.isEmpty())
+        return item->num;
+    for (const fakemarket::Sku& sku : item->skus) {
+        if (QString::number(sku.skuId) == skuId)
+            return sku.quantity;
+    }
+    return -1;
+}
+
+void TestSyncPlan::testStartChecks_data()
+{
+    QTest::addColumn<QString>("download");
+    QTest::addColumn<QString>("upload");
+    QTest::addColumn<QString>("entries"); // the checked item-list entries: "none", "source", "target"
+    QTest::addColumn<bool>("session");
+    QTest::addColumn<bool>("targetRows");
+    QTest::addColumn<QString>("warning"); // empty: the plan starts
+
+    QTest::newRow("nothing to sync") << u"0"_s << u"0"_s << u"source"_s << true << true << SelectItems;
+    QTest::newRow("a flag is set only by exactly 1")
+        << u" 1"_s << u"yes"_s << u"source"_s << true << true << SelectItems;
+    QTest::newRow("no checked entry with an item id") << u"1"_s << u"1"_s << u"none"_s << true << true << NoSources;
+    QTest::newRow("the entries are checked before the login")
+        << u"1"_s << u"1"_s << u"none"_s << false << false << NoSources;
+    QTest::newRow("upload without a session, even with the download")
+        << u"1"_s << u"1"_s << u"source"_s << false << true << Login;
+    QTest::newRow("the session before the target rows") << u"0"_s << u"1"_s << u"source"_s << false << false << Login;
+    QTest::newRow("upload without target rows") << u"1"_s << u"1"_s << u"source"_s << true << false << NoTargets;
+    QTest::newRow("download only needs no session") << u"1"_s << u"0"_s << u"source"_s << false << false << QString();
+    QTest::newRow("entries of the target list count") << u"1"_s << u"1"_s << u"target"_s << true << true << QString();
+}
+
+void TestSyncPlan::testStartChecks()
+{
+    QFETCH(QString, download);
+    QFETCH(QString, upload);
+    QFETCH(QString, entries);
+    QFETCH(bool, session);
+    QFETCH(bool, targetRows);
+    QFETCH(QString, warning);
+    configure(u"5"_s, download, upload);
+    if (entries == u"none"_s) {
+        // Unchecked, or checked without an item id: a download would ask for nothing.
+        SqlUtil::exec(m_test->db(),
+                      u"INSERT INTO TB_URL (Tag, uGroup, bCheck, num_iid) VALUES (0, 1, 0, '61'), "
+                      u"(0, 1, 1, '  '), (1, 1, 1, '')"_s);
+    } else {
+        addSources(entries == u"target"_s ? 1 : 0);
+    }
+    m_sessionHeld = session;
+    if (targetRows)
+        addTargetRow(PlainItem, QString(), 25, 30);
+    QSignalSpy listRequested(m_plan.get(), &SyncPlan::targetListRequested);
+    QSignalSpy trayShown(m_plan.get(), &SyncPlan::trayShownChanged);
+    QSignalSpy minimise(m_plan.get(), &SyncPlan::windowMinimiseRequested);
+
+    const bool started = m_plan->start();
+
+    QCOMPARE(started, warning.isEmpty());
+    QCOMPARE(m_ctx->syncPlan().isRunning(), started);
+    QCOMPARE(listRequested.size(), started ? 1 : 0);
+    QCOMPARE(minimise.size(), started ? 1 : 0);
+    QCOMPARE(trayShown.size(), started ? 1 : 0);
+    if (started) {
+        QCOMPARE(m_plan->state(), State::Waiting);
+        QCOMPARE(m_plan->hint(), waiting(5));
+        QVERIFY(m_test->prompt().entries().isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return m_ticks >= 1; }));
+        QCOMPARE(m_plan->secondsWaited(), m_ticks);
+    } else {
+        QCOMPARE(m_plan->state(), State::Inactive);
+        QCOMPARE(m_test->prompt().texts(), QStringList{warning});
+        QCOMPARE(m_test->prompt().last().icon, Prompt::Icon::Warning);
+        QCOMPARE(m_test->prompt().last().title, u"提示"_s);
+    }
+}
+
+void TestSyncPlan::testRunsOneIntervalApart()
+{
+    configure(u"5"_s, u"1"_s, u"1"_s);
+    addSources();
+    addTargetRow(PlainItem, QString(), 25, 30);
+    addTargetRow(SkuItem, u"901"_s, 4, 7);
+    // The upload starts a minute after the download did: its time is stored as the target update time.
+    connect(m_download.get(), &TopJob::completed, this, [this] { m_test->clock().advanceSecs(60); });
+    // The second run is cancelled as soon as its download is on its way.
+    connect(m_download.get(), &TopJob::started, this, [this] {
+        if (m_ticks > 300)
+            m_plan->cancel();
+    });
+    QSignalSpy downloadCompleted(m_download.get(), &TopJob::completed);
+    QVERIFY(m_plan->start());
+    // Settings changed while the plan runs wait for its next start.
+    configure(u"1"_s, u"1"_s, u"0"_s);
+    QVERIFY(waitForStates(6));
+
+    const QList<std::pair<State, int>> states{{State::Waiting, 0},   {State::Downloading, 300}, {State::Uploading, 300},
+                                              {State::Waiting, 300}, {State::Downloading, 600}, {State::Inactive, 600}};
+    QCOMPARE(m_states, states);
+    const QString uploaded = waiting(5) + u"\r\n完成下载:"_s + StartTime + u"\r\n完成上传:2026/12/16 09:31:00"_s;
+    QCOMPARE(m_hints.mid(0, 7),
+             (QStringList{waiting(5), Running, Running + u"\r\n正在下载源宝贝库存数据...(50%)"_s,
+                          u"同步计划状态:(测试帐号)\r\n完成下载:"_s + StartTime + u"\r\n正在上传..."_s,
+                          u"同步计划状态:执行中...(测试帐号)\r\n正在上传最新库存数量到目标店铺...(50%)"_s, uploaded,
+                          Running}));
+    QCOMPARE(m_animation, (QList<bool>{true, false, true, false}));
+    QCOMPARE(shopQuantity(PlainItem, QString()), 30);
+    QCOMPARE(shopQuantity(SkuItem, u"901"_s), 7);
+
+    // The cancelled run's download goes on to its end and, with no plan to hand over to, reports itself.
+    QVERIFY(QTest::qWaitFor([&] { return downloadCompleted.size() == 2; }, 20000));
+    QCOMPARE(methods(), (QStringList{ListMethod, ListMethod, UploadMethod, UploadMethod, ListMethod, ListMethod}));
+    QCOMPARE(m_test->prompt().texts(), QStringList{DownloadDone});
+    QVERIFY(!m_ctx->syncPlan().isRunning());
+    QCOMPARE(m_ticks, 600);
+}
+
+void TestSyncPlan::testIntervalNeverElapses_data()
+{
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<int>("minutes"); // as the plan reads it
+    QTest::newRow("zero") << u"0"_s << 0;
+    QTest::newRow("negative") << u"-3"_s << -3;
+    QTest::newRow("not a whole number") << u"3分钟"_s << 0;
+}
+
+void TestSyncPlan::testIntervalNeverElapses()
+{
+    QFETCH(QString, interval);
+    QFETCH(int, minutes);
+    configure(interval, u"1"_s, u"0"_s);
+    addSources();
+    QVERIFY(m_plan->start());
+    // Past the three minutes a misread "-3" or "3分钟" would wait.
+    QVERIFY(QTest::qWaitFor([&] { return m_ticks >= 200; }, 30000));
+    QCOMPARE(m_plan->state(), State::Waiting);
+    QCOMPARE(m_states.size(), 1);
+    QVERIFY(m_market->requests().isEmpty());
+    QCOMPARE(m_plan->hint(), waiting(minutes));
+}
+
+void TestSyncPlan::testOneHalfOnly_data()
+{
+    QTest::addColumn<QString>("download");
+    QTest::addColumn<QString>("upload");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QString>("doneLines");
+    QTest::addColumn<State>("runState");
+    // The download stores its start as NM 1 and the upload as NM 2; the other time stays the old one.
+    QTest::newRow("download only") << u"1"_s << u"0"_s << QStringList{ListMethod, ListMethod}
+                                   << u"\r\n完成下载:"_s + StartTime << State::Downloading;
+    QTest::newRow("upload only") << u"0"_s << u"1"_s << QStringList{UploadMethod, UploadMethod}
+                                 << u"\r\n完成上传:"_s + StartTime << State::Uploading;
+}
+
+void TestSyncPlan::testOneHalfOnly()
+{
+    QFETCH(QString, download);
+    QFETCH(QString, upload);
+    QFETCH(QStringList, sent);
+    QFETCH(QString, doneLines);
+    QFETCH(State, runState);
+    configure(u"1"_s, download, upload);
+    addSources();
+    addTargetRow(PlainItem, QString(), 25, 30);
+    addTargetRow(SkuItem, u"901"_s, 4, 7);
+    QVERIFY(m_plan->start());
+    QVERIFY(waitForStates(3));
+
+    const QList<std::pair<State, int>> states{{State::Waiting, 0}, {runState, 60}, {State::Waiting, 60}};
+    QCOMPARE(m_states, states);
+    QCOMPARE(methods(), sent);
+    QCOMPARE(m_hints.value(1), Running);
+    QCOMPARE(m_plan->hint(), waiting(1) + doneLines);
+    QCOMPARE(m_animation, (QList<bool>{true, false}));
+    QVERIFY(m_test->prompt().entries().isEmpty());
+    // The wait for the next run has begun.
+    QVERIFY(QTest::qWaitFor([&] { return m_ticks > 60; }));
+    QCOMPARE(m_plan->secondsWaited(), m_ticks - 60);
+}
+
+void TestSyncPlan::testNothingCheckedWaitsAgain()
+{
+    configure(u"1"_s, u"0"_s, u"1"_s);
+    addSources();
+    addTargetRow(PlainItem, QString(), 25, 30, false);
+    m_test->clock().set(QDateTime(QDate(2026, 12, 16), QTime(10, 15, 42)));
+    QVERIFY(m_plan->start());
+    QVERIFY(waitForStates(3));
+
+    const QList<std::pair<State, int>> states{{State::Waiting, 0}, {State::Uploading, 60}, {State::Waiting, 60}};
+    QCOMPARE(m_states, states);
+    // No question, no warning, no request; the upload line holds the time the plan looked.
+    QVERIFY(m_test->prompt().entries().isEmpty());
+    QVERIFY(m_market->requests().isEmpty());
+    QCOMPARE(m_plan->hint(),
+             waiting(1) + u"\r\n完成下载:"_s + OldTime + u"\r\n完成上传:"_s
+                 + QLocale::system().toString(m_test->clock().now(), QLocale::ShortFormat));
+    QCOMPARE(m_animation, (QList<bool>{true, false}));
+    QVERIFY(QTest::qWaitFor([&] { return m_ticks > 60; }));
+}
+
+void TestSyncPlan::testUploadWaitsForTargetList()
+{
+    configure(u"1"_s, u"1"_s, u"1"_s);
+    addSources();
+    addTargetRow(SkuItem, u"901"_s, 4, 7);
+    QVERIFY(m_plan->start());
+    // A list load that ends while no upload waits starts nothing.
+    m_plan->targetListLoaded();
+    QCOMPARE(m_plan->state(), State::Waiting);
+
+    // The download refills the target list: the upload waits for its rows.
+    m_listLoading = true;
+    QVERIFY(waitForStates(3));
+    QCOMPARE(m_plan->state(), State::Uploading);
+    QTest::qWait(20 * tickMs());
+    QCOMPARE(methods(), (QStringList{ListMethod, ListMethod}));
+    QVERIFY(!m_upload->isRunning());
+
+    m_listLoading = false;
+    m_plan->targetListLoaded();
+    QVERIFY(waitForStates(4));
+    QCOMPARE(m_plan->state(), State::Waiting);
+    QCOMPARE(methods(), (QStringList{ListMethod, ListMethod, UploadMethod}));
+    QCOMPARE(shopQuantity(SkuItem, u"901"_s), 7);
+}
+
+void TestSyncPlan::testCancelDuringUpload()
+{
+    configure(u"1"_s, u"0"_s, u"1"_s);
+    addSources();
+    const int first = addTargetRow(PlainItem, QString(), 25, 30);
+    const int second = addTargetRow(SkuItem, u"901"_s, 4, 7);
+    QSignalSpy trayShown(m_plan.get(), &SyncPlan::trayShownChanged);
+    QSignalSpy restore(m_plan.get(), &SyncPlan::windowRestoreRequested);
+    QSignalSpy completed(m_upload.get(), &TopJob::completed);
+    QSignalSpy handed(m_upload.get(), &TopJob::handedToSyncPlan);
+    // Cancelled between the first row's answer and the second row's request.
+    connect(m_upload.get(), &TopJob::progressShown, m_plan.get(), &SyncPlan::cancel);
+    QVERIFY(m_plan->start());
+    QVERIFY(completed.wait(30000));
+
+    QCOMPARE(m_states.last(), std::make_pair(State::Inactive, 60));
+    QCOMPARE(trayShown.size(), 2);
+    QCOMPARE(trayShown.last().first().toBool(), false);
+    QCOMPARE(restore.size(), 1);
+    // The upload went on to its end, and the plan did not take it back.
+    QCOMPARE(methods(), (QStringList{UploadMethod, UploadMethod}));
+    QVERIFY(!m_list->row(first).checked);
+    QVERIFY(!m_list->row(second).checked);
+    QVERIFY(handed.isEmpty());
+    QVERIFY(!m_ctx->syncPlan().isRunning());
+    QVERIFY(m_test->prompt().entries().isEmpty());
+    QCOMPARE(m_plan->hint(), u"同步计划状态:执行中...(测试帐号)\r\n正在上传最新库存数量到目标店铺...(50%)"_s);
+    QCOMPARE(m_animation, (QList<bool>{true, false}));
+    QTest::qWait(80 * tickMs());
+    QCOMPARE(m_ticks, 60);
+    QCOMPARE(m_plan->state(), State::Inactive);
+}
+
+void TestSyncPlan::testStalls_data()
+{
+    QTest::addColumn<QString>("download");
+    QTest::addColumn<QString>("upload");
+    QTest::addColumn<QString>("method"); // failed on every request; empty: none
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("busy"); // a list fill shows the target panel when the interval elapses
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("message"); // how the job's message begins; empty: none
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("animating");
+    using fakemarket::Fault;
+    QTest::newRow("download answered with an error") << u"1"_s << u"0"_s << ListMethod << int(Fault::ErrorResponse)
+                                                     << false << 1 << u"下载失败."_s << Running << true;
+    QTest::newRow("upload answered with an error") << u"0"_s << u"1"_s << UploadMethod << int(Fault::ErrorResponse)
+                                                   << false << 1 << u"上传库存失败."_s << Running << true;
+    // Every retry shows the progress again; every failure stops the animation.
+    QTest::newRow("download gives up after the sixth failure")
+        << u"1"_s << u"0"_s << ListMethod << int(Fault::Http500) << false << 6 << u"网络通讯错误,请稍候重试."_s
+        << Running + u"\r\n正在下载源宝贝库存数据...(0%)"_s << false;
+    QTest::newRow("upload refused under a busy panel")
+        << u"0"_s << u"1"_s << QString() << 0 << true << 0 << QString() << Running << true;
+}
+
+void TestSyncPlan::testStalls()
+{
+    QFETCH(QString, download);
+    QFETCH(QString, upload);
+    QFETCH(QString, method);
+    QFETCH(int, fault);
+    QFETCH(bool, busy);
+    QFETCH(int, requests);
+    QFETCH(QString, message);
+    QFETCH(QString, hint);
+    QFETCH(bool, animating);
+    configure(u"1"_s, download, upload);
+    addSources();
+    addTargetRow(PlainItem, QString(), 25, 30);
+    if (!method.isEmpty()) {
+        fakemarket::Fault failure = errorResponse();
+        failure.kind = fakemarket::Fault::Kind(fault);
+        m_market->failNext(100, failure, method);
+    }
+    QVERIFY(m_plan->start());
+    if (busy)
+        m_ctx->targetBusy().show(u"读取数据中..."_s);
+    QVERIFY(QTest::qWaitFor([&] { return m_plan->state() == State::Stalled; }, 30000));
+
+    QCOMPARE(m_market->requests().size(), requests);
+    if (message.isEmpty()) {
+        QVERIFY(m_test->prompt().entries().isEmpty());
+    } else {
+        QCOMPARE(m_test->prompt().entries().size(), 1);
+        QVERIFY2(m_test->prompt().last().text.startsWith(message), qPrintable(m_test->prompt().last().text));
+        QCOMPARE(m_test->prompt().last().icon, Prompt::Icon::Error);
+    }
+    // Hint and animation as the run left them; no timer and no further request until the user cancels.
+    QCOMPARE(m_plan->hint(), hint);
+    QCOMPARE(m_plan->isAnimating(), animating);
+    QVERIFY(m_ctx->syncPlan().isRunning());
+    const int ticks = m_ticks;
+    QTest::qWait(80 * tickMs());
+    QCOMPARE(m_ticks, ticks);
+    QCOMPARE(m_market->requests().size(), requests);
+    QCOMPARE(m_plan->state(), State::Stalled);
+
+    m_plan->cancel();
+    QCOMPARE(m_plan->state(), State::Inactive);
+    QVERIFY(!m_ctx->syncPlan().isRunning());
+}
+
+void TestSyncPlan::testRestartWait()
+{
+    configure(u"1"_s, u"1"_s, u"0"_s);
+    addSources();
+    // No effect while no plan runs.
+    m_ctx->syncPlan().restartInterval();
+    QCOMPARE(m_plan->state(), State::Inactive);
+
+    m_market->failNext(1, errorResponse());
+    QVERIFY(m_plan->start());
+    QVERIFY(QTest::qWaitFor([&] { return m_plan->state() == State::Stalled; }, 30000));
+    QCOMPARE(m_ticks, 60);
+
+    // A transport error of the download by merchant code counts the interval again from zero.
+    m_ctx->syncPlan().restartInterval();
+    QCOMPARE(m_plan->state(), State::Waiting);
+    QCOMPARE(m_plan->secondsWaited(), 0);
+    QVERIFY(waitForStates(5));
+    QCOMPARE(m_states.at(3), std::make_pair(State::Waiting, 60));
+    QCOMPARE(m_states.at(4), std::make_pair(State::Downloading, 120));
+    QVERIFY(QTest::qWaitFor([&] { return !m_download->isRunning(); }, 30000));
+}
+
+void TestSyncPlan::testModalWindowPostponesRun_data()
+{
+    QTest::addColumn<int>("openAt"); // the tick from which a modal window is open
+    QTest::addColumn<int>("closedAt"); // the tick from which it is closed again
+    QTest::addColumn<int>("runAt");
+    QTest::newRow("open across the due tick") << 50 << 90 << 90;
+    QTest::newRow("opened at the due tick") << 60 << 61 << 61;
+    QTest::newRow("closed before the due tick") << 10 << 30 << 60;
+}
+
+void TestSyncPlan::testModalWindowPostponesRun()
+{
+    QFETCH(int, openAt);
+    QFETCH(int, closedAt);
+    QFETCH(int, runAt);
+    configure(u"1"_s, u"0"_s, u"1"_s);
+    addSources();
+    addTargetRow(PlainItem, QString(), 25, 30, false);
+    // Set before the plan looks at the tick.
+    connect(m_plan.get(), &SyncPlan::ticked, this, [this, openAt, closedAt] {
+        if (m_ticks == openAt)
+            m_modalOpen = true;
+        if (m_ticks == closedAt)
+            m_modalOpen = false;
+    });
+    QVERIFY(m_plan->start());
+    QVERIFY(waitForStates(2));
+    QCOMPARE(m_states.at(1), std::make_pair(State::Uploading, runAt));
+    // The waiting went on under the window: the next interval counts from the run's end.
+    QVERIFY(waitForStates(3));
+    QCOMPARE(m_states.at(2), std::make_pair(State::Waiting, runAt));
+}
+
+void TestSyncPlan::testSettingsDialog_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("within the arrows' range") << u"20"_s << u"20"_s;
+    QTest::newRow("beyond the arrows' range") << u"150"_s << u"150"_s;
+    QTest::newRow("negative") << u"-5"_s << u"-5"_s;
+}
+
+void TestSyncPlan::testSettingsDialog()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    configure(u"7"_s, u"1"_s, u"0"_s);
+    TfrmSyncConfig dialog(*m_ctx, nullptr);
+    dialog.show();
+    QCOMPARE(dialog.windowTitle(), u"设置同步计划"_s);
+    auto* minute = namedChild<QSpinBox>(&dialog, u"_Minute"_s);
+    auto* download = namedChild<QCheckBox>(&dialog, u"_chkDownloadSource"_s);
+    auto* upload = namedChild<QCheckBox>(&dialog, u"_chkUploadObject"_s);
+    QCOMPARE(minute->value(), 7);
+    QVERIFY(download->isChecked());
+    QVERIFY(!upload->isChecked());
+
+    // The arrows stay within 0 to 100.
+    minute->setValue(100);
+    minute->stepUp();
+    QCOMPARE(minute->value(), 100);
+    minute->setValue(0);
+    minute->stepDown();
+    QCOMPARE(minute->value(), 0);
+
+    minute->setFocus();
+    minute->selectAll();
+    QTest::keyClicks(minute, typed);
+    download->setChecked(false);
+    upload->setChecked(true);
+    QTest::mouseClick(namedChild<QPushButton>(&dialog, u"_OK"_s), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const Params& params = m_ctx->store().params();
+    QCOMPARE(params.GetParam(ParamNo::SyncInterval), stored);
+    QCOMPARE(params.GetParam(ParamNo::SyncDownload), u"0"_s);
+    QCOMPARE(params.GetParam(ParamNo::SyncUpload), u"1"_s);
+    QCOMPARE(m_test->prompt().texts(), QStringList{u"设置同步计划完成,请确认."_s});
+    QCOMPARE(m_test->prompt().last().icon, Prompt::Icon::Information);
+    QCOMPARE(m_test->prompt().last().title, u"提示"_s);
+
+    // Each showing reads the store again; "取消" writes nothing.
+    configure(u"damaged"_s, u"1"_s, u" 1"_s);
+    dialog.show();
+    QCOMPARE(minute->value(), 0);
+    QVERIFY(download->isChecked());
+    QVERIFY(!upload->isChecked());
+    minute->setValue(9);
+    QTest::mouseClick(namedChild<QPushButton>(&dialog, u"_Cancel"_s), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(params.GetParam(ParamNo::SyncInterval), u"damaged"_s);
+    QCOMPARE(m_test->prompt().entries().size(), 1);
+}
+
+void TestSyncPlan::testTrayFollowsPlan()
+{
+    SyncTray tray(*m_ctx, *m_plan, nullptr);
+    QCOMPARE(tray.trayIcon()->toolTip(), u"正在执行同步计划"_s);
+    QCOMPARE(tray.menu()->actions().size(), 1);
+    QCOMPARE(tray.menu()->actions().first()->text(), u"取消执行同步计划"_s);
+    QVERIFY(!tray.isShown());
+
+    configure(u"1"_s, u"1"_s, u"0"_s);
+    addSources();
+    m_market->failNext(1, errorResponse());
+    QSignalSpy restore(m_plan.get(), &SyncPlan::windowRestoreRequested);
+    QVERIFY(m_plan->start());
+    QVERIFY(tray.isShown());
+    QCOMPARE(tray.trayIcon()->toolTip(), waiting(1));
+    QCOMPARE(tray.iconIndex(), 0);
+    QVERIFY(!tray.isAnimating());
+
+    // The run stalls with its animation on: the pictures keep cycling, once a (scaled) second.
+    QVERIFY(QTest::qWaitFor([&] { return m_plan->state() == State::Stalled; }, 30000));
+    QCOMPARE(tray.trayIcon()->toolTip(), Running);
+    QSet<int> seen;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            seen << tray.iconIndex();
+            return seen.size() == SyncTray::iconCount();
+        },
+        30000));
+    // A click on the icon does not bring the window back.
+    emit tray.trayIcon()->activated(QSystemTrayIcon::Trigger);
+    emit tray.trayIcon()->activated(QSystemTrayIcon::DoubleClick);
+    QVERIFY(restore.isEmpty());
+
+    tray.cancelAction()->trigger();
+    QCOMPARE(m_plan->state(), State::Inactive);
+    QCOMPARE(restore.size(), 1);
+    QVERIFY(!tray.isShown());
+    QVERIFY(!tray.isAnimating());
+    QCOMPARE(tray.iconIndex(), 0);
+}
+
+void TestSyncPlan::testMainWindowEntries()
+{
+    // The main window's own plan, with its own jobs; no request is sent here.
+    TfrmMain window(*m_ctx);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* run = namedChild<QAction>(&window, u"NSyncRun"_s);
+    auto* cancel = namedChild<QAction>(&window, u"NSyncCancel"_s);
+    auto* config = namedChild<QAction>(&window, u"NSyncConfig"_s);
+    QVERIFY(!cancel->isVisible());
+
+    // The upload needs the upload button, which is off without a login.
+    configure(u"30"_s, u"1"_s, u"1"_s);
+    addSources();
+    addTargetRow(PlainItem, QString(), 25, 30);
+    run->trigger();
+    QCOMPARE(m_test->prompt().texts(), QStringList{Login});
+    QCOMPARE(window.syncPlan()->state(), State::Inactive);
+
+    // Started: the list shows the rows that differ, the window goes out of sight (minimised: there is no
+    // notification area here) and the menu offers the cancel.
+    configure(u"30"_s, u"1"_s, u"0"_s);
+    QButtonGroup* modes = window.targetPane()->area()->modeGroup();
+    modes->button(int(Comparison::ViewMode::All))->click();
+    QTRY_VERIFY(!m_ctx->isBusy());
+    run->trigger();
+    QCOMPARE(window.syncPlan()->state(), State::Waiting);
+    QCOMPARE(modes->checkedId(), int(Comparison::ViewMode::StockDifferences));
+    QTRY_VERIFY(window.isMinimized());
+    QVERIFY(!run->isEnabled());
+    QVERIFY(cancel->isVisible());
+    QVERIFY(window.syncTray()->isShown());
+
+    cancel->trigger();
+    QCOMPARE(window.syncPlan()->state(), State::Inactive);
+    QTRY_VERIFY(!window.isMinimized());
+    QVERIFY(window.isVisible());
+    QVERIFY(run->isEnabled());
+    QVERIFY(!cancel->isVisible());
+    QVERIFY(!window.syncTray()->isShown());
+
+    // The settings: refused while a busy panel shows, then created once and kept.
+    QTRY_VERIFY(!m_ctx->isBusy());
+    QList<QWidget*> shown;
+    const auto closeDialog = [&] {
+        QTimer::singleShot(0, &window, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            shown << modal;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        });
+    };
+    m_ctx->sourceBusy().show(u"读取数据中..."_s);
+    config->trigger();
+    QVERIFY(window.findChildren<TfrmSyncConfig*>().isEmpty());
+    m_ctx->sourceBusy().hide();
+    closeDialog();
+    config->trigger();
+    closeDialog();
+    config->trigger();
+    QCOMPARE(window.findChildren<TfrmSyncConfig*>().size(), 1);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0), static_cast<QWidget*>(window.findChild<TfrmSyncConfig*>()));
+    QCOMPARE(shown.at(1), shown.at(0));
+    QCOMPARE(m_test->prompt().texts(), QStringList{Login});
+}
+
+QTEST_MAIN(TestSyncPlan)
+#include "tst_syncplan.moc"
