@@ -802,6 +802,9 @@ void TestSyncPlan::testMainWindowEntries()
     QVERIFY(!run->isEnabled());
     QVERIFY(cancel->isVisible());
     QVERIFY(window.syncTray()->isShown());
+    // The minimised window's caption carries the plan's state.
+    const QString caption = window.windowTitle();
+    QVERIFY2(caption.endsWith(u" - 同步计划状态:等待中...(间隔:30分钟)-"_s), qPrintable(caption));
 
     cancel->trigger();
     QCOMPARE(window.syncPlan()->state(), State::Inactive);
@@ -810,6 +813,7 @@ void TestSyncPlan::testMainWindowEntries()
     QVERIFY(run->isEnabled());
     QVERIFY(!cancel->isVisible());
     QVERIFY(!window.syncTray()->isShown());
+    QVERIFY(!window.windowTitle().contains(u"同步计划"_s));
 
     // The settings: refused while a busy panel shows, then created once and kept.
     QTRY_VERIFY(!m_ctx->isBusy());

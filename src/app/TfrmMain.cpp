@@ -236,6 +236,13 @@ void TfrmMain::wireSyncPlan()
         const bool active = state != SyncPlan::State::Inactive;
         m_syncRun->setEnabled(!active);
         m_syncCancel->setVisible(active);
+        if (!active)
+            setWindowTitle(ProgramInfo::WindowCaption());
+    });
+    // Without a notification area the minimised window's caption is where the plan's state can be seen.
+    connect(m_syncPlan, &SyncPlan::hintChanged, this, [this](const QString& hint) {
+        if (!SyncTray::isAvailable() && m_syncPlan->isActive())
+            setWindowTitle(ProgramInfo::WindowCaption() + u" - "_s + hint.section(u"\r\n"_s, 0, 0));
     });
     connect(m_syncPlan, &SyncPlan::targetListRequested, m_targetPane, &TargetPane::showStockDifferences);
     connect(m_targetPane, &TargetPane::fillEnded, m_syncPlan, &SyncPlan::targetListLoaded);
