@@ -279,14 +279,7 @@ QStringList TestSyncPlan::methods() const
 
 int TestSyncPlan::shopQuantity(qint64 numIid, const QString& skuId) const
 {
-    const fakemarket::Item* item = m_market->catalogue().findItem(numIid);
-    if (skuId.isEmpty())
-        return item->num;
-    for (const fakemarket::Sku& sku : item->skus) {
-        if (QString::number(sku.skuId) == skuId)
-            return sku.quantity;
-    }
-    return -1;
+    return m_market->catalogue().quantityOf(numIid, skuId);
 }
 
 void TestSyncPlan::testStartChecks_data()

@@ -71,6 +71,20 @@ Item* Catalogue::findItem(qint64 numIid)
     return const_cast<Item*>(std::as_const(*this).findItem(numIid));
 }
 
+int Catalogue::quantityOf(qint64 numIid, const QString& skuId) const
+{
+    const Item* item = findItem(numIid);
+    if (!item)
+        return -1;
+    if (skuId.isEmpty())
+        return item->num;
+    for (const Sku& sku : item->skus) {
+        if (QString::number(sku.skuId) == skuId)
+            return sku.quantity;
+    }
+    return -1;
+}
+
 const Session* Catalogue::findSession(const QString& session) const
 {
     if (session.isEmpty())

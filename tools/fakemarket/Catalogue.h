@@ -92,6 +92,8 @@ public:
     const Shop* findShop(const QString& nick) const;
     const Item* findItem(qint64 numIid) const;
     Item* findItem(qint64 numIid);
+    // The stock of an item (empty SKU id: its num) or of one of its SKUs; -1 when there is no such stock.
+    int quantityOf(qint64 numIid, const QString& skuId) const;
 
     const QList<Session>& sessions() const { return m_sessions; }
     const Session* findSession(const QString& session) const;
