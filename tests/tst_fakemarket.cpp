@@ -1,11 +1,15 @@
 #include "FakeMarket.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
@@ -229,6 +233,139 @@ bool stockSound(const Catalogue& catalogue)
     return true;
 }
 
+qint64 storefrontId(int layout, int k)
+{
+    return 100000LL * (layout + 1) + k;
+}
+
+// Shops s0 to s3, one per storefront layout, each with 45 items on sale (storefrontId(layout, 1..45)) and two
+// warehouse items among them. Titles 1, 6, 11 … 41 hold "纯棉 T恤" (some with a lower-case t), as do the
+// warehouse items'; titles 2, 7 … hold the near miss "纯棉 T 恤衫".
+QByteArray storefrontJson()
+{
+    QJsonArray shops;
+    for (int layout = 0; layout < 4; ++layout) {
+        QJsonArray items;
+        for (int k = 1; k <= 45; ++k) {
+            QString title = u"马克杯 %1"_s.arg(k);
+            if (k % 5 == 1)
+                title = (k % 10 == 1 ? u"纯棉 T恤 %1"_s : u"纯棉 t恤 男款 %1"_s).arg(k);
+            else if (k % 5 == 2)
+                title = u"纯棉 T 恤衫 %1"_s.arg(k);
+            items.append(
+                QJsonObject{{u"num_iid"_s, storefrontId(layout, k)}, {u"title"_s, title}, {u"price"_s, u"9.90"_s}});
+            if (k == 10 || k == 30)
+                items.append(QJsonObject{{u"num_iid"_s, storefrontId(layout, 900 + k)},
+                                         {u"title"_s, u"纯棉 T恤 仓库"_s},
+                                         {u"approve_status"_s, u"instock"_s},
+                                         {u"price"_s, u"9.90"_s}});
+        }
+        const QJsonObject storefront{{u"path"_s, u"s%1"_s.arg(layout)}, {u"layout"_s, layout}};
+        shops.append(
+            QJsonObject{{u"nick"_s, u"店%1"_s.arg(layout)}, {u"storefront"_s, storefront}, {u"items"_s, items}});
+    }
+    return QJsonDocument(QJsonObject{{u"shops"_s, shops}}).toJson();
+}
+
+// A search page as the program reads it: the count (and on new-style pages the page info) after the layout's
+// start marker, then the ids of the item links up to its end marker.
+struct SearchPage
+{
+    int count = -1;
+    QString pageInfo; // "P/C"; new-style layouts only
+    QList<qint64> ids;
+    qsizetype anchors = -1; // anchors of the item links' kinds anywhere in the page
+};
+
+SearchPage readSearchPage(const QByteArray& body, int layout, const QString& baseUrl)
+{
+    const QString html = QStringDecoder("GBK").decode(body);
+    const bool oldStyle = layout == 1;
+    SearchPage page;
+    const qsizetype from = html.indexOf(oldStyle ? u"<span>显示：</span>"_s : u"展开或者收缩"_s);
+    const qsizetype to = from < 0
+        ? -1
+        : html.indexOf(oldStyle ? u"<div class=\"page-bottom\">"_s : u"<form id=\"J_Pagination\""_s, from);
+    if (to < 0)
+        return page;
+    const QString section = html.mid(from, to - from);
+
+    const QRegularExpressionMatch count
+        = QRegularExpression(oldStyle ? u"\\(共 (\\d+) 个宝贝\\)"_s : u"共搜索到<span>(\\d+)</span>个符合条件的商品"_s)
+              .match(section);
+    if (!count.hasMatch())
+        return page;
+    page.count = count.captured(1).toInt();
+    if (!oldStyle) {
+        const QRegularExpressionMatch info
+            = QRegularExpression(u"<span class=\"page-info\">([^<]*)</span>"_s).match(section);
+        if (info.hasMatch() && info.capturedStart() < count.capturedStart())
+            page.pageInfo = info.captured(1);
+    }
+
+    const QString anchor = layout == 3 ? u"<a class=\"item-name\" href=\""_s : u"<a target=\"_blank\" href=\""_s;
+    const QString opening = anchor + baseUrl + (layout == 2 ? u"/mall/item.htm?id="_s : u"/item.htm?id="_s);
+    const QChar terminator = layout == 1 || layout == 3 ? u'"' : u'&';
+    for (qsizetype at = section.indexOf(opening, count.capturedEnd()); at >= 0; at = section.indexOf(opening, at + 1)) {
+        const qsizetype idStart = at + opening.size();
+        const qsizetype idEnd = section.indexOf(terminator, idStart);
+        page.ids << (idEnd < 0 ? -1 : section.mid(idStart, idEnd - idStart).toLongLong());
+    }
+    page.anchors = html.count(u"<a target=\"_blank\" href=\""_s) + html.count(u"<a class=\"item-name\" href=\""_s);
+    return page;
+}
+
+// A shop of 450 items on sale (ids 10001 to 10450) with warehouse items after the 1st, 100th, 200th and 300th,
+// and another shop's item; 6100big and 6100other are their sessions.
+QByteArray bigShopJson()
+{
+    QJsonArray items;
+    for (int k = 1; k <= 450; ++k) {
+        QJsonObject item{{u"num_iid"_s, 10000 + k}, {u"title"_s, u"商品 %1"_s.arg(k)}, {u"price"_s, u"1.00"_s}};
+        if (k == 2) {
+            item.insert(u"title"_s, u"杯 & 碟 <2>"_s);
+            item.insert(u"outer_id"_s, u"B-2"_s);
+        }
+        items.append(item);
+        if (k == 1 || k % 100 == 0)
+            items.append(QJsonObject{{u"num_iid"_s, 20000 + k},
+                                     {u"title"_s, u"仓库"_s},
+                                     {u"approve_status"_s, u"instock"_s},
+                                     {u"price"_s, u"1.00"_s}});
+    }
+    const QJsonArray other{QJsonObject{{u"num_iid"_s, 30001}, {u"title"_s, u"别家的"_s}, {u"price"_s, u"2.00"_s}}};
+    const QJsonArray shops{QJsonObject{{u"nick"_s, u"大店"_s}, {u"items"_s, items}},
+                           QJsonObject{{u"nick"_s, u"别家"_s}, {u"items"_s, other}}};
+    const QJsonArray sessions{QJsonObject{{u"session"_s, u"6100big"_s}, {u"nick"_s, u"大店"_s}},
+                              QJsonObject{{u"session"_s, u"6100other"_s}, {u"nick"_s, u"别家"_s}}};
+    return QJsonDocument(QJsonObject{{u"shops"_s, shops}, {u"sessions"_s, sessions}}).toJson();
+}
+
+// "200 items 10001-10200 of 450", or "error 41 isv.invalid-parameter:page_size".
+QString onsaleSummary(const QByteArray& body)
+{
+    QXmlStreamReader xml(body);
+    QStringList ids;
+    QString total, code, subCode;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = xml.name().toString();
+        if (name == u"num_iid"_s)
+            ids << xml.readElementText();
+        else if (name == u"total_results"_s)
+            total = xml.readElementText();
+        else if (name == u"code"_s)
+            code = xml.readElementText();
+        else if (name == u"sub_code"_s)
+            subCode = xml.readElementText();
+    }
+    if (!code.isEmpty())
+        return QString(u"error "_s + code + u' ' + subCode).trimmed();
+    const QString range = ids.isEmpty() ? QString() : u' ' + ids.constFirst() + u'-' + ids.constLast();
+    return u"%1 items%2 of %3"_s.arg(ids.size()).arg(range, total);
+}
+
 } // namespace
 
 class TestFakeMarket : public QObject
@@ -268,6 +405,13 @@ private slots:
     void testDriftReproducible();
     void testDriftShops_data();
     void testDriftShops();
+    void testStorefrontPages_data();
+    void testStorefrontPages();
+    void testWebPagesFound_data();
+    void testWebPagesFound();
+    void testItemsOnsaleGetPages_data();
+    void testItemsOnsaleGetPages();
+    void testItemsOnsaleGetAnswer();
 
 private:
     struct Answer
@@ -275,11 +419,13 @@ private:
         bool finished = false;
         int status = 0;
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        QByteArray contentType;
         QByteArray body;
     };
 
     Answer send(const Params& params, Transport transport = Transport::Body, int transferTimeoutMs = 0);
     Answer wait(QNetworkReply* reply);
+    Answer fetchPage(const QByteArray& httpMethod, const QString& target, const QByteArray& form);
     QByteArray listAnswer(const QString& numIids, const QString& fields = QString());
     QString itemsSummary(const QString& numIids, const QString& fields);
     void logIn(const QString& userName, const QString& password);
@@ -335,10 +481,27 @@ TestFakeMarket::Answer TestFakeMarket::wait(QNetworkReply* reply)
     answer.finished = reply->isFinished() || finished.wait(30000);
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.error = reply->error();
+    answer.contentType = reply->rawHeader("Content-Type");
     if (reply->isOpen())
         answer.body = reply->readAll();
     reply->deleteLater();
     return answer;
+}
+
+// A web page of the simulator as a browser asks for it: target after the base address, the form posted as
+// x-www-form-urlencoded or, for a GET, sent as the query.
+TestFakeMarket::Answer TestFakeMarket::fetchPage(const QByteArray& httpMethod, const QString& target,
+                                                 const QByteArray& form)
+{
+    QUrl url(m_market->baseUrl() + target);
+    if (httpMethod == "GET") {
+        if (!form.isEmpty())
+            url.setQuery(QString::fromLatin1(form), QUrl::StrictMode);
+        return wait(m_network->get(QNetworkRequest(url)));
+    }
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+    return wait(m_network->post(request, form));
 }
 
 QByteArray TestFakeMarket::listAnswer(const QString& numIids, const QString& fields)
@@ -805,6 +968,13 @@ void TestFakeMarket::testBadCatalogueKeepsCurrent_data()
     QTest::newRow("unknown listing state")
         << shop + R"({ "num_iid": 1, "title": "a", "price": "1.00", "approve_status": "sold" })" + end
         << u"shops[0].items[0]: approve_status"_s;
+    QTest::newRow("storefront layout out of range")
+        << QByteArray(R"({ "shops": [ { "nick": "店", "storefront": { "path": "a", "layout": 4 } } ] })")
+        << u"shops[0].storefront: layout"_s;
+    QTest::newRow("storefront path used twice")
+        << QByteArray(R"({ "shops": [ { "nick": "甲", "storefront": { "path": "a", "layout": 0 } },)"
+                      R"( { "nick": "乙", "storefront": { "path": "a", "layout": 1 } } ] })")
+        << u"shops[1].storefront: path"_s;
     QTest::newRow("SKU without properties")
         << shop + R"({ "num_iid": 1, "title": "a", "price": "1.00", "skus": [ { "sku_id": 7 } ] })" + end
         << u"shops[0].items[0].skus[0]: properties"_s;
@@ -1135,6 +1305,186 @@ void TestFakeMarket::testDriftShops()
     }
     QCOMPARE(moved, moving);
     QVERIFY(sound);
+}
+
+void TestFakeMarket::testStorefrontPages_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QByteArray>("httpMethod");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("form");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("pageInfo"); // empty on old-style pages
+    QTest::addColumn<QList<int>>("items"); // k of storefrontId(layout, k), in page order
+
+    const auto range = [](int first, int last) {
+        QList<int> ks;
+        for (int k = first; k <= last; ++k)
+            ks << k;
+        return ks;
+    };
+    const QByteArray post = "POST";
+    // Each layout through its own search form: the new-style forms send "null" for an empty box.
+    const QStringList ownTargets{u"/shop/s0/search.htm"_s, u"/shop/s1/?"_s, u"/shop/s2/search.htm"_s,
+                                 u"/shop/s3/search.htm"_s};
+    for (int layout = 0; layout < 4; ++layout) {
+        for (int page = 1; page <= 3; ++page) {
+            const QByteArray form
+                = (layout == 1 ? "searchWord=&pageNum=" : "keyword=null&pageNo=") + QByteArray::number(page);
+            QTest::addRow("layout %d page %d", layout, page)
+                << layout << post << ownTargets.at(layout) << form << 45
+                << (layout == 1 ? QString() : u"%1/3"_s.arg(page)) << range(20 * page - 19, std::min(45, 20 * page));
+        }
+    }
+    QTest::newRow("past the last page, counts kept")
+        << 0 << post << ownTargets.at(0) << QByteArray("keyword=null&pageNo=4") << 45 << u"4/3"_s << QList<int>();
+    QTest::newRow("old style past the last page")
+        << 1 << post << ownTargets.at(1) << QByteArray("searchWord=&pageNum=4") << 45 << QString() << QList<int>();
+    QTest::newRow("the other form's page key")
+        << 0 << post << ownTargets.at(0) << QByteArray("keyword=&pageNum=2") << 45 << u"2/3"_s << range(21, 40);
+    QTest::newRow("unknown page key: page 1")
+        << 0 << post << ownTargets.at(0) << QByteArray("keyword=null&page=2") << 45 << u"1/3"_s << range(1, 20);
+    QTest::newRow("page 0: page 1") << 1 << post << ownTargets.at(1) << QByteArray("searchWord=null&pageNum=0") << 45
+                                    << QString() << range(1, 20);
+    QTest::newRow("page not a number: page 1")
+        << 3 << post << ownTargets.at(3) << QByteArray("keyword=null&pageNo=2x") << 45 << u"1/3"_s << range(1, 20);
+    QTest::newRow("a new-style form to an old-style shop: its own markup")
+        << 1 << post << u"/shop/s1/search.htm"_s << QByteArray("keyword=null&pageNo=2") << 45 << QString()
+        << range(21, 40);
+    QTest::newRow("an old-style form to a new-style shop: its own markup")
+        << 3 << post << u"/shop/s3/?"_s << QByteArray("searchWord=&pageNum=3") << 45 << u"3/3"_s << range(41, 45);
+    QTest::newRow("GET with the form as the query")
+        << 2 << QByteArray("GET") << ownTargets.at(2) << QByteArray("keyword=null&pageNo=3") << 45 << u"3/3"_s
+        << range(41, 45);
+
+    // "纯棉 T恤" in GBK, "+" for its space: the warehouse items and the near misses stay out.
+    const QList<int> found{1, 6, 11, 16, 21, 26, 31, 36, 41};
+    QTest::newRow("GBK keyword, any letter case")
+        << 2 << post << ownTargets.at(2) << QByteArray("keyword=%B4%BF%C3%DE+T%D0%F4&pageNo=1") << 9 << u"1/1"_s
+        << found;
+    QTest::newRow("old style, GBK keyword")
+        << 1 << post << ownTargets.at(1) << QByteArray("searchWord=%B4%BF%C3%DE+T%D0%F4&pageNum=1") << 9 << QString()
+        << found;
+    QTest::newRow("keyword that finds nothing")
+        << 3 << post << ownTargets.at(3) << QByteArray("keyword=%CE%DE") << 0 << u"1/1"_s << QList<int>();
+    QTest::newRow("old style, keyword that finds nothing")
+        << 1 << post << ownTargets.at(1) << QByteArray("searchWord=%CE%DE") << 0 << QString() << QList<int>();
+}
+
+// Each page is read the way the program reads it, by its markers; no other anchor of the item links' kinds may
+// appear anywhere in the page.
+void TestFakeMarket::testStorefrontPages()
+{
+    QFETCH(int, layout);
+    QFETCH(QByteArray, httpMethod);
+    QFETCH(QString, target);
+    QFETCH(QByteArray, form);
+    QFETCH(int, count);
+    QFETCH(QString, pageInfo);
+    QFETCH(QList<int>, items);
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(storefrontJson(), &error), qPrintable(error));
+
+    const Answer answer = fetchPage(httpMethod, target, form);
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.contentType, QByteArray("text/html; charset=GBK"));
+    const SearchPage page = readSearchPage(answer.body, layout, m_market->baseUrl());
+    QList<qint64> ids;
+    for (const int k : std::as_const(items))
+        ids << storefrontId(layout, k);
+    QCOMPARE(page.count, count);
+    QCOMPARE(page.pageInfo, pageInfo);
+    QCOMPARE(page.ids, ids);
+    QCOMPARE(page.anchors, ids.size());
+    QCOMPARE(m_market->storefrontRequests().size(), 1);
+}
+
+void TestFakeMarket::testWebPagesFound_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("item page") << u"/item.htm?id=100001"_s << 200 << u"纯棉 T恤 1"_s;
+    QTest::newRow("mall item page") << u"/mall/item.htm?id=300002"_s << 200 << u"纯棉 T 恤衫 2"_s;
+    QTest::newRow("unknown item") << u"/item.htm?id=999"_s << 404 << QString();
+    QTest::newRow("unknown storefront") << u"/shop/nosuch/search.htm"_s << 404 << QString();
+    QTest::newRow("a storefront's other pages") << u"/shop/s0/item.htm"_s << 404 << QString();
+}
+
+void TestFakeMarket::testWebPagesFound()
+{
+    QFETCH(QString, target);
+    QFETCH(int, status);
+    QFETCH(QString, title);
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(storefrontJson(), &error), qPrintable(error));
+
+    const Answer answer = fetchPage("GET", target, QByteArray());
+    QCOMPARE(answer.status, status);
+    if (status == 200)
+        QVERIFY2(answer.body.contains(QByteArray("<title>" + title.toUtf8() + "</title>")), answer.body.constData());
+}
+
+void TestFakeMarket::testItemsOnsaleGetPages_data()
+{
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<QString>("pageNo"); // empty: left out
+    QTest::addColumn<QString>("pageSize");
+    QTest::addColumn<QString>("summary"); // onsaleSummary
+
+    QTest::newRow("first page") << u"6100big"_s << u"1"_s << u"200"_s << u"200 items 10001-10200 of 450"_s;
+    QTest::newRow("second page") << u"6100big"_s << u"2"_s << u"200"_s << u"200 items 10201-10400 of 450"_s;
+    QTest::newRow("last page") << u"6100big"_s << u"3"_s << u"200"_s << u"50 items 10401-10450 of 450"_s;
+    QTest::newRow("past the end") << u"6100big"_s << u"4"_s << u"200"_s << u"0 items of 450"_s;
+    QTest::newRow("40 a page by default") << u"6100big"_s << u"2"_s << QString() << u"40 items 10041-10080 of 450"_s;
+    QTest::newRow("page 1 by default") << u"6100big"_s << QString() << u"100"_s << u"100 items 10001-10100 of 450"_s;
+    QTest::newRow("another shop's session")
+        << u"6100other"_s << QString() << QString() << u"1 items 30001-30001 of 1"_s;
+    QTest::newRow("page_size over 200") << u"6100big"_s << u"1"_s << u"201"_s
+                                        << u"error 41 isv.invalid-parameter:page_size"_s;
+    QTest::newRow("page_no 0") << u"6100big"_s << u"0"_s << u"20"_s << u"error 41 isv.invalid-parameter:page_no"_s;
+    QTest::newRow("no session") << QString() << u"1"_s << u"20"_s << u"error 27"_s;
+}
+
+void TestFakeMarket::testItemsOnsaleGetPages()
+{
+    QFETCH(QString, session);
+    QFETCH(QString, pageNo);
+    QFETCH(QString, pageSize);
+    QFETCH(QString, summary);
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(bigShopJson(), &error), qPrintable(error));
+
+    Params own{{u"fields"_s, u"num_iid"_s}};
+    if (!pageNo.isEmpty())
+        own.insert(u"page_no"_s, pageNo);
+    if (!pageSize.isEmpty())
+        own.insert(u"page_size"_s, pageSize);
+    Params params = shopParams(u"taobao.items.onsale.get"_s, session, own);
+    if (session.isEmpty()) {
+        params.remove(u"session"_s);
+        params = signedParams(params);
+    }
+    QCOMPARE(onsaleSummary(send(params).body), summary);
+}
+
+// The fields asked for, unknown ones left out, in the item methods' order and escaping; the warehouse item
+// between the first two on sale is skipped.
+void TestFakeMarket::testItemsOnsaleGetAnswer()
+{
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(bigShopJson(), &error), qPrintable(error));
+    const Params own{{u"fields"_s, u"title,colour,num_iid,nick,approve_status,outer_id,price,num"_s},
+                     {u"page_no"_s, u"2"_s},
+                     {u"page_size"_s, u"1"_s}};
+    QCOMPARE(send(shopParams(u"taobao.items.onsale.get"_s, u"6100big"_s, own)).body,
+             QByteArray(xmlHead
+                        + QByteArray("<items_onsale_get_response><items list=\"true\"><item>"
+                                     "<approve_status>onsale</approve_status><nick>大店</nick><num>0</num>"
+                                     "<num_iid>10002</num_iid><outer_id>B-2</outer_id><price>1.00</price>"
+                                     "<title>杯 &amp; 碟 &lt;2&gt;</title></item></items>"
+                                     "<total_results>450</total_results></items_onsale_get_response>")));
 }
 
 QTEST_GUILESS_MAIN(TestFakeMarket)

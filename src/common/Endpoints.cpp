@@ -18,6 +18,9 @@ Endpoints Endpoints::builtIn()
     e.mallItemUrl = QString::fromUtf16(BuildSettings::MallItemUrl);
     e.marketDomain = QString::fromUtf16(BuildSettings::MarketDomain);
     e.mallDomain = QString::fromUtf16(BuildSettings::MallDomain);
+    e.shopExample = QString::fromUtf16(BuildSettings::ShopExample);
+    e.mallShopExample = QString::fromUtf16(BuildSettings::MallShopExample);
+    e.mallShopPattern = QString::fromUtf16(BuildSettings::MallShopPattern);
     e.tipsUrl = QString::fromUtf16(BuildSettings::TipsUrl);
     e.openUrl = QString::fromUtf16(BuildSettings::OpenUrl);
     return e;

@@ -16,6 +16,11 @@ struct Endpoints
     QString mallItemUrl; // mall item page, path /item.htm
     QString marketDomain;
     QString mallDomain;
+    // Shown in the shop search's warnings: an example shop address of each domain, and the form of a mall
+    // shop's address.
+    QString shopExample;
+    QString mallShopExample;
+    QString mallShopPattern;
     QString tipsUrl;
     QString openUrl; // open platform site
 

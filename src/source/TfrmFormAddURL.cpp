@@ -5,6 +5,7 @@
 #include "common/Prompt.h"
 #include "source/ItemAddressCheck.h"
 #include "source/ItemListStore.h"
+#include "source/ShopSearch.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
 #include "widgets/BusyPanelPlace.h"
@@ -25,27 +26,11 @@
 using namespace Qt::StringLiterals;
 using namespace WidgetUtil;
 
-namespace {
-// The remembered search settings: shop address, keyword and shop type, one set per list.
-struct SearchParams
-{
-    ParamNo address;
-    ParamNo keyword;
-    ParamNo type;
-};
-
-SearchParams searchParamsOf(ListTag listTag)
-{
-    if (listTag == ListTag::Target)
-        return {ParamNo::TargetShopAddress, ParamNo::TargetShopKeyword, ParamNo::TargetShopType};
-    return {ParamNo::SourceShopAddress, ParamNo::SourceShopKeyword, ParamNo::SourceShopType};
-}
-} // namespace
-
 TfrmFormAddURL::TfrmFormAddURL(AppContext& ctx, QWidget* parent)
     : QDialog(parent)
     , m_ctx(ctx)
     , m_busy(new BusyPanel(u"正在搜索中"_s, true, this))
+    , m_search(new ShopSearch(ctx, *m_busy, this))
 {
     setObjectName(u"frmFormAddURL"_s);
     resize(640, 460);
@@ -80,7 +65,14 @@ TfrmFormAddURL::TfrmFormAddURL(AppContext& ctx, QWidget* parent)
 
     m_busyWidget = named(new BusyPanelWidget(*m_busy, this), u"_BusyPanel"_s);
     connect(m_busy, &BusyPanel::shown, this, &TfrmFormAddURL::placeBusyPanel);
-    connect(m_busy, &BusyPanel::cancelRequested, m_busy, &BusyPanel::hide);
+    connect(m_busy, &BusyPanel::cancelRequested, m_search, &ShopSearch::cancel);
+    connect(m_search, &ShopSearch::listCleared, m_urlList, &QPlainTextEdit::clear);
+    connect(m_search, &ShopSearch::addressFound, m_urlList, &QPlainTextEdit::appendPlainText);
+    connect(m_search, &ShopSearch::requestSent, this, [this](const QString& body) {
+        if (m_debugView->isVisible())
+            m_debugView->appendPlainText(body);
+    });
+    connect(m_search, &ShopSearch::added, this, &QDialog::accept);
 
     auto* debugToggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), this);
     connect(debugToggle, &QShortcut::activated, this, &TfrmFormAddURL::toggleDebugView);
@@ -89,12 +81,13 @@ TfrmFormAddURL::TfrmFormAddURL(AppContext& ctx, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TfrmFormAddURL::~TfrmFormAddURL() = default;
-
-QStringList TfrmFormAddURL::shopTypeCaptions()
+void TfrmFormAddURL::reject()
 {
-    return {u"普通C店"_s, u"旧版C店"_s, u"天猫商城"_s, u"普通C店(新版旺铺)"_s};
+    m_search->stopPaging();
+    QDialog::reject();
 }
+
+TfrmFormAddURL::~TfrmFormAddURL() = default;
 
 QWidget* TfrmFormAddURL::buildSearchPanel()
 {
@@ -103,7 +96,7 @@ QWidget* TfrmFormAddURL::buildSearchPanel()
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new QLabel(u"店铺类型:"_s, panel));
     m_shopType = named(new QComboBox(panel), u"_ShopType"_s);
-    m_shopType->addItems(shopTypeCaptions());
+    m_shopType->addItems(Storefront::shopTypeCaptions());
     row->addWidget(m_shopType);
     row->addWidget(new QLabel(u" 淘宝店铺地址:"_s, panel));
     m_shopUrl = named(new QLineEdit(panel), u"_ShopURL"_s);
@@ -114,6 +107,7 @@ QWidget* TfrmFormAddURL::buildSearchPanel()
     auto* search = named(new QPushButton(u"搜索"_s, panel), u"_ShopSearch"_s);
     search->setAutoDefault(false);
     row->addWidget(search);
+    connect(search, &QPushButton::clicked, this, &TfrmFormAddURL::SearchClick);
     return panel;
 }
 
@@ -138,13 +132,8 @@ bool TfrmFormAddURL::openFor(ListTag listTag, qint64 groupId, const QString& cap
 void TfrmFormAddURL::readSearchSettings()
 {
     const Params& params = m_ctx.store().params();
-    params.EnsureParam(ParamNo::SourceShopType, u"0"_s, u"添加淘宝店铺地址-店铺类型"_s);
-    if (!params.ParamExists(ParamNo::TargetShopAddress)) {
-        params.EnsureParam(ParamNo::TargetShopAddress, QString(), u"添加淘宝店铺地址"_s);
-        params.EnsureParam(ParamNo::TargetShopKeyword, QString(), u"添加淘宝店铺地址-关键字"_s);
-        params.EnsureParam(ParamNo::TargetShopType, u"0"_s, u"添加淘宝店铺地址-店铺类型"_s);
-    }
-    const SearchParams nm = searchParamsOf(m_tag);
+    ShopSearch::ensureSettings(params);
+    const ShopSearch::Settings nm = ShopSearch::settingsOf(m_tag);
     m_shopUrl->setText(params.GetParam(nm.address).trimmed());
     m_shopKeyword->setText(params.GetParam(nm.keyword).trimmed());
     const int type = params.GetIntParam(nm.type, 0);
@@ -175,6 +164,18 @@ void TfrmFormAddURL::AddURLClick()
         return;
     }
     accept();
+}
+
+void TfrmFormAddURL::SearchClick()
+{
+    const ShopSearch::Start started = m_search->start(
+        m_tag, m_groupId, Storefront::shopTypeOf(m_shopType->currentIndex()), m_shopUrl->text(), m_shopKeyword->text());
+    if (started == ShopSearch::Start::NoAddress) {
+        m_shopUrl->setFocus();
+    } else if (started == ShopSearch::Start::WrongDomain) {
+        m_shopUrl->setFocus();
+        m_shopUrl->selectAll();
+    }
 }
 
 void TfrmFormAddURL::updateTotal()

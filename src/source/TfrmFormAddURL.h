@@ -13,9 +13,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
+class ShopSearch;
 
-// Adds items to one group of an item list by their page addresses, pasted one per line. The shop-search
-// panel above the addresses shows its controls; its search is not built yet.
+// Adds items to one group of an item list by their page addresses, pasted one per line or found by the
+// shop search (ShopSearch) of the panel above them.
 class TfrmFormAddURL : public QDialog
 {
     Q_OBJECT
@@ -29,8 +30,11 @@ public:
     // setupFor, then shows the window modally; true when items were added.
     bool openFor(ListTag listTag, qint64 groupId, const QString& caption, bool searchPanelShown);
 
-    // The captions of the four shop types, by the index that is stored.
-    static QStringList shopTypeCaptions();
+    ShopSearch* search() const { return m_search; }
+
+public slots:
+    // "取消" and Escape: a search sends no further page.
+    void reject() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -39,12 +43,15 @@ private:
     QWidget* buildSearchPanel();
     void readSearchSettings();
     void AddURLClick();
+    // "搜索".
+    void SearchClick();
     void updateTotal();
     void placeBusyPanel();
     void toggleDebugView();
 
     AppContext& m_ctx;
     BusyPanel* m_busy;
+    ShopSearch* m_search;
     BusyPanelWidget* m_busyWidget = nullptr;
     QWidget* m_searchPanel = nullptr;
     QComboBox* m_shopType = nullptr;

@@ -7,6 +7,7 @@
 #include "common/ReportListModel.h"
 #include "common/Timing.h"
 #include "source/GroupFilterBox.h"
+#include "source/OnsaleDownloadJob.h"
 #include "source/TfrmFormAddURL.h"
 #include "source/TfrmMoveToGroup.h"
 #include "store/TADOMain.h"
@@ -54,11 +55,14 @@ TfrmFromDownload::TfrmFromDownload(AppContext& ctx, QWidget* parent)
     , m_ctx(ctx)
     , m_presenter(ctx)
     , m_busy(new BusyPanel(LoadingCaption, false, this))
+    , m_onsaleDownload(new OnsaleDownloadJob(ctx, *m_busy, this))
     , m_fill(new ChunkedFill(ctx.timing(), ctx.storeWrites(), this))
     , m_urlOpener([](const QUrl& url) { QDesktopServices::openUrl(url); })
 {
     setObjectName(u"frmFromDownload"_s);
     resize(900, 560);
+    // The list shows what the download stored, also when the window was closed meanwhile.
+    connect(m_onsaleDownload, &TopJob::completed, this, &TfrmFromDownload::GetDataList);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
 
@@ -124,7 +128,8 @@ QToolBar* TfrmFromDownload::buildToolbar()
         button->setPopupMode(QToolButton::InstantPopup);
 
     connect(m_searchAdd, &QAction::triggered, this, &TfrmFromDownload::SearchAddClick);
-    connect(m_downloadOnsale, &QAction::triggered, this, &TfrmFromDownload::onsaleDownloadRequested);
+    connect(m_downloadOnsale, &QAction::triggered, this,
+            [this] { m_onsaleDownload->DownloadOnsale(m_groupFilter->checkedNames()); });
     connect(create, &QAction::triggered, this, &TfrmFromDownload::NewGroupClick);
     connect(rename, &QAction::triggered, this,
             [this] { apply(m_presenter.renameGroup(m_groupFilter->checkedNames())); });

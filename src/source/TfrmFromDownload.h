@@ -11,6 +11,7 @@ class AppContext;
 class BusyPanel;
 class BusyPanelWidget;
 class ChunkedFill;
+class OnsaleDownloadJob;
 class GroupFilterBox;
 class QAction;
 class QCheckBox;
@@ -43,6 +44,7 @@ public:
     ListTag listTag() const { return m_presenter.list(); }
     BusyPanel& busyPanel() const { return *m_busy; }
     ReportListModel* listModel() const { return m_model; }
+    OnsaleDownloadJob* onsaleDownload() const { return m_onsaleDownload; }
 
     // Reloads the list from the store, read in slices across turns of the event loop while the busy panel
     // shows. A reload asked while one runs replaces it; nothing happens while other work shows the panel.
@@ -52,10 +54,6 @@ public:
 
     // Opens a stored item address; tests replace the system's handler.
     void setUrlOpener(std::function<void(const QUrl&)> opener) { m_urlOpener = std::move(opener); }
-
-signals:
-    // "下载当前店铺销售中列表" was clicked (the on-sale download is started by its owner).
-    void onsaleDownloadRequested();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -94,6 +92,7 @@ private:
     AppContext& m_ctx;
     ItemListPresenter m_presenter;
     BusyPanel* m_busy;
+    OnsaleDownloadJob* m_onsaleDownload;
     ChunkedFill* m_fill;
     BusyPanelWidget* m_busyWidget = nullptr;
     ReportListModel* m_model = nullptr;

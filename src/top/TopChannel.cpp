@@ -81,7 +81,9 @@ quint64 TopChannel::post(const QString& url, const QString& referer, const QByte
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    request.setRawHeader("Referer", referer.toUtf8());
+    request.setRawHeader("Accept", "*/*");
+    if (!referer.isEmpty())
+        request.setRawHeader("Referer", referer.toUtf8());
     if (m_timeoutMs > 0)
         request.setTransferTimeout(m_timing.scaled(m_timeoutMs));
     QNetworkReply* reply = nullptr;

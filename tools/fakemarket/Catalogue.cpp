@@ -55,6 +55,17 @@ const Shop* Catalogue::findShop(const QString& nick) const
     return nullptr;
 }
 
+const Shop* Catalogue::findStorefront(const QString& path) const
+{
+    if (path.isEmpty())
+        return nullptr;
+    for (const Shop& shop : m_shops) {
+        if (shop.storefront.path == path)
+            return &shop;
+    }
+    return nullptr;
+}
+
 const Item* Catalogue::findItem(qint64 numIid) const
 {
     for (const Shop& shop : m_shops) {

@@ -39,12 +39,26 @@ struct Item
     int skuQuantityTotal() const;
 };
 
+// A shop's web storefront, at the simulator's /shop/PATH/, and the markup of its search pages.
+struct Storefront
+{
+    enum class Layout {
+        NewStyle = 0, // ordinary new-style shop
+        OldStyle = 1,
+        Mall = 2, // new-style markup, links to the mall's item pages
+        NewStyleB = 3, // new-style shop whose item links carry class="item-name"
+    };
+    QString path; // empty: the shop has no storefront
+    Layout layout = Layout::NewStyle;
+};
+
 struct Shop
 {
     enum class Type { Taobao, Tmall };
     QString nick;
     Type type = Type::Taobao;
     QList<Item> items;
+    Storefront storefront;
 };
 
 struct Session
@@ -90,6 +104,8 @@ public:
     const QList<Shop>& shops() const { return m_shops; }
     QList<Shop>& shops() { return m_shops; }
     const Shop* findShop(const QString& nick) const;
+    // The shop whose storefront lies at /shop/PATH/.
+    const Shop* findStorefront(const QString& path) const;
     const Item* findItem(qint64 numIid) const;
     Item* findItem(qint64 numIid);
     // The stock of an item (empty SKU id: its num) or of one of its SKUs; -1 when there is no such stock.

@@ -79,6 +79,8 @@ bool CatalogueJson::readCatalogue(const QJsonObject& root, Catalogue& catalogue)
             return false;
         if (catalogue.findShop(shop.nick))
             return fail(u"shops[%1]: a shop named %2 is already listed"_s.arg(i).arg(shop.nick));
+        if (catalogue.findStorefront(shop.storefront.path))
+            return fail(u"shops[%1].storefront: path %2 is already used"_s.arg(i).arg(shop.storefront.path));
         catalogue.shops().append(shop);
     }
 
@@ -122,6 +124,10 @@ bool CatalogueJson::readShop(const QJsonObject& object, const QString& where, Sh
     else if (type != u"taobao"_s)
         return fail(where + u": type must be \"taobao\" or \"tmall\""_s);
 
+    if (object.contains(u"storefront"_s)
+        && !readStorefront(object.value(u"storefront"_s), where + u".storefront"_s, shop.storefront))
+        return false;
+
     QJsonArray items;
     if (!readArray(object, u"items"_s, where, items))
         return false;
@@ -132,6 +138,26 @@ bool CatalogueJson::readShop(const QJsonObject& object, const QString& where, Sh
             return false;
         shop.items.append(item);
     }
+    return true;
+}
+
+bool CatalogueJson::readStorefront(const QJsonValue& value, const QString& where, Storefront& storefront)
+{
+    if (!value.isObject())
+        return fail(where + u" must be an object"_s);
+    const QJsonObject object = value.toObject();
+    if (!readText(object, u"path"_s, where, storefront.path, true))
+        return false;
+    // One path segment, so that /shop/PATH/search.htm and /shop/PATH/ tell the shop apart without decoding.
+    for (const QChar c : std::as_const(storefront.path)) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'-' && c != u'_' && c != u'.')
+            return fail(where + u": path may hold only ASCII letters, digits, '-', '_' and '.'"_s);
+    }
+    const QJsonValue layout = object.value(u"layout"_s);
+    const int number = layout.toInt(-1);
+    if (!layout.isDouble() || layout.toDouble() != number || number < 0 || number > 3)
+        return fail(where + u": layout must be 0, 1, 2 or 3"_s);
+    storefront.layout = Storefront::Layout(number);
     return true;
 }
 

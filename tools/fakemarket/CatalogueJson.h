@@ -27,6 +27,7 @@ public:
 private:
     bool readCatalogue(const QJsonObject& root, Catalogue& catalogue);
     bool readShop(const QJsonObject& object, const QString& where, Shop& shop);
+    bool readStorefront(const QJsonValue& value, const QString& where, Storefront& storefront);
     bool readItem(const QJsonObject& object, const QString& where, Item& item);
     bool readSku(const QJsonObject& object, const QString& where, Sku& sku);
 

@@ -3,12 +3,15 @@
 #include "CatalogueJson.h"
 #include "Drift.h"
 #include "HttpServer.h"
+#include "ItemPages.h"
 #include "ItemsCustomGet.h"
 #include "ItemsListGet.h"
+#include "ItemsOnsaleGet.h"
 #include "Listing.h"
 #include "LoginPages.h"
 #include "PriceUpdate.h"
 #include "QuantityUpdate.h"
+#include "StorefrontPages.h"
 #include "TopGateway.h"
 
 using namespace Qt::StringLiterals;
@@ -21,6 +24,8 @@ FakeMarket::FakeMarket(QObject* parent)
     , m_gateway(std::make_unique<TopGateway>(m_catalogue))
     , m_loginPages(std::make_unique<LoginPages>(m_catalogue))
     , m_priceUpdate(std::make_unique<PriceUpdate>(m_catalogue))
+    , m_storefronts(std::make_unique<StorefrontPages>(m_catalogue, [this] { return baseUrl(); }))
+    , m_itemPages(std::make_unique<ItemPages>(m_catalogue))
     , m_drift(std::make_unique<Drift>(m_catalogue,
                                       [this] {
                                           QSet<QString> nicks;
@@ -37,11 +42,16 @@ FakeMarket::FakeMarket(QObject* parent)
         m_server->route(path, [this](const HttpRequest& request) { return m_loginPages->container(request); });
     m_server->route(u"/member/login.jhtml"_s,
                     [this](const HttpRequest& request) { return m_loginPages->login(request); });
+    m_server->routePrefix(u"/shop/"_s, [this](const HttpRequest& request) { return m_storefronts->search(request); });
+    for (const QString& path : {u"/item.htm"_s, u"/mall/item.htm"_s})
+        m_server->route(path, [this](const HttpRequest& request) { return m_itemPages->page(request); });
 
     registerMethod(
         u"taobao.items.list.get"_s,
         [this](const LoggedRequest& request) { return ItemsListGet(m_catalogue).answer(request); },
         SessionRule::NotRequired);
+    registerMethod(u"taobao.items.onsale.get"_s,
+                   [this](const LoggedRequest& request) { return ItemsOnsaleGet(m_catalogue).answer(request); });
     registerMethod(u"taobao.items.custom.get"_s,
                    [this](const LoggedRequest& request) { return ItemsCustomGet(m_catalogue).answer(request); });
     registerMethod(u"taobao.item.price.update"_s,
@@ -116,6 +126,21 @@ QString FakeMarket::loginUrl() const
     return baseUrl() + u"/member/login.jhtml"_s;
 }
 
+QString FakeMarket::itemUrl() const
+{
+    return baseUrl() + u"/item.htm"_s;
+}
+
+QString FakeMarket::mallItemUrl() const
+{
+    return baseUrl() + u"/mall/item.htm"_s;
+}
+
+QString FakeMarket::storefrontUrl(const QString& path) const
+{
+    return baseUrl() + u"/shop/"_s + path;
+}
+
 void FakeMarket::failCall(const QString& topMethod, int callNumber, const Fault& fault)
 {
     m_gateway->faults().failCall(topMethod, callNumber, fault);
@@ -150,6 +175,7 @@ void FakeMarket::clearLog()
 {
     m_gateway->clearLog();
     m_loginPages->clearLog();
+    m_storefronts->clearLog();
 }
 
 void FakeMarket::addSession(const QString& session, const QString& nick, bool shortAuthorization)
@@ -174,6 +200,11 @@ bool FakeMarket::setAccountLoginPlan(const QString& userName, const LoginPlan& p
 QList<LoggedRequest> FakeMarket::pageRequests() const
 {
     return m_loginPages->requests();
+}
+
+QList<LoggedRequest> FakeMarket::storefrontRequests() const
+{
+    return m_storefronts->requests();
 }
 
 QList<Session> FakeMarket::issuedSessions() const

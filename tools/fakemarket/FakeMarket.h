@@ -13,12 +13,15 @@ namespace fakemarket {
 
 class Drift;
 class HttpServer;
+class ItemPages;
 class LoginPages;
 class PriceUpdate;
+class StorefrontPages;
 class TopGateway;
 
 // The simulated marketplace: a loopback HTTP server whose /router/rest stands in for the REST gateway, with
-// the authorization container and the login page of the web login.
+// the authorization container and the login page of the web login, the shops' storefront search pages and
+// the item pages.
 class FakeMarket : public QObject
 {
     Q_OBJECT
@@ -42,6 +45,10 @@ public:
     QString containerUrl() const; // baseUrl() + "/container"
     QString container2Url() const; // baseUrl() + "/container2", the alternate container
     QString loginUrl() const; // baseUrl() + "/member/login.jhtml"
+    QString itemUrl() const; // baseUrl() + "/item.htm"
+    QString mallItemUrl() const; // baseUrl() + "/mall/item.htm"
+    // The address of the shop whose catalogue storefront has this path: baseUrl() + "/shop/" + path.
+    QString storefrontUrl(const QString& path) const;
 
     // Fault injection. Call numbers are 1-based and count the requests received for that TOP method
     // (every HTTP request that reaches the gateway counts, including a client's silent re-send).
@@ -56,7 +63,7 @@ public:
     void setAnswerCharset(const QByteArray& charset);
 
     QList<LoggedRequest> requests() const;
-    // Also restarts the call numbers failCall counts, and clears pageRequests().
+    // Also restarts the call numbers failCall counts, and clears pageRequests() and storefrontRequests().
     void clearLog();
 
     // Sessions accepted by the gateway: session -> seller nick.
@@ -69,6 +76,8 @@ public:
     bool setAccountLoginPlan(const QString& userName, const LoginPlan& plan);
     // Requests to the container and login pages (path, HTTP method, query and form parameters, body).
     QList<LoggedRequest> pageRequests() const;
+    // Requests to the storefronts (path, HTTP method, query and form parameters decoded from GBK, body).
+    QList<LoggedRequest> storefrontRequests() const;
     // Sessions the container has issued, in order; each is in the catalogue too.
     QList<Session> issuedSessions() const;
 
@@ -98,6 +107,8 @@ private:
     std::unique_ptr<TopGateway> m_gateway;
     std::unique_ptr<LoginPages> m_loginPages;
     std::unique_ptr<PriceUpdate> m_priceUpdate;
+    std::unique_ptr<StorefrontPages> m_storefronts;
+    std::unique_ptr<ItemPages> m_itemPages;
     std::unique_ptr<Drift> m_drift;
     std::unique_ptr<HttpServer> m_server;
 };

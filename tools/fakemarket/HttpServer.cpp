@@ -19,6 +19,11 @@ void HttpServer::route(const QString& path, Handler handler)
     m_routes.insert(path, std::move(handler));
 }
 
+void HttpServer::routePrefix(const QString& prefix, Handler handler)
+{
+    m_prefixRoutes.append({prefix, std::move(handler)});
+}
+
 bool HttpServer::listen(quint16 port)
 {
     return m_server.listen(QHostAddress::LocalHost, port);
@@ -44,9 +49,17 @@ void HttpServer::onNewConnection()
 HttpResponse HttpServer::dispatch(const HttpRequest& request) const
 {
     const auto route = m_routes.constFind(request.path);
-    if (route == m_routes.cend())
-        return HttpResponse::plain(404, u"no such page: "_s + request.path);
-    return route.value()(request);
+    if (route != m_routes.cend())
+        return route.value()(request);
+    const QPair<QString, Handler>* longest = nullptr;
+    for (const auto& prefixRoute : m_prefixRoutes) {
+        if (request.path.startsWith(prefixRoute.first)
+            && (!longest || prefixRoute.first.size() > longest->first.size()))
+            longest = &prefixRoute;
+    }
+    if (longest)
+        return longest->second(request);
+    return HttpResponse::plain(404, u"no such page: "_s + request.path);
 }
 
 } // namespace fakemarket

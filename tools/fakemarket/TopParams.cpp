@@ -1,22 +1,28 @@
 #include "TopParams.h"
 
+#include <QStringDecoder>
+
 namespace fakemarket {
 
-QMap<QString, QString> TopParams::fromRequest(const HttpRequest& request)
+QMap<QString, QString> TopParams::fromRequest(const HttpRequest& request, const char* charset)
 {
     QMap<QString, QString> params;
-    decodeForm(request.query, params);
+    decodeForm(request.query, params, charset);
     const QByteArray contentType = request.header("content-type").toLower();
     if (contentType.isEmpty() || contentType.startsWith("application/x-www-form-urlencoded"))
-        decodeForm(request.body, params);
+        decodeForm(request.body, params, charset);
     return params;
 }
 
-void TopParams::decodeForm(const QByteArray& encoded, QMap<QString, QString>& into)
+void TopParams::decodeForm(const QByteArray& encoded, QMap<QString, QString>& into, const char* charset)
 {
-    const auto decode = [](QByteArray part) {
+    const auto decode = [charset](QByteArray part) {
         part.replace('+', ' ');
-        return QString::fromUtf8(QByteArray::fromPercentEncoding(part));
+        const QByteArray bytes = QByteArray::fromPercentEncoding(part);
+        if (!charset)
+            return QString::fromUtf8(bytes);
+        QStringDecoder decoder(charset, QStringDecoder::Flag::Stateless);
+        return QString(decoder.decode(bytes));
     };
     for (const QByteArray& pair : encoded.split('&')) {
         if (pair.isEmpty())

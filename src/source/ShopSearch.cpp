@@ -1,0 +1,227 @@
+#include "source/ShopSearch.h"
+
+#include "common/AppContext.h"
+#include "common/BusyPanel.h"
+#include "common/Gbk.h"
+#include "common/Prompt.h"
+#include "common/Timing.h"
+#include "source/ItemListStore.h"
+#include "source/PercentEncode.h"
+#include "store/Params.h"
+#include "store/SqlUtil.h"
+#include "store/StoreGuard.h"
+#include "store/StoreTransaction.h"
+#include "store/TADOMain.h"
+#include "top/TopChannel.h"
+#include "top/TopJob.h"
+
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using Storefront::ShopType;
+
+namespace {
+constexpr int PageTimerMs = 200;
+constexpr int TimeoutMs = 10000;
+const QString Searching = u"正在搜索中..."_s;
+} // namespace
+
+ShopSearch::Settings ShopSearch::settingsOf(ListTag list)
+{
+    if (list == ListTag::Target)
+        return {ParamNo::TargetShopAddress, ParamNo::TargetShopKeyword, ParamNo::TargetShopType};
+    return {ParamNo::SourceShopAddress, ParamNo::SourceShopKeyword, ParamNo::SourceShopType};
+}
+
+void ShopSearch::ensureSettings(const Params& params)
+{
+    params.EnsureParam(ParamNo::SourceShopType, u"0"_s, u"添加淘宝店铺地址-店铺类型"_s);
+    if (!params.ParamExists(ParamNo::TargetShopAddress)) {
+        params.EnsureParam(ParamNo::TargetShopAddress, QString(), u"添加淘宝店铺地址"_s);
+        params.EnsureParam(ParamNo::TargetShopKeyword, QString(), u"添加淘宝店铺地址-关键字"_s);
+        params.EnsureParam(ParamNo::TargetShopType, u"0"_s, u"添加淘宝店铺地址-店铺类型"_s);
+    }
+}
+
+ShopSearch::ShopSearch(AppContext& ctx, BusyPanel& busy, QObject* parent)
+    : QObject(parent)
+    , m_ctx(ctx)
+    , m_busy(busy)
+    , m_channel(new TopChannel(ctx.timing(), TimeoutMs, TopChannel::Resend::ByClient, this))
+    , m_pageTimer(ctx.timing().makeTimer(this, PageTimerMs, true))
+    , m_reader(ShopType::Ordinary, {})
+{
+    connect(m_channel, &TopChannel::answered, this,
+            [this](quint64 ticket, const QByteArray& body, const QString&) { onAnswered(ticket, body); });
+    connect(m_channel, &TopChannel::failed, this, [this](quint64 ticket, const QString&) { onFailed(ticket); });
+    connect(m_pageTimer, &QTimer::timeout, this, &ShopSearch::sendNextPage);
+}
+
+ShopSearch::~ShopSearch() = default;
+
+ShopSearch::Start ShopSearch::start(ListTag list, qint64 groupId, ShopType type, const QString& shopAddress,
+                                    const QString& keyword)
+{
+    const Endpoints& endpoints = m_ctx.endpoints();
+    Prompt& prompt = m_ctx.prompt();
+    const QString address = shopAddress.trimmed();
+    const QString word = keyword.trimmed();
+    if (address.isEmpty()) {
+        const QString example = type == ShopType::Mall ? endpoints.mallShopExample : endpoints.shopExample;
+        prompt.warning(u"请输入淘宝店铺地址.格式如 "_s + example);
+        return Start::NoAddress;
+    }
+    if (type == ShopType::Mall) {
+        if (!address.toLower().contains(endpoints.mallDomain.toLower())) {
+            prompt.warning(u"请输入正确的天猫商城店铺地址.(格式 "_s + endpoints.mallShopPattern + u')');
+            return Start::WrongDomain;
+        }
+    } else if (!address.toLower().contains(endpoints.marketDomain.toLower())) {
+        prompt.warning(u"请输入正确的淘宝C店店铺地址."_s);
+        return Start::WrongDomain;
+    }
+    const Settings nm = settingsOf(list);
+    const Params& params = m_ctx.store().params();
+    const bool stored = StoreGuard::run(prompt, [&] {
+        StoreTransaction::run(m_ctx.store().db(), [&] {
+            params.storeParam(nm.address, address);
+            params.storeParam(nm.keyword, word);
+            params.storeParam(nm.type, QString::number(int(type)));
+        });
+    });
+    if (!stored)
+        return Start::StoreFailed;
+
+    // A new search drops the answer of an earlier one still on its way.
+    m_pageTimer->stop();
+    m_list = list;
+    m_groupId = groupId;
+    m_type = type;
+    // "http://shop/" + "/search.htm" would ask for "//search.htm".
+    m_shopAddress = address;
+    while (m_shopAddress.endsWith(u'/'))
+        m_shopAddress.chop(1);
+    m_encodedKeyword = FormEncoding::PercentEncode(word);
+    m_cancelled = false;
+    m_running = true;
+    m_reader = Storefront::PageReader(type, Storefront::itemLinksOf(type, endpoints.itemUrl, endpoints.mallItemUrl));
+    m_addresses.clear();
+    m_busy.show(Searching);
+    emit listCleared();
+    send(Storefront::firstPage(type, m_shopAddress, m_encodedKeyword));
+    return Start::Started;
+}
+
+void ShopSearch::send(const Storefront::Request& request)
+{
+    emit requestSent(request.body);
+    m_inFlight = m_channel->post(request.url, request.referer, request.body.toLatin1());
+}
+
+void ShopSearch::sendNextPage()
+{
+    if (m_cancelled || !m_running)
+        return;
+    // The shop and keyword of the search that is running: an edit of the fields meanwhile belongs to the
+    // next search.
+    send(Storefront::nextPage(m_type, m_shopAddress, m_encodedKeyword, m_reader.nextPage()));
+}
+
+void ShopSearch::cancel()
+{
+    m_pageTimer->stop();
+    m_cancelled = true;
+    m_busy.hide();
+    end();
+}
+
+void ShopSearch::stopPaging()
+{
+    m_pageTimer->stop();
+    if (m_running) {
+        m_cancelled = true;
+        end();
+    }
+}
+
+void ShopSearch::end()
+{
+    m_running = false;
+    m_inFlight = 0;
+}
+
+void ShopSearch::onAnswered(quint64 ticket, const QByteArray& body)
+{
+    if (m_cancelled || !m_running || ticket != m_inFlight)
+        return;
+    m_inFlight = 0;
+    // Storefront pages come in the shops' own code page.
+    readPage(Gbk::decode(body));
+}
+
+void ShopSearch::onFailed(quint64 ticket)
+{
+    if (m_cancelled || !m_running || ticket != m_inFlight)
+        return;
+    m_busy.hide();
+    m_pageTimer->stop();
+    end();
+    m_channel->replace();
+    m_ctx.prompt().error(TopJob::networkErrorText());
+}
+
+void ShopSearch::readPage(const QString& page)
+{
+    using Outcome = Storefront::PageReader::Outcome;
+    Outcome outcome = Outcome::Finished;
+    const qsizetype before = m_addresses.size();
+    try {
+        outcome
+            = m_reader.read(page, m_addresses, [this](const QString& caption) { m_busy.setProgressCaption(caption); });
+    } catch (const Storefront::PageError& e) {
+        m_busy.hide();
+        end();
+        m_ctx.prompt().error(e.message + u"\r\n"_s, Prompt::fatalTitle());
+        return;
+    }
+    for (qsizetype i = before; i < m_addresses.size(); ++i)
+        emit addressFound(m_addresses.at(i));
+    switch (outcome) {
+    case Outcome::NoResults:
+        m_busy.hide();
+        end();
+        m_ctx.prompt().info(m_reader.message());
+        return;
+    case Outcome::NextPage:
+        m_pageTimer->start();
+        return;
+    case Outcome::Finished:
+        finish();
+        return;
+    }
+}
+
+void ShopSearch::finish()
+{
+    end();
+    const QString question
+        = u"完成搜索,共搜索到 "_s + QString::number(m_reader.total()) + u" 个符合条件的商品.是否马上加入下载源?"_s;
+    if (!m_ctx.prompt().ask(question)) {
+        m_busy.hide();
+        return;
+    }
+    const QString prefix = m_reader.itemPage() + u"?id="_s;
+    QList<ItemListStore::NewItem> items;
+    for (const QString& address : std::as_const(m_addresses))
+        items.append({address.mid(prefix.size()), address});
+    m_busy.setCaption(u"正在添加至下载源..."_s);
+    try {
+        ItemListStore(m_ctx.store().db(), m_list).addItems(items, m_groupId);
+    } catch (const SqlUtil::SqlError& e) {
+        m_busy.hide();
+        m_ctx.prompt().error(e.message + u"\r\n"_s, Prompt::fatalTitle());
+        return;
+    }
+    m_busy.hide();
+    emit added();
+}
