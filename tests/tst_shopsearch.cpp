@@ -160,6 +160,8 @@ void TestShopSearch::testSearchWalksEveryPage()
     connect(m_busy.get(), &BusyPanel::changed, this, [&] { captions << m_busy->caption(); });
     QSignalSpy added(m_search.get(), &ShopSearch::added);
     m_test->prompt().queue(true);
+    QString underQuestion;
+    m_test->prompt().setWhileOpen([&](const ScriptedPrompt::Entry&) { underQuestion = m_busy->caption(); });
 
     // Blanks around the address and a closing slash are not part of the shop's address.
     QCOMPARE(m_search->start(ListTag::Source, group, ShopType(type), u"  "_s + shopAddress(ShopType(type)) + u"/ "_s,
@@ -178,6 +180,8 @@ void TestShopSearch::testSearchWalksEveryPage()
     QCOMPARE(added.size(), 1);
     QVERIFY(!m_busy->isVisible());
     QVERIFY(captions.contains(u"正在搜索中..."_s));
+    // The caption under the question counted every address found.
+    QCOMPARE(underQuestion, type == 1 ? u"正在搜索中...(45/45)"_s : u"正在搜索中...(45/45) 页:3/3"_s);
 
     // Added to the window's list and group, the item already there once.
     QCOMPARE(storedIds(0).size(), ShopItems);

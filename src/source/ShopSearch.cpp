@@ -175,15 +175,21 @@ void ShopSearch::readPage(const QString& page)
     using Outcome = Storefront::PageReader::Outcome;
     Outcome outcome = Outcome::Finished;
     const qsizetype before = m_addresses.size();
+    QString caption;
     try {
-        outcome
-            = m_reader.read(page, m_addresses, [this](const QString& caption) { m_busy.setProgressCaption(caption); });
+        outcome = m_reader.read(page, m_addresses, [&](const QString& text) {
+            caption = text;
+            m_busy.setProgressCaption(text);
+        });
     } catch (const Storefront::PageError& e) {
         m_busy.hide();
         end();
         m_ctx.prompt().error(e.message + u"\r\n"_s, Prompt::fatalTitle());
         return;
     }
+    // The throttled progress may have skipped the page's last count, which stays up during the question.
+    if (!caption.isEmpty())
+        m_busy.setCaption(caption);
     for (qsizetype i = before; i < m_addresses.size(); ++i)
         emit addressFound(m_addresses.at(i));
     switch (outcome) {
