@@ -22,8 +22,10 @@
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -46,6 +48,7 @@ private slots:
     void testOptionsAtFirstShow();
     void testFirstLoadShowsTotals();
     void testSourceListToggle();
+    void testCustomListTabs();
     void testAssociationChange();
     void testAccountSelector();
     void testSourceListFillSortAndDelete();
@@ -251,8 +254,8 @@ void TestMainWindow::testFirstLoadShowsTotals()
     openWindow();
     QTRY_COMPARE(child<QLabel>(u"_SourceTotal"_s)->text(), u" 共 0 项,其中有商家编码 0 项,无商家编码 0 项"_s);
     QCOMPARE(child<QLabel>(u"_SourceUpdateTime"_s)->text(), u"更新时间:2026/12/15 10:20:30"_s);
-    QCOMPARE(child<QLabel>(u"_PriceTotal"_s)->text(), u"  共 0 项"_s);
-    QCOMPARE(child<QLabel>(u"_StockTotal"_s)->text(), u"  共 0 项"_s);
+    QCOMPARE(child<QLabel>(u"_PriceTotal"_s)->text(), u" 当前显示共 0 项"_s);
+    QCOMPARE(child<QLabel>(u"_StockTotal"_s)->text(), u" 当前显示共 0 项"_s);
     // The first load fills the target list too: nothing downloaded, nothing shown.
     QTRY_COMPARE(child<QLabel>(u"_ObjectTotal"_s)->text(), u" 当前显示共 0 项"_s);
     QCOMPARE(child<QAbstractItemView>(u"_RzListViewTo"_s)->model()->rowCount(), 0);
@@ -347,6 +350,37 @@ void TestMainWindow::testAccountSelector()
     QCOMPARE(m_ctx->store().params().GetParam(ParamNo::LastAccount), u"青竹小铺"_s);
     QCOMPARE(m_ctx->app().UserNick, u"青竹小铺"_s);
     QCOMPARE(m_ctx->app().UserPassword, u"pw1"_s);
+}
+
+void TestMainWindow::testCustomListTabs()
+{
+    SqlUtil::exec(m_ctx->store().db(), u"INSERT INTO TB_Source_Price (outer_id, Price) VALUES ('A01', 10.5), "
+                                       u"('B02', 3), ('A03', 7)"_s);
+    SqlUtil::exec(m_ctx->store().db(), u"INSERT INTO TB_Source_Stock (outer_id, color, num) VALUES (' S1', '红', 2)"_s);
+    openWindow();
+    QTRY_VERIFY(!m_ctx->isBusy());
+    auto* tabs = child<QTabWidget>(u"_PageControlSource"_s);
+    const QAbstractItemModel* prices = child<QAbstractItemView>(u"_RzListViewPrice"_s)->model();
+    const QAbstractItemModel* stock = child<QAbstractItemView>(u"_RzListViewStock"_s)->model();
+
+    // The tab loads its list when it comes to the front, numbered from 1.
+    tabs->setCurrentIndex(1);
+    QTRY_COMPARE(child<QLabel>(u"_PriceTotal"_s)->text(), u" 当前显示共 3 项"_s);
+    QCOMPARE(prices->index(2, 0).data().toString(), u"3"_s);
+    QCOMPARE(prices->index(0, 2).data().toString(), u"10.5"_s);
+
+    // The price keyword is trimmed, the stock keyword is not.
+    child<QLineEdit>(u"_SourceKeywordPrice"_s)->setText(u" A0 "_s);
+    child<QPushButton>(u"_SearchPrice"_s)->click();
+    QTRY_COMPARE(prices->rowCount(), 2);
+    QTRY_VERIFY(!m_ctx->isBusy());
+    tabs->setCurrentIndex(2);
+    QTRY_COMPARE(stock->rowCount(), 1);
+    QTRY_VERIFY(!m_ctx->isBusy());
+    child<QLineEdit>(u"_SourceKeywordStock"_s)->setText(u"S1 "_s);
+    child<QPushButton>(u"_SearchStock"_s)->click();
+    QTRY_COMPARE(child<QLabel>(u"_StockTotal"_s)->text(), u" 当前显示共 0 项"_s);
+    QVERIFY(m_prompt->entries().isEmpty());
 }
 
 void TestMainWindow::testAssociationChange()

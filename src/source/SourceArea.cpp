@@ -1,6 +1,7 @@
 #include "source/SourceArea.h"
 
 #include "common/ReportListModel.h"
+#include "source/CustomListPage.h"
 #include "source/SourceColumns.h"
 #include "source/SourceList.h"
 #include "widgets/ListIcons.h"
@@ -29,17 +30,17 @@ int SourceArea::filter() const
     return m_filters->checkedId();
 }
 
-SourceArea::SourceArea(QWidget* parent)
+SourceArea::SourceArea(AppContext& ctx, QWidget* parent)
     : QTabWidget(parent)
     , m_sourceModel(new ReportListModel(SourceColumns::sourceList(), {false, true}, this))
-    , m_priceModel(new ReportListModel(SourceColumns::priceList(), {false, true}, this))
-    , m_stockModel(new ReportListModel(SourceColumns::stockList(), {false, true}, this))
+    , m_pricePage(new CustomListPage(ctx, CustomList::Kind::Price, this))
+    , m_stockPage(new CustomListPage(ctx, CustomList::Kind::Stock, this))
 {
     setObjectName(u"_PageControlSource"_s);
     setDocumentMode(true);
     addTab(buildSourcePage(), u" 源:宝贝列表(对方的店铺)"_s);
-    addTab(buildPricePage(), u"自宝义商品价格列表"_s);
-    addTab(buildStockPage(), u"自宝义商品库存列表"_s);
+    addTab(m_pricePage, u"自宝义商品价格列表"_s);
+    addTab(m_stockPage, u"自宝义商品库存列表"_s);
 }
 
 QWidget* SourceArea::buildSourcePage()
@@ -90,46 +91,6 @@ QWidget* SourceArea::buildSourcePage()
     totals->addStretch(1);
     totals->addWidget(m_updateTime);
     layout->addWidget(m_totalsBar);
-    return page;
-}
-
-QWidget* SourceArea::buildPricePage()
-{
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(4, 2, 4, 2);
-    bar->addWidget(named(new QCheckBox(u"追加模式"_s, page), u"_chkAppend"_s));
-    bar->addWidget(named(new QPushButton(u"导入商品价格列表..."_s, page), u"_Import_Price"_s));
-    bar->addWidget(named(new QCheckBox(u"仅显示目标列表没有的商品"_s, page), u"_chkShowPriceList"_s));
-    bar->addStretch(1);
-    bar->addWidget(new QLabel(u"关键字:"_s, page));
-    bar->addWidget(named(new QLineEdit(page), u"_SourceKeywordPrice"_s));
-    bar->addWidget(named(new QPushButton(u"搜索"_s, page), u"_SearchPrice"_s));
-    layout->addLayout(bar);
-    layout->addWidget(new ReportListView(m_priceModel, u"_RzListViewPrice"_s, page), 1);
-    layout->addWidget(named(new QLabel(u"  共 0 项"_s, page), u"_PriceTotal"_s));
-    return page;
-}
-
-QWidget* SourceArea::buildStockPage()
-{
-    auto* page = new QWidget(this);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(4, 2, 4, 2);
-    bar->addWidget(named(new QCheckBox(u"追加模式"_s, page), u"_appendStock"_s));
-    bar->addWidget(named(new QPushButton(u"导入商品库存列表..."_s, page), u"_ImportStock"_s));
-    bar->addWidget(named(new QPushButton(u"合并重复行"_s, page), u"RzBitBtn2"_s));
-    bar->addStretch(1);
-    bar->addWidget(new QLabel(u"关键字:"_s, page));
-    bar->addWidget(named(new QLineEdit(page), u"_SourceKeywordStock"_s));
-    bar->addWidget(named(new QPushButton(u"搜索"_s, page), u"_SearchStock"_s));
-    layout->addLayout(bar);
-    layout->addWidget(new ReportListView(m_stockModel, u"_RzListViewStock"_s, page), 1);
-    layout->addWidget(named(new QLabel(u"  共 0 项"_s, page), u"_StockTotal"_s));
     return page;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QTabWidget>
 
+class AppContext;
+class CustomListPage;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -18,11 +20,11 @@ class SourceArea : public QTabWidget
     Q_OBJECT
 
 public:
-    explicit SourceArea(QWidget* parent);
+    SourceArea(AppContext& ctx, QWidget* parent);
 
     ReportListModel* sourceModel() const { return m_sourceModel; }
-    ReportListModel* priceModel() const { return m_priceModel; }
-    ReportListModel* stockModel() const { return m_stockModel; }
+    CustomListPage* pricePage() const { return m_pricePage; }
+    CustomListPage* stockPage() const { return m_stockPage; }
 
     bool isListShown() const { return m_listShown; }
     void setListShown(bool shown);
@@ -39,12 +41,10 @@ public:
 
 private:
     QWidget* buildSourcePage();
-    QWidget* buildPricePage();
-    QWidget* buildStockPage();
 
     ReportListModel* m_sourceModel;
-    ReportListModel* m_priceModel;
-    ReportListModel* m_stockModel;
+    CustomListPage* m_pricePage;
+    CustomListPage* m_stockPage;
     QWidget* m_filterBar = nullptr;
     ReportListView* m_sourceView = nullptr;
     QWidget* m_totalsBar = nullptr;

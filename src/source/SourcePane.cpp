@@ -4,6 +4,7 @@
 #include "common/ChunkedFill.h"
 #include "common/Prompt.h"
 #include "common/ReportListModel.h"
+#include "source/CustomListPage.h"
 #include "source/SourceArea.h"
 #include "source/SourceDownloadJob.h"
 #include "source/SourceList.h"
@@ -42,7 +43,7 @@ SourcePane::SourcePane(AppContext& ctx, QWidget* parent)
     layout->setSpacing(0);
     m_toolbar = buildToolbar();
     layout->addWidget(m_toolbar);
-    m_area = new SourceArea(this);
+    m_area = new SourceArea(m_ctx, this);
     layout->addWidget(m_area);
     buildListMenu();
 
@@ -53,6 +54,15 @@ SourcePane::SourcePane(AppContext& ctx, QWidget* parent)
             m_ctx.whenIdle([this] { emit configListRequested(ListTag::Source); }));
     connect(m_showSourceMenu, &QAction::triggered, this, m_ctx.whenIdle([this] { ShowSourceClick(); }));
 
+    // The custom lists load when their tab comes to the front.
+    for (CustomListPage* page : {m_area->pricePage(), m_area->stockPage()}) {
+        connect(page, &CustomListPage::fillStarted, this, &SourcePane::fillStarted);
+        connect(page, &CustomListPage::fillEnded, this, &SourcePane::fillEnded);
+    }
+    connect(m_area, &QTabWidget::currentChanged, this, [this](int index) {
+        if (auto* page = qobject_cast<CustomListPage*>(m_area->widget(index)))
+            page->load(page->keyword());
+    });
     connect(m_area->simpleSkuOption(), &QCheckBox::clicked, this, &SourcePane::SimpleSkuClick);
     const auto search = [this] { GetData_TB_Source(m_area->keywordEdit()->text().trimmed()); };
     connect(m_area->filterGroup(), &QButtonGroup::idClicked, this, search);

@@ -11,12 +11,29 @@ using namespace Qt::StringLiterals;
 
 namespace RowDeletion {
 
+namespace {
+QString tableName(Table table)
+{
+    switch (table) {
+    case Table::Source:
+        return u"TB_Source"_s;
+    case Table::Target:
+        return u"TB_Object"_s;
+    case Table::Price:
+        return u"TB_Source_Price"_s;
+    case Table::Stock:
+        return u"TB_Source_Stock"_s;
+    }
+    return QString();
+}
+} // namespace
+
 void deleteRows(const QSqlDatabase& db, Table table, const QList<qint64>& keys)
 {
     QJsonArray array;
     for (qint64 key : keys)
         array.append(key);
-    const QString name = table == Table::Source ? u"TB_Source"_s : u"TB_Object"_s;
+    const QString name = tableName(table);
     SqlUtil::exec(db, u"DELETE FROM "_s + name + u" WHERE Uniqid IN (SELECT value FROM json_each(?))"_s,
                   {QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact))});
 }
@@ -29,9 +46,14 @@ Outcome deleteAsked(Prompt& prompt, const QSqlDatabase& db, Table table, Cells c
         return Outcome::NothingSelected;
     }
     const ListRow& first = list.row(selected.first());
-    const QString question = selected.size() == 1
-        ? QString(u"是否要删除:"_s + first.cells.value(cells.first) + u'.' + first.cells.value(cells.second))
-        : QString(u"是否要删除选中的 "_s + QString::number(selected.size()) + u" 条记录"_s);
+    QString question;
+    if (selected.size() > 1) {
+        question = u"是否要删除选中的 "_s + QString::number(selected.size()) + u" 条记录"_s;
+    } else {
+        question = u"是否要删除:"_s + first.cells.value(cells.first);
+        if (cells.second >= 0)
+            question += u'.' + first.cells.value(cells.second);
+    }
     if (!prompt.ask(question))
         return Outcome::Kept;
     QList<qint64> keys;

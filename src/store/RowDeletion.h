@@ -7,22 +7,24 @@
 
 class Prompt;
 
-// "删除选中项" of the source and target lists: the rows go by their Uniqid, all in one statement.
+// "删除选中项" of the lists of store rows: the rows go by their Uniqid, all in one statement.
 namespace RowDeletion {
 
 enum class Table {
     Source, // TB_Source
     Target, // TB_Object
+    Price, // TB_Source_Price
+    Stock, // TB_Source_Stock
 };
 
 // Deletes the rows of these keys. Throws SqlUtil::SqlError.
 void deleteRows(const QSqlDatabase& db, Table table, const QList<qint64>& keys);
 
-// The two cells, joined by ".", that name a single row in the question.
+// The two cells, joined by ".", that name a single row in the question; second -1: the first alone.
 struct Cells
 {
     int first;
-    int second;
+    int second = -1;
 };
 
 enum class Outcome { NothingSelected, Kept, Deleted };

@@ -1,0 +1,159 @@
+#include "source/CustomList.h"
+
+#include "store/SqlUtil.h"
+#include "store/StoreTransaction.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString StockFields = u"outer_id, color, sku, outer_id_sku, oldcode"_s;
+
+QString textOf(const QVariant& value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+} // namespace
+
+CustomList::CustomList(QSqlDatabase db, Kind kind)
+    : m_db(std::move(db))
+    , m_kind(kind)
+{
+}
+
+QString CustomList::table() const
+{
+    return m_kind == Kind::Price ? u"TB_Source_Price"_s : u"TB_Source_Stock"_s;
+}
+
+ListQuery CustomList::rowsQuery(const QString& keyword, const QString& notInTargetOf) const
+{
+    QStringList conditions;
+    QVariantList values;
+    // The keyword goes in as a LIKE pattern: "%" and "_" typed in it act as wildcards.
+    const QString pattern = u'%' + keyword + u'%';
+    if (m_kind == Kind::Price) {
+        if (!keyword.isEmpty()) {
+            conditions << u"outer_id LIKE ?"_s;
+            values << pattern;
+        }
+        if (!notInTargetOf.isEmpty()) {
+            conditions << u"outer_id NOT IN (SELECT outer_id FROM TB_Object WHERE UserID = ?)"_s;
+            values << notInTargetOf;
+        }
+    } else if (!keyword.isEmpty()) {
+        conditions << u"(outer_id LIKE ? OR color LIKE ? OR sku LIKE ? OR outer_id_sku LIKE ?)"_s;
+        values << pattern << pattern << pattern << pattern;
+    }
+    const QString where = conditions.isEmpty() ? QString() : u" WHERE "_s + conditions.join(u" AND "_s);
+    ListQuery query;
+    query.countSql = u"SELECT COUNT(*) FROM "_s + table() + where;
+    query.sql = (m_kind == Kind::Price ? u"SELECT outer_id, Price, Uniqid FROM "_s
+                                       : u"SELECT "_s + StockFields + u", num, Uniqid FROM "_s)
+        + table() + where + u" ORDER BY Uniqid"_s;
+    query.values = values;
+    return query;
+}
+
+ListRow CustomList::readRow(const QSqlQuery& record) const
+{
+    ListRow row;
+    row.cells << QString();
+    if (m_kind == Kind::Price) {
+        row.cells << textOf(record.value(0)) << SqlUtil::moneyText(record.value(1).toDouble());
+        row.key = record.value(2).toLongLong();
+    } else {
+        for (int i = 0; i < 5; ++i)
+            row.cells << textOf(record.value(i));
+        row.cells << QString::number(record.value(5).toLongLong());
+        row.key = record.value(6).toLongLong();
+    }
+    return row;
+}
+
+void CustomList::numbered(QList<ListRow>& rows)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i].cells[0] = QString::number(i + 1);
+}
+
+int CustomList::fieldCount() const
+{
+    return m_kind == Kind::Price ? 2 : 6;
+}
+
+QVariantList CustomList::importValues(const QStringList& fields) const
+{
+    if (m_kind == Kind::Price)
+        return {fields.at(0), SqlUtil::money(fields.at(1), u"价格"_s)};
+    return {fields.at(0), fields.at(1), fields.at(2),
+            fields.at(3), fields.at(4), SqlUtil::wholeNumber(fields.at(5), u"数量"_s)};
+}
+
+QString CustomList::insertSql() const
+{
+    if (m_kind == Kind::Price)
+        return u"INSERT INTO TB_Source_Price (outer_id, Price) VALUES (?, ?)"_s;
+    return u"INSERT INTO TB_Source_Stock ("_s + StockFields + u", num) VALUES (?, ?, ?, ?, ?, ?)"_s;
+}
+
+void CustomList::deleteAll() const
+{
+    SqlUtil::exec(m_db, u"DELETE FROM "_s + table());
+}
+
+QString CustomList::storeColumn(int column) const
+{
+    if (m_kind == Kind::Price) {
+        switch (column) {
+        case PriceCode:
+            return u"outer_id"_s;
+        case PriceValue:
+            return u"Price"_s;
+        default:
+            return QString();
+        }
+    }
+    switch (column) {
+    case StockCode:
+        return u"outer_id"_s;
+    case StockColor:
+        return u"color"_s;
+    case StockSize:
+        return u"sku"_s;
+    case StockSkuCode:
+        return u"outer_id_sku"_s;
+    case StockArticle:
+        return u"oldcode"_s;
+    case StockQuantity:
+        return u"num"_s;
+    default:
+        return QString();
+    }
+}
+
+void CustomList::updateCell(qint64 key, int column, const QString& text) const
+{
+    const QString name = storeColumn(column);
+    if (name.isEmpty())
+        return;
+    QVariant value = text;
+    if (m_kind == Kind::Price && column == PriceValue)
+        value = SqlUtil::money(text, u"价格"_s);
+    else if (m_kind == Kind::Stock && column == StockQuantity)
+        value = SqlUtil::wholeNumber(text, u"数量"_s);
+    SqlUtil::exec(m_db, u"UPDATE "_s + table() + u" SET "_s + name + u" = ? WHERE Uniqid = ?"_s, {value, key});
+}
+
+void CustomList::mergeDuplicates() const
+{
+    StoreTransaction::run(m_db, [&] {
+        SqlUtil::exec(m_db, u"DELETE FROM TB_Source_Stock_Tmp"_s);
+        SqlUtil::exec(m_db,
+                      u"INSERT INTO TB_Source_Stock_Tmp ("_s + StockFields + u", num) SELECT "_s + StockFields
+                          + u", SUM(num) FROM TB_Source_Stock GROUP BY "_s + StockFields + u" ORDER BY MIN(Uniqid)"_s);
+        SqlUtil::exec(m_db, u"DELETE FROM TB_Source_Stock"_s);
+        SqlUtil::exec(m_db,
+                      u"INSERT INTO TB_Source_Stock ("_s + StockFields + u", num) SELECT "_s + StockFields
+                          + u", num FROM TB_Source_Stock_Tmp ORDER BY Uniqid"_s);
+    });
+}
