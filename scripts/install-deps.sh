@@ -8,6 +8,7 @@ PACKAGES=(
     qt6-base-dev libqt6sql6-sqlite qt6-webengine-dev qt6-translations-l10n
     libssl-dev libxkbcommon-dev libsqlite3-dev
     xvfb xauth xdotool imagemagick fonts-wqy-microhei
+    python3
 )
 
 missing=()

@@ -165,6 +165,22 @@ const char* const stockJson = R"json({
     "sessions": [ { "session": "6100own", "nick": "本店", "short_authorization": true } ]
 })json";
 
+// The own shop's warehouse: an item listed before and in the shop window, one never listed and sold out, and
+// one on sale; another shop's warehouse item.
+const char* const warehouseJson = R"json({
+    "shops": [
+        { "nick": "本店", "items": [
+            { "num_iid": 401, "title": "竹编杯垫 Coaster", "outer_id": "K1", "approve_status": "instock",
+              "num": 18, "price": "19.90", "seller_cids": ",12,", "list_time": "2024-03-13 20:00:00",
+              "delist_time": "2024-03-20 20:00:00", "has_showcase": true },
+            { "num_iid": 402, "title": "棉麻桌布", "approve_status": "instock", "price": "45.00", "valid_thru": 14 },
+            { "num_iid": 403, "title": "杯垫 在售", "num": 3, "price": "9.00" } ] },
+        { "nick": "别家", "items": [
+            { "num_iid": 501, "title": "别家杯垫", "approve_status": "instock", "price": "3.00" } ] }
+    ],
+    "sessions": [ { "session": "6100own", "nick": "本店" }, { "session": "6100other", "nick": "别家" } ]
+})json";
+
 // Stock at zero and one, where a drift that forgets the floor goes negative; 本店 is the account's own shop.
 const char* const driftJson = R"json({
     "shops": [
@@ -412,6 +428,11 @@ private slots:
     void testItemsOnsaleGetPages_data();
     void testItemsOnsaleGetPages();
     void testItemsOnsaleGetAnswer();
+    void testItemsInventoryGet_data();
+    void testItemsInventoryGet();
+    void testItemsInventoryGetAnswer();
+    void testItemUpdate_data();
+    void testItemUpdate();
 
 private:
     struct Answer
@@ -595,12 +616,14 @@ void TestFakeMarket::testItemsListGetAnswer()
     // Requested order, the unknown id left out, the item without SKUs has no <skus> nor empty fields.
     const QByteArray expected = QByteArray(xmlHead)
         + "<items_list_get_response><items list=\"true\">"
-          "<item><approve_status>instock</approve_status><is_fenxiao>1</is_fenxiao><nick>测试店</nick>"
-          "<num>3</num><num_iid>102</num_iid><price>12.50</price><title>马克杯</title></item>"
-          "<item><approve_status>onsale</approve_status><is_fenxiao>0</is_fenxiao><nick>测试店</nick>"
+          "<item><approve_status>instock</approve_status><has_showcase>false</has_showcase><is_fenxiao>1</is_fenxiao>"
+          "<nick>测试店</nick><num>3</num><num_iid>102</num_iid><price>12.50</price><valid_thru>7</valid_thru>"
+          "<title>马克杯</title></item>"
+          "<item><approve_status>onsale</approve_status><has_showcase>false</has_showcase><is_fenxiao>0</is_fenxiao>"
+          "<nick>测试店</nick>"
           "<num>7</num><num_iid>101</num_iid><outer_id>T-1</outer_id><price>59.00</price>"
           "<property_alias>1627207:28320:深红</property_alias>"
-          "<props_name>20000:3275069:品牌:优衣库;13021751:30412:货号:A1234</props_name>"
+          "<props_name>20000:3275069:品牌:优衣库;13021751:30412:货号:A1234</props_name><valid_thru>7</valid_thru>"
           "<skus list=\"true\">"
           "<sku><outer_id>T-1-R</outer_id><price>59.00</price><properties>1627207:28320;20509:28315</properties>"
           "<properties_name>1627207:28320:颜色分类:红色;20509:28315:尺码:XL</properties_name>"
@@ -659,8 +682,9 @@ void TestFakeMarket::testItemsCustomGet_data()
     QTest::newRow("another shop's session, every field")
         << u"6100other"_s << u"T-1"_s << QString()
         << QByteArray("<items_custom_get_response><items list=\"true\"><item><approve_status>onsale</approve_status>"
-                      "<is_fenxiao>0</is_fenxiao><nick>别家</nick><num>0</num><num_iid>301</num_iid>"
-                      "<outer_id>T-1</outer_id><price>3.00</price><title>e</title></item></items>"
+                      "<has_showcase>false</has_showcase><is_fenxiao>0</is_fenxiao><nick>别家</nick><num>0</num>"
+                      "<num_iid>301</num_iid><outer_id>T-1</outer_id><price>3.00</price><valid_thru>7</valid_thru>"
+                      "<title>e</title></item></items>"
                       "</items_custom_get_response>");
     QTest::newRow("only a prefix of codes") << u"6100own"_s << u"T-"_s << u"num_iid"_s
                                             << QByteArray("<items_custom_get_response></items_custom_get_response>");
@@ -1485,6 +1509,114 @@ void TestFakeMarket::testItemsOnsaleGetAnswer()
                                      "<num_iid>10002</num_iid><outer_id>B-2</outer_id><price>1.00</price>"
                                      "<title>杯 &amp; 碟 &lt;2&gt;</title></item></items>"
                                      "<total_results>450</total_results></items_onsale_get_response>")));
+}
+
+void TestFakeMarket::testItemsInventoryGet_data()
+{
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<Params>("own");
+    QTest::addColumn<QString>("summary"); // onsaleSummary
+
+    QTest::newRow("the shop's warehouse, catalogue order") << u"6100own"_s << Params() << u"2 items 401-402 of 2"_s;
+    QTest::newRow("q in the title, trimmed, letter case ignored")
+        << u"6100own"_s << Params{{u"q"_s, u" coaster "_s}} << u"1 items 401-401 of 1"_s;
+    QTest::newRow("q leaves out items on sale")
+        << u"6100own"_s << Params{{u"q"_s, u"杯垫"_s}} << u"1 items 401-401 of 1"_s;
+    QTest::newRow("banner never_on_shelf")
+        << u"6100own"_s << Params{{u"banner"_s, u"never_on_shelf"_s}} << u"1 items 402-402 of 1"_s;
+    QTest::newRow("banner off_shelf") << u"6100own"_s << Params{{u"banner"_s, u"off_shelf"_s}}
+                                      << u"1 items 401-401 of 1"_s;
+    QTest::newRow("banner sold_out") << u"6100own"_s << Params{{u"banner"_s, u"sold_out"_s}}
+                                     << u"1 items 402-402 of 1"_s;
+    QTest::newRow("unknown banner") << u"6100own"_s << Params{{u"banner"_s, u"everything"_s}}
+                                    << u"error 41 isv.invalid-parameter:banner"_s;
+    QTest::newRow("a page of one") << u"6100own"_s << Params{{u"page_no"_s, u"2"_s}, {u"page_size"_s, u"1"_s}}
+                                   << u"1 items 402-402 of 2"_s;
+    QTest::newRow("page_size over 200") << u"6100own"_s << Params{{u"page_size"_s, u"201"_s}}
+                                        << u"error 41 isv.invalid-parameter:page_size"_s;
+    QTest::newRow("another shop's session") << u"6100other"_s << Params() << u"1 items 501-501 of 1"_s;
+    QTest::newRow("no session") << QString() << Params() << u"error 27"_s;
+}
+
+void TestFakeMarket::testItemsInventoryGet()
+{
+    QFETCH(QString, session);
+    QFETCH(Params, own);
+    QFETCH(QString, summary);
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(warehouseJson, &error), qPrintable(error));
+
+    own.insert(u"fields"_s, u"num_iid"_s);
+    Params params = shopParams(u"taobao.items.inventory.get"_s, session, own);
+    if (session.isEmpty()) {
+        params.remove(u"session"_s);
+        params = signedParams(params);
+    }
+    QCOMPARE(onsaleSummary(send(params).body), summary);
+}
+
+// The fields the program asks for, in the item methods' order; times and categories only where the item has
+// them.
+void TestFakeMarket::testItemsInventoryGetAnswer()
+{
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(warehouseJson, &error), qPrintable(error));
+    const Params own{{u"fields"_s,
+                      u"seller_cids,nick,approve_status,title,num,price,outer_id,num_iid,list_time,"
+                      u"delist_time,valid_thru,has_showcase"_s}};
+    QCOMPARE(send(shopParams(u"taobao.items.inventory.get"_s, u"6100own"_s, own)).body,
+             QByteArray(xmlHead
+                        + QByteArray("<items_inventory_get_response><items list=\"true\"><item>"
+                                     "<approve_status>instock</approve_status>"
+                                     "<delist_time>2024-03-20 20:00:00</delist_time><has_showcase>true</has_showcase>"
+                                     "<list_time>2024-03-13 20:00:00</list_time><nick>本店</nick><num>18</num>"
+                                     "<num_iid>401</num_iid><outer_id>K1</outer_id><price>19.90</price>"
+                                     "<seller_cids>,12,</seller_cids><valid_thru>7</valid_thru>"
+                                     "<title>竹编杯垫 Coaster</title></item>"
+                                     "<item><approve_status>instock</approve_status><has_showcase>false</has_showcase>"
+                                     "<nick>本店</nick><num>0</num><num_iid>402</num_iid><price>45.00</price>"
+                                     "<valid_thru>14</valid_thru><title>棉麻桌布</title></item></items>"
+                                     "<total_results>2</total_results></items_inventory_get_response>")));
+}
+
+void TestFakeMarket::testItemUpdate_data()
+{
+    QTest::addColumn<Params>("own");
+    QTest::addColumn<QString>("answer"); // answerShape
+    QTest::addColumn<QString>("after"); // list_time of 402 and 501
+
+    const QString invalidTime = refusal(u"41"_s, u"Invalid arguments"_s, u"isv.invalid-parameter:list_time"_s);
+    QTest::newRow("the planned time is stored")
+        << Params{{u"num_iid"_s, u"402"_s}, {u"list_time"_s, u"2024-06-01 09:00:00"_s}}
+        << u"<item_update_response><item><num_iid>402</num_iid><modified>{time}</modified></item>"
+           u"</item_update_response>"_s
+        << u"402:2024-06-01 09:00:00 501:"_s;
+    QTest::newRow("a time without seconds")
+        << Params{{u"num_iid"_s, u"402"_s}, {u"list_time"_s, u"2024-06-01 09:00"_s}} << invalidTime << u"402: 501:"_s;
+    QTest::newRow("no such day") << Params{{u"num_iid"_s, u"402"_s}, {u"list_time"_s, u"2024-02-30 09:00:00"_s}}
+                                 << invalidTime << u"402: 501:"_s;
+    QTest::newRow("another shop's item") << Params{{u"num_iid"_s, u"501"_s}, {u"list_time"_s, u"2024-06-01 09:00:00"_s}}
+                                         << refusal(u"15"_s, u"Remote service error"_s,
+                                                    u"isv.item-not-exist:invalid-numIid"_s)
+                                         << u"402: 501:"_s;
+    QTest::newRow("num_iid left out") << Params{{u"list_time"_s, u"2024-06-01 09:00:00"_s}}
+                                      << refusal(u"40"_s, u"Missing required arguments"_s,
+                                                 u"isv.missing-parameter:num_iid"_s)
+                                      << u"402: 501:"_s;
+}
+
+void TestFakeMarket::testItemUpdate()
+{
+    QFETCH(Params, own);
+    QFETCH(QString, answer);
+    QFETCH(QString, after);
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(warehouseJson, &error), qPrintable(error));
+
+    const QString body = QString::fromUtf8(send(shopParams(u"taobao.item.update"_s, u"6100own"_s, own)).body);
+    QVERIFY2(answerShape(answer).match(body).hasMatch(), qPrintable(body));
+    const Catalogue& catalogue = m_market->catalogue();
+    QCOMPARE(u"402:"_s + catalogue.findItem(402)->listTime + u" 501:"_s + catalogue.findItem(501)->listTime, after);
 }
 
 QTEST_GUILESS_MAIN(TestFakeMarket)

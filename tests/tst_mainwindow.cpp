@@ -18,8 +18,10 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -329,6 +331,15 @@ void TestMainWindow::testSourceListFillSortAndDelete()
     child<QRadioButton>(u"_chkSourceAll"_s)->click();
     QTRY_COMPARE(model->rowCount(), 2);
     QCOMPARE(child<QLabel>(u"_SourceTotal"_s)->text(), u" 共 2 项,其中有商家编码 1 项,无商家编码 1 项"_s);
+
+    // The clipboard items act on the selection; with nothing selected the clipboard keeps its text.
+    QGuiApplication::clipboard()->setText(u"kept"_s);
+    view->clearSelection();
+    child<QAction>(u"_RzListViewFrom_CopyUrl"_s)->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"kept"_s);
+    view->selectAll();
+    child<QAction>(u"_RzListViewFrom_Copy0"_s)->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), model->row(0).cells.at(0) + u"\r\n"_s + model->row(1).cells.at(0));
 }
 
 void TestMainWindow::testAccountSelector()

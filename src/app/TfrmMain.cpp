@@ -2,6 +2,9 @@
 
 #include "accounts/AccountBar.h"
 #include "accounts/AppCredentials.h"
+#include "app/Periphery.h"
+#include "app/TfrmAbout.h"
+#include "app/TipsTicker.h"
 #include "common/AppContext.h"
 #include "common/Clock.h"
 #include "common/ProgramInfo.h"
@@ -21,9 +24,13 @@
 #include "sync/SyncPlan.h"
 #include "sync/SyncTray.h"
 #include "sync/TfrmSyncConfig.h"
+#include "target/ComparisonSelectors.h"
 #include "target/TargetArea.h"
 #include "target/TargetDownloadJobs.h"
 #include "target/TargetPane.h"
+#include "target/TfrmTB_Object.h"
+#include "tools/TfrmTotalForm.h"
+#include "tools/TfrmTotalForm1.h"
 #include "widgets/BusyPanelWidget.h"
 #include "widgets/WidgetUtil.h"
 
@@ -46,6 +53,7 @@ using namespace WidgetUtil;
 
 namespace {
 constexpr int FirstLoadDelayMs = 200;
+constexpr int TipsRefreshDelayMs = 1000;
 }
 
 TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent)
@@ -67,7 +75,7 @@ TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent)
     layout->addWidget(m_targetPane, 1);
     m_accountBar = new AccountBar(m_ctx, central, m_targetPane);
     m_targetPane->insertLeadingWidget(m_accountBar);
-    m_warehousePane = new WarehousePane(m_targetPane->area());
+    m_warehousePane = new WarehousePane(m_ctx, m_targetPane->area());
     m_targetPane->area()->setWarehousePage(m_warehousePane);
     m_debugView = named(new QPlainTextEdit(central), u"_DebugView"_s);
     m_debugView->setReadOnly(true);
@@ -77,6 +85,8 @@ TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent)
     layout->addWidget(m_debugView);
     setCentralWidget(central);
 
+    m_periphery = new Periphery(m_ctx, this);
+    connect(m_periphery, &Periphery::quitRequested, this, &QWidget::close);
     buildMenus();
     buildStatusBar();
     buildFloatingPanels();
@@ -142,21 +152,23 @@ void TfrmMain::buildMenus()
     operations->addActions(m_targetPane->menuActions());
 
     QMenu* tools = named(bar->addMenu(u"工具(&T)"_s), u"_MenuTools"_s);
-    add(tools, u"源与目标宝贝检查统计工具(&C)"_s, u"NTotal"_s);
-    add(tools, u"关联值自动检查工具(&O)"_s, u"NUniqueCheck"_s);
+    connect(add(tools, u"源与目标宝贝检查统计工具(&C)"_s, u"NTotal"_s), &QAction::triggered, this,
+            m_ctx.whenIdle([this] { TotalToolClick(); }));
+    connect(add(tools, u"关联值自动检查工具(&O)"_s, u"NUniqueCheck"_s), &QAction::triggered, this,
+            m_ctx.whenIdle([this] { UniqueToolClick(); }));
     tools->addSeparator();
-    add(tools, u"计算器(&C)"_s, u"NCalc"_s);
+    connect(add(tools, u"计算器(&C)"_s, u"NCalc"_s), &QAction::triggered, m_periphery, &Periphery::CalcClick);
     tools->addSeparator();
     connect(add(tools, u"对本机数据库进行优化..."_s, u"NOptimize"_s), &QAction::triggered, this,
             &TfrmMain::OptimiseClick);
 
     QMenu* help = named(bar->addMenu(u"帮助(&H)"_s), u"_MenuHelp"_s);
-    add(help, u"联机帮助(&H)"_s, u"NHelp"_s);
-    add(help, u"官方网站(&K)"_s, u"NHome"_s);
-    add(help, u"意见反馈(&F)"_s, u"NFeedback"_s);
+    connect(add(help, u"联机帮助(&H)"_s, u"NHelp"_s), &QAction::triggered, m_periphery, &Periphery::HelpClick);
+    connect(add(help, u"官方网站(&K)"_s, u"NHome"_s), &QAction::triggered, m_periphery, &Periphery::HomeClick);
+    connect(add(help, u"意见反馈(&F)"_s, u"NFeedback"_s), &QAction::triggered, m_periphery, &Periphery::FeedbackClick);
     help->addSeparator();
-    add(help, u"在线升级(&U)"_s, u"NUpgrade"_s);
-    add(help, u"关于(&A)..."_s, u"NAbout"_s);
+    connect(add(help, u"在线升级(&U)"_s, u"NUpgrade"_s), &QAction::triggered, m_periphery, &Periphery::UpgradeClick);
+    connect(add(help, u"关于(&A)..."_s, u"NAbout"_s), &QAction::triggered, this, &TfrmMain::AboutClick);
 }
 
 void TfrmMain::buildStatusBar()
@@ -166,11 +178,14 @@ void TfrmMain::buildStatusBar()
     bar->addWidget(named(new QLabel(u"版本:"_s + ProgramInfo::VersionText(), bar), u"_StatusVersion"_s));
     m_tipPane = named(new QLabel(bar), u"_StatusTip"_s);
     bar->addWidget(m_tipPane);
-    bar->addWidget(named(new QLabel(bar), u"_StatusScroll"_s), 1);
+    m_tipsTicker = named(new TipsTicker(m_ctx.timing(), bar), u"_StatusScroll"_s);
+    bar->addWidget(m_tipsTicker, 1);
+    connect(m_periphery, &Periphery::tipsRead, m_tipsTicker, &TipsTicker::setText);
     auto* glyph = named(new QToolButton(bar), u"_TipsGlyph"_s);
     glyph->setText(u"?"_s);
     glyph->setAutoRaise(true);
     glyph->setToolTip(u"点击显示更新日记详情"_s);
+    connect(glyph, &QToolButton::clicked, m_periphery, &Periphery::TipsDetailClick);
     bar->addPermanentWidget(glyph);
 }
 
@@ -185,6 +200,12 @@ void TfrmMain::buildFloatingPanels()
 
 void TfrmMain::wirePanes()
 {
+    connect(m_sourcePane, &SourcePane::upgradeRequested, m_periphery, &Periphery::UpgradeClick);
+    connect(m_sourcePane, &SourcePane::totalToolRequested, this, &TfrmMain::TotalToolClick);
+    connect(m_sourcePane, &SourcePane::uniqueToolRequested, this, &TfrmMain::UniqueToolClick);
+    connect(m_targetPane, &TargetPane::totalToolRequested, this, &TfrmMain::TotalToolClick);
+    connect(m_targetPane, &TargetPane::uniqueToolRequested, this, &TfrmMain::UniqueToolClick);
+    connect(m_targetPane, &TargetPane::downloadedDataRequested, this, &TfrmMain::DownloadedDataClick);
     connect(m_sourcePane, &SourcePane::configListRequested, this, &TfrmMain::ConfigListClick);
     connect(m_targetPane, &TargetPane::configListRequested, this, &TfrmMain::ConfigListClick);
     connect(m_sourcePane, &SourcePane::fillStarted, this, [this] { EnableControl(false); });
@@ -213,6 +234,11 @@ void TfrmMain::wirePanes()
     connect(m_targetPane, &TargetPane::listingRequested, m_operations, &ShopOperations::listingClick);
     connect(m_targetPane, &TargetPane::delistingRequested, m_operations, &ShopOperations::delistingClick);
     connect(m_targetPane, &TargetPane::cancelRequested, m_operations, &ShopOperations::cancel);
+    connect(m_targetPane, &TargetPane::cancelRequested, m_warehousePane, &WarehousePane::cancelJobs);
+    connect(m_targetPane->area(), &QTabWidget::currentChanged, m_warehousePane, [this](int page) {
+        if (page == TargetArea::WarehousePage)
+            m_warehousePane->pageShown();
+    });
     connect(m_operations, &ShopOperations::listReloadRequested, this,
             [this] { m_targetPane->GetData_TB_Object(QString()); });
     wireSyncPlan();
@@ -283,6 +309,7 @@ void TfrmMain::prepareFirstShow()
     m_sourcePane->prepareFirstShow();
     m_targetPane->prepareFirstShow();
     m_firstLoadTimer->start();
+    m_ctx.timing().singleShot(TipsRefreshDelayMs, m_periphery, [this] { m_periphery->refreshTips(); });
 }
 
 void TfrmMain::TimerFirstLoadTimer()
@@ -301,6 +328,13 @@ void TfrmMain::ExitClick()
 void TfrmMain::OptimiseClick()
 {
     StoreMaintenance::optimise(m_ctx.store().db(), m_ctx.prompt());
+}
+
+void TfrmMain::AboutClick()
+{
+    if (!m_aboutWindow)
+        m_aboutWindow = new TfrmAbout(m_ctx.endpoints(), this);
+    m_aboutWindow->showCentredOn(this);
 }
 
 void TfrmMain::toggleDebugView()
@@ -381,4 +415,26 @@ void TfrmMain::restoreAfterSyncPlan()
     activateWindow();
     if (std::exchange(m_hiddenForSync, false))
         QApplication::setQuitOnLastWindowClosed(m_quitOnLastWindowClosed);
+}
+
+void TfrmMain::TotalToolClick()
+{
+    if (!m_totalForm)
+        m_totalForm = new TfrmTotalForm(m_ctx, this);
+    m_totalForm->exec();
+}
+
+void TfrmMain::UniqueToolClick()
+{
+    if (!m_uniqueForm)
+        m_uniqueForm = new TfrmTotalForm1(
+            m_ctx, [this] { return m_targetPane->selectors().association(); }, this);
+    m_uniqueForm->exec();
+}
+
+void TfrmMain::DownloadedDataClick()
+{
+    if (!m_downloadedData)
+        m_downloadedData = new TfrmTB_Object(m_ctx, this);
+    m_downloadedData->exec();
 }

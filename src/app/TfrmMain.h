@@ -6,6 +6,9 @@
 
 class AccountBar;
 class AppContext;
+class Periphery;
+class TfrmAbout;
+class TipsTicker;
 class BusyPanelWidget;
 class QAction;
 class QLabel;
@@ -16,6 +19,9 @@ class SyncPlan;
 class SyncTray;
 class TargetPane;
 class TfrmSyncConfig;
+class TfrmTB_Object;
+class TfrmTotalForm;
+class TfrmTotalForm1;
 class TfrmFromDownload;
 class ShopOperations;
 class WarehousePane;
@@ -39,6 +45,7 @@ public:
     AccountBar* accountBar() const { return m_accountBar; }
     SyncPlan* syncPlan() const { return m_syncPlan; }
     SyncTray* syncTray() const { return m_syncTray; }
+    Periphery* periphery() const { return m_periphery; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,6 +63,7 @@ private:
     void TimerFirstLoadTimer();
     void ExitClick();
     void OptimiseClick();
+    void AboutClick();
     void toggleDebugView();
     void placeSourceBusyPanel();
     void placeTargetBusyPanel();
@@ -64,6 +72,10 @@ private:
     void loggedIn();
     void loggedOut();
     void wireSyncPlan();
+    // The statistics tools and the downloaded target data, each window created on first use and kept.
+    void TotalToolClick();
+    void UniqueToolClick();
+    void DownloadedDataClick();
     // "设置同步计划(&P)...".
     void SyncConfigClick();
     // While the sync plan runs the window is out of sight: hidden when the tray icon stands for the program,
@@ -79,6 +91,9 @@ private:
     WarehousePane* m_warehousePane = nullptr;
     QPlainTextEdit* m_debugView = nullptr;
     QLabel* m_tipPane = nullptr;
+    Periphery* m_periphery = nullptr;
+    TipsTicker* m_tipsTicker = nullptr;
+    TfrmAbout* m_aboutWindow = nullptr;
     BusyPanelWidget* m_sourceBusyWidget = nullptr;
     BusyPanelWidget* m_targetBusyWidget = nullptr;
     QTimer* m_firstLoadTimer = nullptr;
@@ -86,6 +101,9 @@ private:
     SyncPlan* m_syncPlan = nullptr;
     SyncTray* m_syncTray = nullptr;
     TfrmSyncConfig* m_syncConfigWindow = nullptr;
+    TfrmTotalForm* m_totalForm = nullptr;
+    TfrmTotalForm1* m_uniqueForm = nullptr;
+    TfrmTB_Object* m_downloadedData = nullptr;
     QAction* m_syncRun = nullptr;
     QAction* m_syncCancel = nullptr;
     Qt::WindowStates m_stateBeforeSync;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BuildSettings.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -12,7 +14,7 @@ struct AppPaths
 
     QString storeFile() const { return appPath + QStringLiteral("TBData/TBData.db"); }
     QString tipsFile() const { return appPath + QStringLiteral("VNKTips.txt"); }
-    QString updater() const { return programDir + QStringLiteral("Update.exe"); }
+    QString updater() const { return programDir + QString::fromUtf16(BuildSettings::UpdaterName); }
 
     static AppPaths forDataFolder(const QString& dataDir, const QString& programDir = QString());
     // Needs a QCoreApplication with its application name set.

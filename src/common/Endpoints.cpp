@@ -23,6 +23,8 @@ Endpoints Endpoints::builtIn()
     e.mallShopPattern = QString::fromUtf16(BuildSettings::MallShopPattern);
     e.tipsUrl = QString::fromUtf16(BuildSettings::TipsUrl);
     e.openUrl = QString::fromUtf16(BuildSettings::OpenUrl);
+    e.siteUrl = QString::fromUtf16(BuildSettings::SiteUrl);
+    e.feedbackMail = QString::fromUtf16(BuildSettings::FeedbackMail);
     return e;
 }
 

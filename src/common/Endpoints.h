@@ -23,6 +23,9 @@ struct Endpoints
     QString mallShopPattern;
     QString tipsUrl;
     QString openUrl; // open platform site
+    // The maker's web site (its online help under /helpVNK) and feedback mail address.
+    QString siteUrl;
+    QString feedbackMail;
 
     static Endpoints builtIn();
     static Endpoints fromEnvironment(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());

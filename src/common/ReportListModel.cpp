@@ -62,6 +62,14 @@ bool ReportListModel::setData(const QModelIndex& index, const QVariant& value, i
     return true;
 }
 
+void ReportListModel::setHeaderCaption(int column, const QString& caption)
+{
+    if (column < 0 || column >= m_columns.size() || m_columns[column].caption == caption)
+        return;
+    m_columns[column].caption = caption;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 QVariant ReportListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())

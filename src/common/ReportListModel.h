@@ -62,6 +62,8 @@ public:
     void setRowColours(bool on);
     // Checks or unchecks the rows with these indexes (all rows when empty) in one change.
     void setChecked(const QList<int>& rowIndexes, bool checked);
+    // A column whose caption follows a setting (a tool's grouping column).
+    void setHeaderCaption(int column, const QString& caption);
     // Replaces one cell's text in place (the row keeps its place, selection and check mark).
     void setCell(int row, int column, const QString& text);
     // Sorts the rows by one column's text, compared as GBK bytes without regard to ASCII letter case; rows

@@ -71,6 +71,7 @@ bool RowJob::loadJobList()
     const QString question = startQuestion();
     if (!question.isEmpty() && !ctx().prompt().ask(question))
         return false;
+    beforeRowsTaken();
     // The question may have taken a while: the list is read again.
     takeFirstChecked();
     if (JobRow < 0)

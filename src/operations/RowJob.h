@@ -4,10 +4,10 @@
 
 #include "common/ReportListModel.h"
 
-// A job over the checked rows of the target list, one request a row: each step takes the first checked
-// row (GetUploadIndex), so a row checked by hand while the job runs is picked up, and the percentage is
-// counted against the rows checked when the job started. The row a request was sent for is found again
-// by its key, also after the list was loaded anew.
+// A job over the checked rows of a list (the target list, the warehouse list), one request a row: each
+// step takes the first checked row (GetUploadIndex), so a row checked by hand while the job runs is picked
+// up, and the percentage is counted against the rows checked when the job started. The row a request was
+// sent for is found again by its key, also after the list was loaded anew.
 class RowJob : public TopJob
 {
     Q_OBJECT
@@ -34,6 +34,8 @@ protected:
     virtual void nothingChecked() { }
     // The question before the job starts; empty for none.
     virtual QString startQuestion() const = 0;
+    // After the question, before the rows are taken: the job may uncheck rows it cannot send.
+    virtual void beforeRowsTaken() { }
     // "正在...(0%)": the first caption follows the shop of the first row.
     virtual QString firstProgressCaption() const = 0;
     // The call for a row, as it is about to leave.

@@ -12,6 +12,7 @@
 #include "source/SourceColumns.h"
 #include "store/RowDeletion.h"
 #include "store/TADOMain.h"
+#include "widgets/ListTools.h"
 #include "widgets/ReportListView.h"
 #include "widgets/WidgetUtil.h"
 
@@ -123,6 +124,17 @@ void CustomListPage::buildMenu()
     m_view->addAction(selectAll);
     m_view->addAction(refresh);
     m_view->addAction(separator(this));
+    ListTools::Config tools;
+    if (price) {
+        tools.copies = {{u"复制商家编码"_s, CustomList::PriceCode}, {u"复制价格"_s, CustomList::PriceValue}};
+    } else {
+        tools.copies = {{u"复制主商家编码"_s, CustomList::StockCode},
+                        {u"复制颜色"_s, CustomList::StockColor},
+                        {u"复制SKU(尺码)"_s, CustomList::StockSize},
+                        {u"复制SKU商家编码"_s, CustomList::StockSkuCode},
+                        {u"复制货号"_s, CustomList::StockArticle}};
+    }
+    m_view->addActions((new ListTools(m_ctx, m_view, tools, this))->actions());
     if (price) {
         addEditItem(u"修改主商家编码"_s, u"NEditPrice01"_s, CustomList::PriceCode);
         addEditItem(u"修改价格"_s, u"NEditPrice02"_s, CustomList::PriceValue);

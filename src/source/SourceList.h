@@ -23,7 +23,7 @@ using Query = ListQuery;
 Query buildQuery(Filter filter, int associationIndex, const QString& keyword);
 
 // Cells of a list row that commands read.
-enum Cell { TitleCell = 0, CodeCell = 1 };
+enum Cell { TitleCell = 0, CodeCell = 1, NumIidCell = 7 };
 // One list row from a record of the query: the column texts, the row key, the check mark and the
 // distribution image.
 ListRow rowFrom(const QSqlQuery& record);

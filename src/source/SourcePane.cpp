@@ -12,6 +12,7 @@
 #include "store/RowDeletion.h"
 #include "store/StoreGuard.h"
 #include "store/TADOMain.h"
+#include "widgets/ListTools.h"
 #include "widgets/ReportListView.h"
 #include "widgets/WidgetUtil.h"
 
@@ -120,13 +121,19 @@ QToolBar* SourcePane::buildToolbar()
 
     QAction* tools = newAction(u"简易统计工具"_s, u"_SimpleTools"_s);
     auto* toolsMenu = named(new QMenu(this), u"_SimpleToolsMenu"_s);
-    toolsMenu->addAction(newAction(u"源与目标宝贝检查统计工具"_s, u"_ToolTotal"_s));
-    toolsMenu->addAction(newAction(u"关联值自动检查工具"_s, u"_ToolUnique"_s));
+    QAction* total = newAction(u"源与目标宝贝检查统计工具"_s, u"_ToolTotal"_s);
+    QAction* unique = newAction(u"关联值自动检查工具"_s, u"_ToolUnique"_s);
+    connect(total, &QAction::triggered, this, m_ctx.whenIdle([this] { emit totalToolRequested(); }));
+    connect(unique, &QAction::triggered, this, m_ctx.whenIdle([this] { emit uniqueToolRequested(); }));
+    toolsMenu->addAction(total);
+    toolsMenu->addAction(unique);
     tools->setMenu(toolsMenu);
     bar->addAction(tools);
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(tools)))
         button->setPopupMode(QToolButton::InstantPopup);
-    bar->addAction(newAction(u"在线升级"_s, u"_OnlineUpgrade"_s));
+    QAction* upgrade = newAction(u"在线升级"_s, u"_OnlineUpgrade"_s);
+    connect(upgrade, &QAction::triggered, this, &SourcePane::upgradeRequested);
+    bar->addAction(upgrade);
     return bar;
 }
 
@@ -145,18 +152,24 @@ void SourcePane::buildListMenu()
     connect(add(view, u"删除选中项"_s, u"_SourceDelete"_s), &QAction::triggered, this,
             &SourcePane::DeleteSourceRowsClick);
 
-    QAction* copy = newAction(u"复制文本"_s, u"_SourceCopy"_s);
-    copy->setMenu(named(new QMenu(this), u"_SourceCopyMenu"_s));
-    view->addAction(copy);
-    add(view, u"选中项另存为..."_s, u"_SourceSaveAs"_s);
-    add(view, u"打开所选项网页地址"_s, u"_SourceOpenPage"_s);
+    ListTools::Config tools;
+    tools.copies
+        = {{u"复制宝贝名称"_s, 0}, {u"复制商家编码"_s, 1},  {u"复制颜色"_s, 2},        {u"复制SKU"_s, 3},
+           {u"复制数量"_s, 4},     {u"复制价格"_s, 5},      {u"复制SKU商家编码"_s, 6}, {u"复制商品数字ID"_s, 7},
+           {u"复制SKUID"_s, 8},    {u"复制卖家昵称"_s, 10}, {u"复制货号"_s, 12}};
+    tools.saveAs = ListExport::SaveAs{u"sExport"_s, u"完成选中项另存为,请确认"_s};
+    tools.numIidColumn = SourceList::NumIidCell;
+    tools.copyAddresses = true;
+    view->addActions((new ListTools(m_ctx, view, tools, this))->actions());
 
-    QAction* tools = newAction(u"简易统计工具"_s, u"_SourceTools"_s);
+    QAction* statistics = newAction(u"简易统计工具"_s, u"_SourceTools"_s);
     auto* toolsMenu = named(new QMenu(this), u"_SourceToolsMenu"_s);
-    add(toolsMenu, u"商家编码计数对比工具"_s, u"_SourceToolTotal"_s);
-    add(toolsMenu, u"关联值自动检查工具"_s, u"_SourceToolUnique"_s);
-    tools->setMenu(toolsMenu);
-    view->addAction(tools);
+    connect(add(toolsMenu, u"商家编码计数对比工具"_s, u"_SourceToolTotal"_s), &QAction::triggered, this,
+            m_ctx.whenIdle([this] { emit totalToolRequested(); }));
+    connect(add(toolsMenu, u"关联值自动检查工具"_s, u"_SourceToolUnique"_s), &QAction::triggered, this,
+            m_ctx.whenIdle([this] { emit uniqueToolRequested(); }));
+    statistics->setMenu(toolsMenu);
+    view->addAction(statistics);
 
     QAction* advanced = newAction(u"高级功能"_s, u"_SourceAdvanced"_s);
     auto* advancedMenu = named(new QMenu(this), u"_SourceAdvancedMenu"_s);

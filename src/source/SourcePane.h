@@ -50,6 +50,11 @@ public:
 
 signals:
     void configListRequested(ListTag list);
+    // "源与目标宝贝检查统计工具" / "商家编码计数对比工具" and "关联值自动检查工具".
+    void totalToolRequested();
+    void uniqueToolRequested();
+    // The toolbar's "在线升级".
+    void upgradeRequested();
     // The target list is to be refilled (after the download, after a cancel).
     void targetRefreshRequested();
     // A list fill started or ended: the main window disables and enables both sides meanwhile.

@@ -15,6 +15,7 @@
 #include "target/TargetListCommands.h"
 #include "target/TargetListLoad.h"
 #include "target/TargetRow.h"
+#include "widgets/ListTools.h"
 #include "widgets/ReportListView.h"
 #include "widgets/WidgetUtil.h"
 
@@ -204,44 +205,36 @@ void TargetPane::buildListMenu()
     });
     connect(add(view, u"删除选中项"_s, u"_ObjectDelete"_s), &QAction::triggered, this, &TargetPane::DeleteRowsClick);
 
-    QAction* copy = newAction(u"复制文本"_s, u"_ObjectCopy"_s);
-    auto* copyMenu = named(new QMenu(this), u"_ObjectCopyMenu"_s);
-    const QList<std::pair<QString, QString>> copies = {
-        {u"复制宝贝名称"_s, u"_CopyObjectTitle"_s},
-        {u"复制主商家编码"_s, u"_CopyObjectOuterId"_s},
-        {u"复制颜色"_s, u"_CopyObjectColor"_s},
-        {u"复制SKU(尺码)"_s, u"_CopyObjectSku"_s},
-        {u"复制数量"_s, u"_CopyObjectNum"_s},
-        {u"复制源数量"_s, u"_CopyObjectSourceNum"_s},
-        {u"复制价格"_s, u"_CopyObjectPrice"_s},
-        {u"复制源价格"_s, u"_CopyObjectSourcePrice"_s},
-        {u"复制SKU商家编码"_s, u"_CopyObjectOuterIdSku"_s},
-        {u"复制商品数字ID"_s, u"_CopyObjectNumIid"_s},
-        {u"复制SKUID"_s, u"_CopyObjectSkuId"_s},
-        {u"复制货号"_s, u"_CopyObjectOldcode"_s},
-        {u"复制URL链接"_s, u"_CopyObjectUrl"_s},
-    };
-    for (const auto& [caption, name] : copies)
-        add(copyMenu, caption, name);
-    copy->setMenu(copyMenu);
-    view->addAction(copy);
+    using namespace TargetRow;
+    ListTools::Config listTools;
+    listTools.copies
+        = {{u"复制宝贝名称"_s, Title},    {u"复制主商家编码"_s, OuterId}, {u"复制颜色"_s, Color},
+           {u"复制SKU(尺码)"_s, Sku},     {u"复制数量"_s, Quantity},      {u"复制源数量"_s, SourceQuantity},
+           {u"复制价格"_s, Price},        {u"复制源价格"_s, SourcePrice}, {u"复制SKU商家编码"_s, OuterIdSku},
+           {u"复制商品数字ID"_s, NumIid}, {u"复制SKUID"_s, SkuId},        {u"复制货号"_s, Oldcode}};
+    listTools.saveAs = ListExport::SaveAs{u"tExport"_s, u"完成选中项另存为,请确认."_s};
+    listTools.numIidColumn = NumIid;
+    listTools.copyAddresses = true;
+    listTools.addressesInCopyMenu = true;
+    view->addActions((new ListTools(m_ctx, view, listTools, this))->actions());
 
     QAction* tools = newAction(u"简易统计工具"_s, u"_ObjectTools"_s);
     auto* toolsMenu = named(new QMenu(this), u"_ObjectToolsMenu"_s);
-    add(toolsMenu, u"源与目标宝贝检查统计工具"_s, u"_ObjectToolTotal"_s);
-    add(toolsMenu, u"关联值自动检查工具"_s, u"_ObjectToolUnique"_s);
+    connect(add(toolsMenu, u"源与目标宝贝检查统计工具"_s, u"_ObjectToolTotal"_s), &QAction::triggered, this,
+            m_ctx.whenIdle([this] { emit totalToolRequested(); }));
+    connect(add(toolsMenu, u"关联值自动检查工具"_s, u"_ObjectToolUnique"_s), &QAction::triggered, this,
+            m_ctx.whenIdle([this] { emit uniqueToolRequested(); }));
     tools->setMenu(toolsMenu);
     view->addAction(tools);
-    add(view, u"选中项另存为..."_s, u"_ObjectSaveAs"_s);
 
     QAction* advanced = newAction(u"高级功能"_s, u"_ObjectAdvanced"_s);
     auto* advancedMenu = named(new QMenu(this), u"_ObjectAdvancedMenu"_s);
     connect(add(advancedMenu, u"清空目标店铺当前用户所有已下载的数据"_s, u"_ObjectClearAll"_s), &QAction::triggered,
             this, &TargetPane::ClearAccountClick);
-    add(advancedMenu, u"查看目标店铺当前用户所有已下载的数据"_s, u"_ObjectBrowse"_s);
+    connect(add(advancedMenu, u"查看目标店铺当前用户所有已下载的数据"_s, u"_ObjectBrowse"_s), &QAction::triggered, this,
+            m_ctx.whenIdle([this] { emit downloadedDataRequested(); }));
     advanced->setMenu(advancedMenu);
     view->addAction(advanced);
-    add(view, u"打开所选项网页地址"_s, u"_ObjectOpenPage"_s);
 }
 
 void TargetPane::wireOptions()

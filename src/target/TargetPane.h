@@ -68,6 +68,10 @@ public:
 
 signals:
     void configListRequested(ListTag list);
+    // The popup's "简易统计工具" items and "查看目标店铺当前用户所有已下载的数据".
+    void totalToolRequested();
+    void uniqueToolRequested();
+    void downloadedDataRequested();
     // "获取短授权" was clicked.
     void shortAuthorizationRequested();
     // The shop operations of the toolbar and the menus.

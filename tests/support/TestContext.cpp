@@ -6,6 +6,10 @@ TestContext::TestContext(const Endpoints& endpoints, double timeScale)
     : m_timing(timeScale)
     , m_endpoints(endpoints)
 {
+    // A test never reaches the maker's server: without a simulator, the main window's tips refresh
+    // fetches nothing.
+    if (m_endpoints.tipsUrl == Endpoints::builtIn().tipsUrl)
+        m_endpoints.tipsUrl.clear();
     reopen();
 }
 
@@ -50,5 +54,6 @@ Endpoints TestContext::simulatorEndpoints(const QString& baseUrl)
     e.itemUrl = baseUrl + u"/item.htm"_s;
     e.mallItemUrl = baseUrl + u"/mall/item.htm"_s;
     e.openUrl = baseUrl + u'/';
+    e.tipsUrl = baseUrl + u"/VNKTIPS.asp"_s;
     return e;
 }

@@ -33,6 +33,11 @@ struct Item
     bool isFenxiao = false;
     QString propsName; // "pid:vid:property name:value name;..."
     QString propertyAlias; // "pid:vid:alias;..."
+    QString sellerCids; // the shop's own categories: ",cid,cid,"
+    QString listTime; // "yyyy-MM-dd HH:mm:ss" of the last (or planned) listing; empty when never listed
+    QString delistTime; // "yyyy-MM-dd HH:mm:ss"; empty when none
+    int validThru = 7; // days a listing lasts
+    bool hasShowcase = false; // recommended in the shop window
     QList<Sku> skus;
 
     // The SKU quantities added up: the num of an item with SKUs once its stock has changed.

@@ -1,5 +1,7 @@
 #include "CatalogueJson.h"
 
+#include "TopGateway.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -170,7 +172,12 @@ bool CatalogueJson::readItem(const QJsonObject& object, const QString& where, It
         || !readText(object, u"price"_s, where, item.price, true)
         || !readFlag(object, u"is_fenxiao"_s, where, item.isFenxiao)
         || !readText(object, u"props_name"_s, where, item.propsName)
-        || !readText(object, u"property_alias"_s, where, item.propertyAlias))
+        || !readText(object, u"property_alias"_s, where, item.propertyAlias)
+        || !readText(object, u"seller_cids"_s, where, item.sellerCids)
+        || !readTime(object, u"list_time"_s, where, item.listTime)
+        || !readTime(object, u"delist_time"_s, where, item.delistTime)
+        || !readCount(object, u"valid_thru"_s, where, item.validThru)
+        || !readFlag(object, u"has_showcase"_s, where, item.hasShowcase))
         return false;
     if (item.approveStatus != u"onsale"_s && item.approveStatus != u"instock"_s)
         return fail(where + u": approve_status must be \"onsale\" or \"instock\""_s);
@@ -265,6 +272,15 @@ bool CatalogueJson::readCount(const QJsonObject& object, const QString& key, con
     if (!value.isDouble() || count < 0)
         return fail(where + u": "_s + key + u" must be a whole number, 0 or more"_s);
     out = count;
+    return true;
+}
+
+bool CatalogueJson::readTime(const QJsonObject& object, const QString& key, const QString& where, QString& out)
+{
+    if (!readText(object, key, where, out))
+        return false;
+    if (!out.isEmpty() && !TopGateway::isTimestamp(out))
+        return fail(where + u": "_s + key + u" must be a time yyyy-MM-dd HH:mm:ss"_s);
     return true;
 }
 

@@ -36,6 +36,8 @@ private:
                   bool required = false);
     bool readId(const QJsonObject& object, const QString& key, const QString& where, qint64& out);
     bool readCount(const QJsonObject& object, const QString& key, const QString& where, int& out);
+    // An optional time text, "yyyy-MM-dd HH:mm:ss".
+    bool readTime(const QJsonObject& object, const QString& key, const QString& where, QString& out);
     bool readFlag(const QJsonObject& object, const QString& key, const QString& where, bool& out);
     bool fail(const QString& message);
 

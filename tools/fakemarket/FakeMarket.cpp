@@ -4,7 +4,9 @@
 #include "Drift.h"
 #include "HttpServer.h"
 #include "ItemPages.h"
+#include "ItemUpdate.h"
 #include "ItemsCustomGet.h"
+#include "ItemsInventoryGet.h"
 #include "ItemsListGet.h"
 #include "ItemsOnsaleGet.h"
 #include "Listing.h"
@@ -12,6 +14,7 @@
 #include "PriceUpdate.h"
 #include "QuantityUpdate.h"
 #include "StorefrontPages.h"
+#include "TipsPage.h"
 #include "TopGateway.h"
 
 using namespace Qt::StringLiterals;
@@ -45,6 +48,7 @@ FakeMarket::FakeMarket(QObject* parent)
     m_server->routePrefix(u"/shop/"_s, [this](const HttpRequest& request) { return m_storefronts->search(request); });
     for (const QString& path : {u"/item.htm"_s, u"/mall/item.htm"_s})
         m_server->route(path, [this](const HttpRequest& request) { return m_itemPages->page(request); });
+    m_server->route(u"/VNKTIPS.asp"_s, &TipsPage::page);
 
     registerMethod(
         u"taobao.items.list.get"_s,
@@ -52,6 +56,10 @@ FakeMarket::FakeMarket(QObject* parent)
         SessionRule::NotRequired);
     registerMethod(u"taobao.items.onsale.get"_s,
                    [this](const LoggedRequest& request) { return ItemsOnsaleGet(m_catalogue).answer(request); });
+    registerMethod(u"taobao.items.inventory.get"_s,
+                   [this](const LoggedRequest& request) { return ItemsInventoryGet(m_catalogue).answer(request); });
+    registerMethod(u"taobao.item.update"_s,
+                   [this](const LoggedRequest& request) { return ItemUpdate(m_catalogue).answer(request); });
     registerMethod(u"taobao.items.custom.get"_s,
                    [this](const LoggedRequest& request) { return ItemsCustomGet(m_catalogue).answer(request); });
     registerMethod(u"taobao.item.price.update"_s,

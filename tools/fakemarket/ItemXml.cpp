@@ -30,7 +30,10 @@ void ItemXml::write(XmlAnswer& answer, const Item& item, const FieldSelection& f
     };
     answer.open(u"item"_s);
     text(u"approve_status"_s, item.approveStatus);
+    text(u"delist_time"_s, item.delistTime);
+    text(u"has_showcase"_s, item.hasShowcase ? u"true"_s : u"false"_s);
     text(u"is_fenxiao"_s, item.isFenxiao ? u"1"_s : u"0"_s);
+    text(u"list_time"_s, item.listTime);
     text(u"nick"_s, item.nick);
     text(u"num"_s, QString::number(item.num));
     text(u"num_iid"_s, QString::number(item.numIid));
@@ -38,6 +41,8 @@ void ItemXml::write(XmlAnswer& answer, const Item& item, const FieldSelection& f
     text(u"price"_s, item.price);
     text(u"property_alias"_s, item.propertyAlias);
     text(u"props_name"_s, item.propsName);
+    text(u"seller_cids"_s, item.sellerCids);
+    text(u"valid_thru"_s, QString::number(item.validThru));
     if (fields.anySku() && !item.skus.isEmpty()) {
         answer.open(u"skus"_s, true);
         for (const Sku& sku : item.skus)

@@ -34,6 +34,13 @@ ItemsOnsaleGet::ItemsOnsaleGet(const Catalogue& catalogue)
 
 QByteArray ItemsOnsaleGet::answer(const LoggedRequest& request) const
 {
+    return pageAnswer(m_catalogue, request, u"items_onsale_get_response"_s,
+                      [](const Item& item) { return item.approveStatus == u"onsale"_s; });
+}
+
+QByteArray ItemsOnsaleGet::pageAnswer(const Catalogue& catalogue, const LoggedRequest& request, const QString& rootName,
+                                      const std::function<bool(const Item&)>& wanted)
+{
     const auto pageNo = pageParameter(request, u"page_no"_s, 1, std::numeric_limits<int>::max());
     if (!pageNo)
         return XmlAnswer::invalidArgument(u"page_no"_s, request.params.value(u"page_no"_s));
@@ -41,22 +48,22 @@ QByteArray ItemsOnsaleGet::answer(const LoggedRequest& request) const
     if (!pageSize)
         return XmlAnswer::invalidArgument(u"page_size"_s, request.params.value(u"page_size"_s));
 
-    // The gateway lets no request without a known session reach this method.
-    const Session* session = m_catalogue.findSession(request.params.value(u"session"_s));
-    const Shop* shop = session ? m_catalogue.findShop(session->nick) : nullptr;
+    // The gateway lets no request without a known session reach these methods.
+    const Session* session = catalogue.findSession(request.params.value(u"session"_s));
+    const Shop* shop = session ? catalogue.findShop(session->nick) : nullptr;
     const qint64 first = qint64(*pageNo - 1) * *pageSize;
     qint64 total = 0;
     QList<const Item*> page;
     if (shop) {
         for (const Item& item : shop->items) {
-            if (item.approveStatus != u"onsale"_s)
+            if (!wanted(item))
                 continue;
             if (total >= first && total < first + *pageSize)
                 page.append(&item);
             ++total;
         }
     }
-    XmlAnswer answer(u"items_onsale_get_response"_s);
+    XmlAnswer answer(rootName);
     ItemXml::writeList(answer, page, FieldSelection::fromParameter(request.params.value(u"fields"_s)));
     answer.element(u"total_results"_s, QString::number(total));
     return answer.finish();
