@@ -296,7 +296,7 @@ void TestCustomLists::testListQueries()
     QVERIFY(codes(stock.rowsQuery(u"K1"_s)).isEmpty());
 
     QList<ListRow> rows{ListRow{{QString(), u"x"_s}}, ListRow{{QString(), u"y"_s}}};
-    CustomList::numbered(rows);
+    numberRows(rows);
     QCOMPARE(rows.at(1).cells.first(), u"2"_s);
 }
 

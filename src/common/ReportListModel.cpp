@@ -196,3 +196,9 @@ QColor ReportListModel::rowColour(int rowIndex)
     };
     return colours[rowIndex % 6];
 }
+
+void numberRows(QList<ListRow>& rows)
+{
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i].cells[0] = QString::number(i + 1);
+}

@@ -24,6 +24,10 @@ struct ListRow
     bool highlighted = false;
 };
 
+// Writes the running number, from 1, into the first cell of each row (lists whose first column is "序号"
+// or "NO").
+void numberRows(QList<ListRow>& rows);
+
 // The model behind every report list of the program. The row order is the display order; views never
 // hold rows of their own.
 class ReportListModel : public QAbstractTableModel

@@ -13,8 +13,6 @@
 #include "store/StoreGuard.h"
 #include "store/TADOMain.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -170,35 +168,11 @@ QString InventoryList::countText(int rows)
     return u"  当前仓库显示 "_s + QString::number(rows) + u"  项"_s;
 }
 
-InventoryList::DeleteOutcome InventoryList::deleteSelected(const QList<int>& selected)
+RowDeletion::Outcome InventoryList::deleteSelected(const QList<int>& selected)
 {
-    Prompt& prompt = m_ctx.prompt();
-    if (selected.isEmpty()) {
-        prompt.warning(u"请选择要删除的项"_s);
-        return DeleteOutcome::NothingSelected;
-    }
-    const ListRow& first = m_model.row(selected.first());
-    const QString question = selected.size() == 1
-        ? QString(u"是否要删除:"_s + first.cells.value(InventoryRow::OuterId) + u'.'
-                  + first.cells.value(InventoryRow::Title))
-        : QString(u"是否要删除选中的 "_s + QString::number(selected.size()) + u" 条记录"_s);
-    if (!prompt.ask(question))
-        return DeleteOutcome::Kept;
-    QJsonArray keys;
-    for (int row : selected) {
-        if (row >= 0 && row < m_model.rowCount())
-            keys.append(m_model.row(row).key);
-    }
-    const bool deleted = StoreGuard::run(prompt, [&] {
-        StoreWrites::Scope writing(m_ctx.storeWrites());
-        SqlUtil::exec(m_ctx.store().db(),
-                      u"DELETE FROM TB_Object_Inventory WHERE Uniqid IN (SELECT value FROM json_each(?))"_s,
-                      {QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact))});
-    });
-    if (!deleted)
-        return DeleteOutcome::Kept;
-    m_model.removeRowsByIndex(selected);
-    return DeleteOutcome::Deleted;
+    StoreWrites::Scope writing(m_ctx.storeWrites());
+    return RowDeletion::deleteAsked(m_ctx.prompt(), m_ctx.store().db(), RowDeletion::Table::Inventory,
+                                    {InventoryRow::OuterId, InventoryRow::Title}, m_model, selected);
 }
 
 void InventoryList::definePlannedTimes(const QDateTime& start, int intervalMinutes, const QTime& dayEnd)

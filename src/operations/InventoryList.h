@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/RowDeletion.h"
+
 #include "common/ReportListModel.h"
 #include "store/ListQuery.h"
 
@@ -45,10 +47,9 @@ public:
     bool isLoading() const;
     const Options& options() const { return m_options; }
 
-    // "删除选中项": asks, then deletes the selected rows (list positions) from the store and the list.
-    // Returns true when rows were deleted (the list is then loaded again by its owner).
-    enum class DeleteOutcome { NothingSelected, Kept, Deleted };
-    DeleteOutcome deleteSelected(const QList<int>& selected);
+    // "删除选中项": asks, then deletes the selected rows (list positions) from the store and the list; after
+    // a deletion the owner loads the list again.
+    RowDeletion::Outcome deleteSelected(const QList<int>& selected);
     // "定义计划上架时间": asks, then writes a planned time into every checked row. Nothing is sent or stored.
     void definePlannedTimes(const QDateTime& start, int intervalMinutes, const QTime& dayEnd);
     // "选中清除上架计划时间": asks, then empties the planned time of the selected rows.

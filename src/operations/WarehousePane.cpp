@@ -246,12 +246,12 @@ void WarehousePane::RzToolButton3Click()
 void WarehousePane::DeleteClick()
 {
     switch (m_list->deleteSelected(m_view->selectedRowNumbers())) {
-    case InventoryList::DeleteOutcome::NothingSelected:
+    case RowDeletion::Outcome::NothingSelected:
         m_view->setFocus();
         break;
-    case InventoryList::DeleteOutcome::Kept:
+    case RowDeletion::Outcome::Kept:
         break;
-    case InventoryList::DeleteOutcome::Deleted:
+    case RowDeletion::Outcome::Deleted:
         m_count->setText(InventoryList::countText(m_inventoryModel->rowCount()));
         refresh(keyword());
         break;

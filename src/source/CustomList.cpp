@@ -70,12 +70,6 @@ ListRow CustomList::readRow(const QSqlQuery& record) const
     return row;
 }
 
-void CustomList::numbered(QList<ListRow>& rows)
-{
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        rows[i].cells[0] = QString::number(i + 1);
-}
-
 int CustomList::fieldCount() const
 {
     return m_kind == Kind::Price ? 2 : 6;

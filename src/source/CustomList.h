@@ -31,9 +31,8 @@ public:
     // colour, the size or the SKU code), in store order. notInTargetOf (price list): only codes that no
     // target row of that account has; empty for all.
     ListQuery rowsQuery(const QString& keyword, const QString& notInTargetOf = QString()) const;
-    // A list row of the query; its "序号" is numbered() after the fill.
+    // A list row of the query; its "序号" is numbered (numberRows) after the fill.
     ListRow readRow(const QSqlQuery& record) const;
-    static void numbered(QList<ListRow>& rows);
 
     // The import: fields a line must have, and the values of one line's fields as stored. Throws
     // SqlUtil::SqlError for a field the store cannot take (a price or quantity that is not a number).

@@ -201,7 +201,7 @@ void CustomListPage::load(const QString& keyword)
 
 void CustomListPage::filled(QList<ListRow> rows)
 {
-    CustomList::numbered(rows);
+    numberRows(rows);
     m_model->setRows(std::move(rows));
     showCount();
     BusyPanel& busy = m_ctx.sourceBusy();

@@ -102,8 +102,6 @@ void OnsaleDownloadJob::processAnswer(const QString& answer)
                         FlattenXml::fieldValue(part, u"title"_s), QString(itemPage + numIid)});
         }
     });
-    if (page == 1)
-        m_stored = 0;
     m_stored += int(items.size());
     m_totalResults = TopText::TextBetween(answer, u"<total_results>"_s, u"</total_results>"_s);
     showProgressCaption(progressCaption(0));

@@ -23,6 +23,8 @@ QString tableName(Table table)
         return u"TB_Source_Price"_s;
     case Table::Stock:
         return u"TB_Source_Stock"_s;
+    case Table::Inventory:
+        return u"TB_Object_Inventory"_s;
     }
     return QString();
 }

@@ -15,6 +15,7 @@ enum class Table {
     Target, // TB_Object
     Price, // TB_Source_Price
     Stock, // TB_Source_Stock
+    Inventory, // TB_Object_Inventory
 };
 
 // Deletes the rows of these keys. Throws SqlUtil::SqlError.

@@ -15,12 +15,6 @@ QString text(const QVariant& value)
     return value.isNull() ? QString() : value.toString();
 }
 
-void numbered(QList<ListRow>& rows)
-{
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        rows[i].cells[0] = QString::number(i + 1);
-}
-
 // Drops and creates a scratch table, then counts the rows per main merchant code into it.
 void rebuildCounts(const QSqlDatabase& db, const QString& table, const QString& from, const QVariantList& values)
 {
@@ -49,7 +43,7 @@ QList<ListRow> groups(const QSqlDatabase& db, int association, const QString& ta
         row.cells = {QString(), text(query.value(0)), text(query.value(1)), query.value(2).toString()};
         rows << row;
     }
-    numbered(rows);
+    numberRows(rows);
     return rows;
 }
 } // namespace
@@ -77,7 +71,7 @@ QList<ListRow> summary(const QSqlDatabase& db, const QString& account, bool diff
         row.highlighted = source != target;
         rows << row;
     }
-    numbered(rows);
+    numberRows(rows);
     return rows;
 }
 
@@ -98,7 +92,7 @@ QList<ListRow> sourceDetail(const QSqlDatabase& db, const QString& code)
         row.highlighted = !paired;
         rows << row;
     }
-    numbered(rows);
+    numberRows(rows);
     return rows;
 }
 
@@ -113,7 +107,7 @@ QList<ListRow> targetDetail(const QSqlDatabase& db, const QString& code, const Q
         row.cells = {QString(), text(query.value(0)), text(query.value(1)), text(query.value(2))};
         rows << row;
     }
-    numbered(rows);
+    numberRows(rows);
     return rows;
 }
 
