@@ -104,8 +104,7 @@ QList<ListRow> TestComparison::load(Comparison::Options options)
         options.account = Account;
     TargetListLoad loader(m_test->ctx());
     QSignalSpy finished(&loader, &TargetListLoad::finished);
-    if (!loader.start(options))
-        return {};
+    loader.start(options);
     if (finished.isEmpty() && !finished.wait())
         return {};
     return finished.first().first().value<QList<ListRow>>();
@@ -263,7 +262,7 @@ void TestComparison::testAssociationCheck()
     const QList<ListRow> rows = load(options);
     QCOMPARE(rows.size(), refused ? 0 : 2 * groups);
     QCOMPARE(m_test->prompt().texts(), refused ? QStringList{Comparison::nonUniqueWarning()} : QStringList());
-    QVERIFY(!m_test->ctx().isBusy());
+    QVERIFY(!isBusy(m_test->ctx()));
     QVERIFY(m_test->ctx().targetBusy().isCancelVisible());
 }
 

@@ -90,8 +90,7 @@ bool TestCustomLists::import(Kind kind, const QByteArray& bytes, bool append)
 {
     CustomListImport importer(m_test->ctx(), kind);
     QSignalSpy finished(&importer, &CustomListImport::finished);
-    if (!importer.importFile(writeFile(bytes), append))
-        return false;
+    importer.importFile(writeFile(bytes), append);
     return finished.size() == 1 || finished.wait(20000);
 }
 
@@ -260,10 +259,6 @@ void TestCustomLists::testImportQuestionAndCaption()
     QCOMPARE(m_test->prompt().last().text, u"导入商品价格数据,请确认. 共 2 项"_s);
     // Blank lines are skipped but counted in the total.
     QVERIFY2(captions.contains(u"正在从文件导入商品价格数据...(1/4)"_s), qPrintable(captions.join(u" | "_s)));
-
-    // Refused while a busy panel shows.
-    m_test->ctx().targetBusy().show(u"读取数据中..."_s);
-    QVERIFY(!importer.importFile(path, false));
 }
 
 void TestCustomLists::testListQueries()

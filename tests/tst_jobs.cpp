@@ -97,7 +97,7 @@ private slots:
     void testErrorResponseWithoutReasonShowsCode();
     void testCancelledJobStaysCancelledWhenAnotherStarts();
     void testRestartStopsTheOldCountdown();
-    void testAnswerForSupersededJobIsDropped();
+    void testAnotherJobWaitsForTheAnswerOfACancelledOne();
     void testReplacedChannelDropsLateAnswer();
     void testShopChangingRequestGoesOutOnce_data();
     void testShopChangingRequestGoesOutOnce();
@@ -164,7 +164,7 @@ void TestJobs::testProgressCaptions()
     QCOMPARE(m_market->requests().at(1).params.value(u"num_iids"_s), u"5200000002"_s);
     QVERIFY(m_market->requests().at(1).signValid);
     QCOMPARE(job->itemsRead, 3);
-    QVERIFY(!m_ctx->isBusy());
+    QVERIFY(!isBusy(*m_ctx));
     QCOMPARE(job->JobDone, 3);
     QVERIFY(m_prompt->entries().isEmpty());
 }
@@ -213,7 +213,7 @@ void TestJobs::testSixthFailureGivesUp()
     QCOMPARE(m_prompt->texts(), QStringList{Network});
     QCOMPARE(m_prompt->last().icon, Prompt::Icon::Error);
     QCOMPARE(m_prompt->last().title, u"提示"_s);
-    QVERIFY(!m_ctx->isBusy());
+    QVERIFY(!isBusy(*m_ctx));
     QVERIFY(!job->isWaitingForRetry());
     QCOMPARE(m_market->requests().size(), 7);
 }
@@ -316,7 +316,7 @@ void TestJobs::testImmediateRetry()
     QCOMPARE(m_market->requests().size(), 5);
     QCOMPARE(m_prompt->texts(), planRuns ? QStringList() : QStringList{Network});
     QCOMPARE(restarts.count(), planRuns ? 5 : 0);
-    QVERIFY(!m_ctx->isBusy());
+    QVERIFY(!isBusy(*m_ctx));
     QVERIFY(m_retryTexts.isEmpty());
 }
 
@@ -385,7 +385,7 @@ void TestJobs::testCancelledJobStaysCancelledWhenAnotherStarts()
     QCOMPARE(m_market->requests().size(), 2);
     QCOMPARE(m_market->requests().at(1).params.value(u"num_iids"_s), u"5200000002"_s);
     QCOMPARE(cancelled->RetryCount, 0);
-    QVERIFY(!m_ctx->isBusy());
+    QVERIFY(!isBusy(*m_ctx));
 }
 
 void TestJobs::testRestartStopsTheOldCountdown()
@@ -406,24 +406,30 @@ void TestJobs::testRestartStopsTheOldCountdown()
     QCOMPARE(job->itemsRead, 1);
 }
 
-void TestJobs::testAnswerForSupersededJobIsDropped()
+void TestJobs::testAnotherJobWaitsForTheAnswerOfACancelledOne()
 {
     fakemarket::Fault late = fault(fakemarket::Fault::Late);
     late.delayMs = 300;
     m_market->failNext(1, late);
     auto cancelled = makeJob({u"5200000001"_s, u"5200000003"_s});
+    QSignalSpy halted(cancelled.get(), &TopJob::halted);
     QVERIFY(cancelled->start());
     cancelled->cancel();
+    QVERIFY(!cancelled->panel().isVisible());
     auto other = makeJob({u"5200000002"_s});
     QSignalSpy completed(other.get(), &TopJob::completed);
+    // The cancelled job's answer is on its way: the other job starts once it has been processed.
     QVERIFY(other->start());
+    QVERIFY(!other->isRunning());
     QVERIFY(completed.wait());
-    // The cancelled job's answer arrives after another job started: it is written down and dropped.
-    QTRY_VERIFY(m_ctx->debugLog().text().contains(u"已丢弃"_s));
-    QCOMPARE(cancelled->itemsRead, 0);
-    QCOMPARE(cancelled->JobDone, 0);
+    QCOMPARE(halted.size(), 1);
+    QCOMPARE(cancelled->itemsRead, 1);
+    QCOMPARE(cancelled->JobDone, 1);
     QCOMPARE(other->itemsRead, 1);
     QCOMPARE(m_market->requests().size(), 2);
+    QCOMPARE(m_market->requests().at(1).params.value(u"num_iids"_s), u"5200000002"_s);
+    QVERIFY(!m_ctx->debugLog().text().contains(u"已丢弃"_s));
+    QVERIFY(m_prompt->entries().isEmpty());
 }
 
 void TestJobs::testReplacedChannelDropsLateAnswer()

@@ -477,15 +477,16 @@ void TestLoginFlow::testLoginStartsAfterCookieSessionEnds()
 
 void TestLoginFlow::testRefusedClicks_data()
 {
-    QTest::addColumn<bool>("busy1Visible");
+    QTest::addColumn<bool>("jobRuns");
     QTest::addColumn<QString>("userNick");
     QTest::addColumn<bool>("shortAuthorization");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("window");
 
-    QTest::newRow("login while the first busy panel shows") << true << Nick << false << QStringList() << QStringList();
-    QTest::newRow("short authorization while a busy panel shows")
-        << true << Nick << true << QStringList() << QStringList();
+    // The session of a running job does not change under it.
+    const QStringList busy{u"info: 正在执行\"下载源宝贝库存数据\",请稍候."_s};
+    QTest::newRow("login while a job runs") << true << Nick << false << busy << QStringList();
+    QTest::newRow("short authorization while a job runs") << true << Nick << true << busy << QStringList();
     QTest::newRow("no account chosen") << false << u"  "_s << false
                                        << QStringList{u"warning: 请选择登录目标店铺的帐号."_s}
                                        << QStringList{u"focusAccount"_s};
@@ -493,13 +494,15 @@ void TestLoginFlow::testRefusedClicks_data()
 
 void TestLoginFlow::testRefusedClicks()
 {
-    QFETCH(bool, busy1Visible);
+    QFETCH(bool, jobRuns);
     QFETCH(QString, userNick);
     QFETCH(bool, shortAuthorization);
     QFETCH(QStringList, messages);
     QFETCH(QStringList, window);
-    if (busy1Visible)
-        m_ctx->sourceBusy().show();
+    QObject job;
+    if (jobRuns)
+        m_ctx->coordinator().begin(
+            {WorkCoordinator::Kind::RemoteJob, WorkCoordinator::Lane::Source, u"下载源宝贝库存数据"_s, &job});
     m_ctx->app().UserNick = userNick;
 
     if (shortAuthorization)

@@ -45,7 +45,7 @@ void TestMainLogin::testLoginAndLogout()
     QVERIFY(!window.findChild<QAction*>(u"_Upload"_s)->isEnabled());
 
     // The window opens loading its lists; commands wait for that.
-    QTRY_VERIFY(!test.ctx().isBusy());
+    QTRY_VERIFY(!isBusy(test.ctx()));
     login->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(login->text() == u"注销登录"_s || !test.prompt().entries().isEmpty(), 60000);
     QCOMPARE(login->text(), u"注销登录"_s);
@@ -62,7 +62,7 @@ void TestMainLogin::testLoginAndLogout()
     QVERIFY(!test.ctx().debugLog().text().contains(test.ctx().app().SessionKey));
 
     // The login reloads the lists; the log-out waits for them like a user would.
-    QTRY_VERIFY(!test.ctx().isBusy());
+    QTRY_VERIFY(!isBusy(test.ctx()));
     test.prompt().queue(true);
     login->trigger();
     QCOMPARE(test.prompt().last().text, u"是否要注销登录?"_s);

@@ -281,11 +281,14 @@ void TestMainWindow::testSourceListToggle()
     QCOMPARE(child<QAction>(u"NShowSource"_s)->text(), u"隐藏源宝贝列表"_s);
     QVERIFY(child<QAction>(u"_RefreshSource"_s)->isEnabled());
 
-    // While a busy panel shows, the toggle does nothing.
-    m_ctx->sourceBusy().show();
+    // While a list of the source side loads, the toggle is refused with the reason.
+    QTRY_VERIFY(!m_ctx->coordinator().isMainListLoading());
+    QObject load;
+    m_ctx->coordinator().begin(WorkCoordinator::listLoad(WorkCoordinator::Lane::Source, &load));
     child<QAction>(u"NShowSource"_s)->trigger();
     QVERIFY(list->isVisible());
-    m_ctx->sourceBusy().hide();
+    QCOMPARE(m_prompt->texts(), QStringList{u"正在读取数据,请稍候."_s});
+    m_ctx->coordinator().end(&load);
 
     child<QAction>(u"NShowSource"_s)->trigger();
     QVERIFY(!list->isVisible());
@@ -305,7 +308,7 @@ void TestMainWindow::testSourceListFillSortAndDelete()
     ReportListModel* model = view->listModel();
     // The default filter shows the rows with a merchant code.
     QTRY_COMPARE(model->rowCount(), 2);
-    QVERIFY(!m_ctx->isBusy());
+    QVERIFY(!isBusy(*m_ctx));
     QCOMPARE(child<QLabel>(u"_SourceTotal"_s)->text(), u" 当前显示共 2 项"_s);
     QVERIFY(!view->model()->data(view->model()->index(0, 0), Qt::DecorationRole).isNull());
 
@@ -369,7 +372,7 @@ void TestMainWindow::testCustomListTabs()
                                        u"('B02', 3), ('A03', 7)"_s);
     SqlUtil::exec(m_ctx->store().db(), u"INSERT INTO TB_Source_Stock (outer_id, color, num) VALUES (' S1', '红', 2)"_s);
     openWindow();
-    QTRY_VERIFY(!m_ctx->isBusy());
+    QTRY_VERIFY(!isBusy(*m_ctx));
     auto* tabs = child<QTabWidget>(u"_PageControlSource"_s);
     const QAbstractItemModel* prices = child<QAbstractItemView>(u"_RzListViewPrice"_s)->model();
     const QAbstractItemModel* stock = child<QAbstractItemView>(u"_RzListViewStock"_s)->model();
@@ -384,10 +387,10 @@ void TestMainWindow::testCustomListTabs()
     child<QLineEdit>(u"_SourceKeywordPrice"_s)->setText(u" A0 "_s);
     child<QPushButton>(u"_SearchPrice"_s)->click();
     QTRY_COMPARE(prices->rowCount(), 2);
-    QTRY_VERIFY(!m_ctx->isBusy());
+    QTRY_VERIFY(!isBusy(*m_ctx));
     tabs->setCurrentIndex(2);
     QTRY_COMPARE(stock->rowCount(), 1);
-    QTRY_VERIFY(!m_ctx->isBusy());
+    QTRY_VERIFY(!isBusy(*m_ctx));
     child<QLineEdit>(u"_SourceKeywordStock"_s)->setText(u"S1 "_s);
     child<QPushButton>(u"_SearchStock"_s)->click();
     QTRY_COMPARE(child<QLabel>(u"_StockTotal"_s)->text(), u" 当前显示共 0 项"_s);
@@ -464,7 +467,7 @@ void TestMainWindow::testBusyPanelMirrorsState()
     QTest::mouseClick(panel->findChild<QAbstractButton*>(u"CancelButton"_s), Qt::LeftButton);
     QCOMPARE(cancelled.count(), 1);
     QTRY_VERIFY(!panel->isVisible());
-    QVERIFY(!m_ctx->isBusy());
+    QVERIFY(!isBusy(*m_ctx));
 }
 
 void TestMainWindow::testSplashPlacement()

@@ -176,13 +176,11 @@ void TestOnsaleDownload::testDownloadEndsEarly_data()
     QTest::addColumn<int>("failedPage");
     QTest::addColumn<int>("fault");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("kept"); // the account's rows afterwards
     using fakemarket::Fault;
     const QString failed = u"下载失败.\r\n错误原因: Remote service error,isp.remote-service-error,服务暂不可用"_s;
-    QTest::newRow("error response on page 2: page 1 stays, the old rows are gone")
-        << 2 << int(Fault::ErrorResponse) << failed << 200;
-    QTest::newRow("error response on page 1: nothing deleted") << 1 << int(Fault::ErrorResponse) << failed << 2;
-    QTest::newRow("transport failure on page 2") << 2 << int(Fault::Http500) << u"网络通讯错误,请稍候重试."_s << 200;
+    QTest::newRow("error response on page 2") << 2 << int(Fault::ErrorResponse) << failed;
+    QTest::newRow("error response on page 1") << 1 << int(Fault::ErrorResponse) << failed;
+    QTest::newRow("transport failure on page 2") << 2 << int(Fault::Http500) << u"网络通讯错误,请稍候重试."_s;
 }
 
 void TestOnsaleDownload::testDownloadEndsEarly()
@@ -190,7 +188,6 @@ void TestOnsaleDownload::testDownloadEndsEarly()
     QFETCH(int, failedPage);
     QFETCH(int, fault);
     QFETCH(QString, message);
-    QFETCH(int, kept);
     setUp(450);
     fakemarket::Fault failure;
     failure.kind = fakemarket::Fault::Kind(fault);
@@ -210,8 +207,9 @@ void TestOnsaleDownload::testDownloadEndsEarly()
     QCOMPARE(m_test->prompt().last().icon, Prompt::Icon::Error);
     QVERIFY(!m_busy->isVisible());
     QCOMPARE(m_market->requests().size(), failedPage);
-    QCOMPARE(rows(u"Tag = 1 AND nick = ?"_s, {Shop}), kept);
-    QCOMPARE(rows(u"num_iid IN ('3', '4')"_s), 2);
+    // The account's items stay as they were: none of a download that did not end is stored.
+    QCOMPARE(rows(u"Tag = 1 AND nick = ?"_s, {Shop}), 2);
+    QCOMPARE(rows(u"num_iid IN ('1', '2', '3', '4')"_s), 4);
 }
 
 void TestOnsaleDownload::testStartChecks_data()
@@ -237,12 +235,6 @@ void TestOnsaleDownload::testStartChecks()
     QCOMPARE(m_test->prompt().texts(), texts);
     QVERIFY(m_market->requests().isEmpty());
     QCOMPARE(rows(u"Tag = 1 AND nick = ?"_s, {Shop}), 2);
-
-    // Not while the window's panel shows other work.
-    m_test->prompt().clear();
-    m_busy->show(u"读取数据中..."_s);
-    QVERIFY(!m_job->DownloadOnsale({u"甲"_s}));
-    QVERIFY(m_test->prompt().entries().isEmpty());
 }
 
 QTEST_MAIN(TestOnsaleDownload)

@@ -175,7 +175,7 @@ void TestSourceDownload::testBatchesOfTwenty()
     QCOMPARE(m_ctx->store().params().GetParam(ParamNo::SourceUpdateTime), u"2026/12/16 09:30:00"_s);
     QCOMPARE(m_prompt->texts(), QStringList{Done});
     QCOMPARE(m_prompt->last().icon, Prompt::Icon::Information);
-    QVERIFY(!m_ctx->isBusy());
+    QVERIFY(!isBusy(*m_ctx));
 }
 
 void TestSourceDownload::testCustomCodes_data()

@@ -95,7 +95,7 @@ void TestSourceFlow::testRefreshAfterCancelIsNotLost()
     auto* view = window.findChild<ReportListView*>(u"_RzListViewFrom"_s);
     window.findChild<QAction*>(u"_ShowSource"_s)->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(view->listModel()->rowCount(), 100000, 20000);
-    QTRY_VERIFY(!ctx.isBusy());
+    QTRY_VERIFY(!isBusy(ctx));
 
     // The answer comes while the list that the cancel asked for is still being read.
     fakemarket::Fault late;
@@ -106,7 +106,7 @@ void TestSourceFlow::testRefreshAfterCancelIsNotLost()
     ctx.sourceBusy().requestCancel();
     QVERIFY(ctx.sourceBusy().isVisible()); // the refill
     QTRY_VERIFY_WITH_TIMEOUT(test.prompt().texts().contains(u"完成\"下载源宝贝库存数据\",请确认."_s), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!ctx.isBusy(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!isBusy(ctx), 20000);
     // The list shows the download, not the rows it replaced.
     const int stored = SqlUtil::scalar(db, u"SELECT COUNT(*) FROM TB_Source WHERE outer_id <> ''"_s).toInt();
     QVERIFY(stored > 0 && stored < 10);

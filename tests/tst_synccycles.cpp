@@ -144,7 +144,7 @@ void TestSyncCycles::testCycles()
             QVERIFY(finished(targetDownload, [&] { return targetDownload.DownloadByList(); }));
         }
         QSignalSpy loaded(&load, &TargetListLoad::finished);
-        QVERIFY(load.start(options));
+        load.start(options);
         QVERIFY(loaded.wait());
         list.setRows(loaded.first().first().value<QList<ListRow>>());
 

@@ -160,7 +160,6 @@ private:
     std::unique_ptr<SyncPlan> m_plan;
     bool m_sessionHeld = true;
     bool m_modalOpen = false;
-    bool m_listLoading = false;
     // What the plan told: its ticks, each state with the ticks counted when it was entered, its hints and
     // its animation.
     int m_ticks = 0;
@@ -195,12 +194,10 @@ void TestSyncPlan::init()
 
     m_sessionHeld = true;
     m_modalOpen = false;
-    m_listLoading = false;
     SyncPlan::Seams seams;
     seams.accountText = [] { return SelectorText; };
     seams.uploadEnabled = [this] { return m_sessionHeld; };
     seams.modalWindowOpen = [this] { return m_modalOpen; };
-    seams.targetListLoading = [this] { return m_listLoading; };
     m_plan = std::make_unique<SyncPlan>(*m_ctx, seams);
     m_plan->setJobs(*m_download, *m_upload, {});
 
@@ -480,21 +477,22 @@ void TestSyncPlan::testUploadWaitsForTargetList()
     configure(u"1"_s, u"1"_s, u"1"_s);
     addSources();
     addTargetRow(SkuItem, u"901"_s, 4, 7);
+    // The download's end asks for the target list, as the main window does; here it loads until the test
+    // says it is done.
+    QObject listLoad;
+    connect(m_download.get(), &TopJob::completed, this, [&] {
+        m_ctx->coordinator().begin(WorkCoordinator::listLoad(WorkCoordinator::Lane::Target, &listLoad));
+    });
     QVERIFY(m_plan->start());
-    // A list load that ends while no upload waits starts nothing.
-    m_plan->targetListLoaded();
-    QCOMPARE(m_plan->state(), State::Waiting);
 
-    // The download refills the target list: the upload waits for its rows.
-    m_listLoading = true;
+    // The upload waits for the list's rows.
     QVERIFY(waitForStates(3));
     QCOMPARE(m_plan->state(), State::Uploading);
     QTest::qWait(20 * tickMs());
     QCOMPARE(methods(), (QStringList{ListMethod, ListMethod}));
     QVERIFY(!m_upload->isRunning());
 
-    m_listLoading = false;
-    m_plan->targetListLoaded();
+    m_ctx->coordinator().end(&listLoad);
     QVERIFY(waitForStates(4));
     QCOMPARE(m_plan->state(), State::Waiting);
     QCOMPARE(methods(), (QStringList{ListMethod, ListMethod, UploadMethod}));
@@ -540,22 +538,26 @@ void TestSyncPlan::testStalls_data()
     QTest::addColumn<QString>("upload");
     QTest::addColumn<QString>("method"); // failed on every request; empty: none
     QTest::addColumn<int>("fault");
-    QTest::addColumn<bool>("busy"); // a list fill shows the target panel when the interval elapses
+    QTest::addColumn<bool>("unchecked"); // the source entries are unchecked after the plan started
     QTest::addColumn<int>("requests");
     QTest::addColumn<QString>("message"); // how the job's message begins; empty: none
+    QTest::addColumn<int>("icon");
     QTest::addColumn<QString>("hint");
     QTest::addColumn<bool>("animating");
     using fakemarket::Fault;
+    const int error = int(Prompt::Icon::Error);
     QTest::newRow("download answered with an error") << u"1"_s << u"0"_s << ListMethod << int(Fault::ErrorResponse)
-                                                     << false << 1 << u"下载失败."_s << Running << true;
+                                                     << false << 1 << u"下载失败."_s << error << Running << true;
     QTest::newRow("upload answered with an error") << u"0"_s << u"1"_s << UploadMethod << int(Fault::ErrorResponse)
-                                                   << false << 1 << u"上传库存失败."_s << Running << true;
+                                                   << false << 1 << u"上传库存失败."_s << error << Running << true;
     // Every retry shows the progress again; every failure stops the animation.
     QTest::newRow("download gives up after the sixth failure")
         << u"1"_s << u"0"_s << ListMethod << int(Fault::Http500) << false << 6 << u"网络通讯错误,请稍候重试."_s
-        << Running + u"\r\n正在下载源宝贝库存数据...(0%)"_s << false;
-    QTest::newRow("upload refused under a busy panel")
-        << u"0"_s << u"1"_s << QString() << 0 << true << 0 << QString() << Running << true;
+        << error << Running + u"\r\n正在下载源宝贝库存数据...(0%)"_s << false;
+    QTest::newRow("download with nothing left to download") << u"1"_s << u"0"_s << QString() << 0 << true << 0
+                                                            << u"没有配置源下载源,请进入<配置源下载源>进行配置勾选"_s
+                                                            << int(Prompt::Icon::Warning) << Running
+                                                            << true;
 }
 
 void TestSyncPlan::testStalls()
@@ -564,9 +566,10 @@ void TestSyncPlan::testStalls()
     QFETCH(QString, upload);
     QFETCH(QString, method);
     QFETCH(int, fault);
-    QFETCH(bool, busy);
+    QFETCH(bool, unchecked);
     QFETCH(int, requests);
     QFETCH(QString, message);
+    QFETCH(int, icon);
     QFETCH(QString, hint);
     QFETCH(bool, animating);
     configure(u"1"_s, download, upload);
@@ -578,8 +581,8 @@ void TestSyncPlan::testStalls()
         m_market->failNext(100, failure, method);
     }
     QVERIFY(m_plan->start());
-    if (busy)
-        m_ctx->targetBusy().show(u"读取数据中..."_s);
+    if (unchecked)
+        SqlUtil::exec(m_test->db(), u"UPDATE TB_URL SET bCheck = 0"_s);
     QVERIFY(QTest::qWaitFor([&] { return m_plan->state() == State::Stalled; }, 30000));
 
     QCOMPARE(m_market->requests().size(), requests);
@@ -588,7 +591,7 @@ void TestSyncPlan::testStalls()
     } else {
         QCOMPARE(m_test->prompt().entries().size(), 1);
         QVERIFY2(m_test->prompt().last().text.startsWith(message), qPrintable(m_test->prompt().last().text));
-        QCOMPARE(m_test->prompt().last().icon, Prompt::Icon::Error);
+        QCOMPARE(m_test->prompt().last().icon, Prompt::Icon(icon));
     }
     // Hint and animation as the run left them; no timer and no further request until the user cancels.
     QCOMPARE(m_plan->hint(), hint);
@@ -787,7 +790,7 @@ void TestSyncPlan::testMainWindowEntries()
     configure(u"30"_s, u"1"_s, u"0"_s);
     QButtonGroup* modes = window.targetPane()->area()->modeGroup();
     modes->button(int(Comparison::ViewMode::All))->click();
-    QTRY_VERIFY(!m_ctx->isBusy());
+    QTRY_VERIFY(!isBusy(*m_ctx));
     run->trigger();
     QCOMPARE(window.syncPlan()->state(), State::Waiting);
     QCOMPARE(modes->checkedId(), int(Comparison::ViewMode::StockDifferences));
@@ -808,8 +811,8 @@ void TestSyncPlan::testMainWindowEntries()
     QVERIFY(!window.syncTray()->isShown());
     QVERIFY(!window.windowTitle().contains(u"同步计划"_s));
 
-    // The settings: refused while a busy panel shows, then created once and kept.
-    QTRY_VERIFY(!m_ctx->isBusy());
+    // The settings: refused while a job runs, then created once and kept.
+    QTRY_VERIFY(!isBusy(*m_ctx));
     QList<QWidget*> shown;
     const auto closeDialog = [&] {
         QTimer::singleShot(0, &window, [&] {
@@ -819,10 +822,12 @@ void TestSyncPlan::testMainWindowEntries()
                 dialog->reject();
         });
     };
-    m_ctx->sourceBusy().show(u"读取数据中..."_s);
+    QObject job;
+    m_ctx->coordinator().begin(
+        {WorkCoordinator::Kind::RemoteJob, WorkCoordinator::Lane::Source, u"下载源宝贝库存数据"_s, &job});
     config->trigger();
     QVERIFY(window.findChildren<TfrmSyncConfig*>().isEmpty());
-    m_ctx->sourceBusy().hide();
+    m_ctx->coordinator().end(&job);
     closeDialog();
     config->trigger();
     closeDialog();
@@ -831,7 +836,7 @@ void TestSyncPlan::testMainWindowEntries()
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(0), static_cast<QWidget*>(window.findChild<TfrmSyncConfig*>()));
     QCOMPARE(shown.at(1), shown.at(0));
-    QCOMPARE(m_test->prompt().texts(), QStringList{Login});
+    QCOMPARE(m_test->prompt().texts(), (QStringList{Login, u"正在执行\"下载源宝贝库存数据\",请稍候."_s}));
 }
 
 QTEST_MAIN(TestSyncPlan)

@@ -84,7 +84,7 @@ void TestTargetList::openWindow()
     m_window = std::make_unique<TfrmMain>(m_test->ctx());
     m_window->show();
     QTRY_COMPARE(model()->rowCount(), 3);
-    QTRY_VERIFY(!m_test->ctx().isBusy());
+    QTRY_VERIFY(!isBusy(m_test->ctx()));
 }
 
 ReportListModel* TestTargetList::model() const
@@ -165,7 +165,7 @@ void TestTargetList::testFormulaPageLoadsAndAsksOnLeaving()
     QCOMPARE(m_test->prompt().texts(), QStringList{u"是否保存自定义公式?"_s});
     QVERIFY(priceOn->isChecked());
     QCOMPARE(m_test->ctx().store().params().GetParam(ParamNo::PriceFormula), u"1;1.20;0.00;0;1;0"_s);
-    QTRY_VERIFY(!m_test->ctx().isBusy());
+    QTRY_VERIFY(!isBusy(m_test->ctx()));
     QCOMPARE(model()->row(0).cells.at(TargetRow::SourcePrice), u"14"_s);
 }
 

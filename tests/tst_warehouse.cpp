@@ -432,7 +432,7 @@ void TestWarehouse::testAssociations()
                   u"(1, 1, 'K3', '', 'onsale')"_s);
 
     namedChild<QRadioButton>(m_pane.get(), choice)->click();
-    QVERIFY(QTest::qWaitFor([&] { return !m_ctx->isBusy(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !isBusy(*m_ctx); }, 10000));
     auto* onlyOnSaleBox = namedChild<QCheckBox>(m_pane.get(), u"_chkOnlyOnSales"_s);
     if (onlyOnSaleBox->isChecked() != onlyOnSale)
         onlyOnSaleBox->click();
@@ -547,7 +547,7 @@ void TestWarehouse::testDownloadStops()
     QCOMPARE(m_test->prompt().last().text, message);
     QCOMPARE(m_test->prompt().last().icon, Prompt::Icon::Error);
     // Never a panel left hanging; the table and the list as they were.
-    QVERIFY(!m_ctx->isBusy());
+    QVERIFY(!isBusy(*m_ctx));
     QCOMPARE(value(u"SELECT group_concat(title) FROM TB_Object_Inventory"_s).toString(), u"旧的"_s);
     QCOMPARE(column(InventoryRow::Title), QStringList{u"旧的"_s});
 }
@@ -631,7 +631,7 @@ void TestWarehouse::testSendPlannedTimesOnlyPlannedRows()
     QCOMPARE(m_test->prompt().texts().first(), u"是否要执行\"上传计划上架时间\"?"_s);
     // Without a row to send, not even the completion message.
     QCOMPARE(m_test->prompt().texts().size(), started ? 2 : 1);
-    QVERIFY(!m_ctx->isBusy());
+    QVERIFY(!isBusy(*m_ctx));
 }
 
 void TestWarehouse::testSendPlannedTimesStops_data()
@@ -658,7 +658,7 @@ void TestWarehouse::testSendPlannedTimesStops()
     QVERIFY(run(m_pane->plannedListingJob(), [&] { return m_pane->plannedListingJob().planuploadClick(); }));
 
     QCOMPARE(m_test->prompt().last().text, message);
-    QVERIFY(!m_ctx->isBusy());
+    QVERIFY(!isBusy(*m_ctx));
     // The first row is sent and stored; the second keeps its check mark and its planned time.
     QCOMPARE(value(u"SELECT list_time FROM TB_Object_Inventory WHERE Uniqid = ?"_s, {first}).toString(),
              u"2026-12-20 08:05:00"_s);
@@ -682,7 +682,7 @@ void TestWarehouse::testListNow()
                   u"INSERT INTO TB_Source_Stock (outer_id, color, num) VALUES ('K1', '红', 1), "
                   u"('K1', '蓝', 2), ('K2', '绿', 3)"_s);
     namedChild<QRadioButton>(m_pane.get(), u"_chkInventory02"_s)->click();
-    QVERIFY(QTest::qWaitFor([&] { return !m_ctx->isBusy(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !isBusy(*m_ctx); }, 10000));
     QCOMPARE(column(InventoryRow::Title).size(), 5);
     QList<int> rows;
     for (int r = 0; r < m_model->rowCount(); ++r) {
@@ -744,7 +744,7 @@ void TestWarehouse::testListNowStops()
     QVERIFY(run(m_pane->listNowJob(), [&] { return m_pane->listNowJob().onsaleUploadClick(); }));
 
     QCOMPARE(m_test->prompt().last().text, message);
-    QVERIFY(!m_ctx->isBusy());
+    QVERIFY(!isBusy(*m_ctx));
     // The first item is listed and gone from the table; the list is not loaded again.
     QCOMPARE(value(u"SELECT group_concat(title) FROM TB_Object_Inventory"_s).toString(), u"棉麻桌布"_s);
     QCOMPARE(column(InventoryRow::Status), (QStringList{u"销售中"_s, u"已下架"_s}));
@@ -812,7 +812,7 @@ void TestWarehouse::testListMenu()
     m_test->prompt().queue(true);
     trigger(u"_InventoryDelete"_s);
     QCOMPARE(m_test->prompt().last().text, u"是否要删除:K2.棉麻桌布"_s);
-    QVERIFY(QTest::qWaitFor([&] { return !m_ctx->isBusy(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !isBusy(*m_ctx); }, 10000));
     QCOMPARE(column(InventoryRow::OuterId), (QStringList{u"K1"_s, u"K3"_s}));
     trigger(u"_InventorySelectAll"_s);
     m_test->prompt().queue(false);
@@ -837,14 +837,14 @@ void TestWarehouse::testMainWindowHooks()
     // The first load chooses the account.
     QTRY_COMPARE(namedChild<QComboBox>(&window, u"_users"_s)->currentText(), Shop);
     QCOMPARE(m_ctx->app().UserNick, Shop);
-    QTRY_VERIFY(!m_ctx->isBusy());
+    QTRY_VERIFY(!isBusy(*m_ctx));
     auto* pane = namedChild<WarehousePane>(&window, u"_WarehousePane"_s);
     QCOMPARE(pane->inventoryModel()->rowCount(), 0);
 
     // The tab loads its list when it comes to the front.
     window.targetPane()->area()->setCurrentIndex(TargetArea::WarehousePage);
     QTRY_COMPARE(pane->inventoryModel()->rowCount(), 1);
-    QTRY_VERIFY(!m_ctx->isBusy());
+    QTRY_VERIFY(!isBusy(*m_ctx));
 
     // The target panel's "取消" reaches the tab's jobs: a download cancelled while its answer is overdue ends
     // without a word once the time-out comes, and the table stays as it was.
@@ -860,7 +860,7 @@ void TestWarehouse::testMainWindowHooks()
     m_ctx->targetBusy().requestCancel();
     QVERIFY(job.CancelFlag);
     QTRY_COMPARE(halted.size(), 1);
-    QTRY_VERIFY(!m_ctx->isBusy());
+    QTRY_VERIFY(!isBusy(*m_ctx));
     QCOMPARE(m_test->prompt().texts(), QStringList{u"是否下载仓库中的宝贝列表?"_s});
     QCOMPARE(value(u"SELECT COUNT(*) FROM TB_Object_Inventory"_s).toInt(), 1);
 }

@@ -52,10 +52,13 @@ AccountBar::AccountBar(AppContext& ctx, QWidget* loginPanelHost, QWidget* parent
 
     m_accountAdminMenu = named(new QAction(u"店铺帐号管理(&A)"_s, this), u"NAccountAdmin"_s);
     m_appKeyMenu = named(new QAction(u"配置淘宝授权证书(&K)..."_s, this), u"NAppKey"_s);
+    WorkCoordinator& coordinator = m_ctx.coordinator();
     for (QAction* action : {accountAdmin, m_accountAdminMenu})
-        connect(action, &QAction::triggered, this, m_ctx.whenIdle([this] { AccountAdminClick(); }));
-    connect(m_appKeyMenu, &QAction::triggered, this, m_ctx.whenIdle([this] { AppKeyClick(); }));
-    connect(m_login, &QAction::triggered, this, m_ctx.whenIdle([this] { LoginClick(); }));
+        connect(action, &QAction::triggered, this,
+                coordinator.guarded(WorkCoordinator::window(), [this] { AccountAdminClick(); }));
+    connect(m_appKeyMenu, &QAction::triggered, this,
+            coordinator.guarded(WorkCoordinator::window(), [this] { AppKeyClick(); }));
+    connect(m_login, &QAction::triggered, this, &AccountBar::LoginClick);
     connect(m_users, &QComboBox::activated, this, &AccountBar::AccountChosen);
 }
 

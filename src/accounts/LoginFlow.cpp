@@ -74,7 +74,8 @@ QString LoginFlow::sessionKeyOf(const QString& pageSource)
 
 void LoginFlow::LoginClick()
 {
-    if (m_ctx.isBusy())
+    // The session of a running job does not change under it.
+    if (!m_ctx.coordinator().permits(WorkCoordinator::window()))
         return;
     m_frameAddress.clear();
     m_stopped = false;
@@ -112,7 +113,7 @@ void LoginFlow::cookieSessionEnded()
 
 void LoginFlow::UserGradeClick()
 {
-    if (m_ctx.isBusy())
+    if (!m_ctx.coordinator().permits(WorkCoordinator::window()))
         return;
     m_shortAuthorization = true;
     m_ctx.targetBusy().show(u"正在获取短授权,请稍等..."_s);

@@ -54,6 +54,7 @@ using namespace WidgetUtil;
 namespace {
 constexpr int FirstLoadDelayMs = 200;
 constexpr int TipsRefreshDelayMs = 1000;
+constexpr int StatusNoticeMs = 8000;
 }
 
 TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent)
@@ -136,7 +137,7 @@ void TfrmMain::buildMenus()
     m_syncCancel = add(file, u"取消执行同步计划"_s, u"NSyncCancel"_s);
     m_syncCancel->setVisible(false);
     connect(add(file, u"设置同步计划(&P)..."_s, u"NSyncConfig"_s), &QAction::triggered, this,
-            m_ctx.whenIdle([this] { SyncConfigClick(); }));
+            m_ctx.coordinator().guarded(WorkCoordinator::window(), [this] { SyncConfigClick(); }));
     file->addAction(m_accountBar->appKeyMenuAction());
     file->addSeparator();
     connect(add(file, u"退出(&X)"_s, u"NExit"_s), &QAction::triggered, this, &TfrmMain::ExitClick);
@@ -152,10 +153,11 @@ void TfrmMain::buildMenus()
     operations->addActions(m_targetPane->menuActions());
 
     QMenu* tools = named(bar->addMenu(u"工具(&T)"_s), u"_MenuTools"_s);
+    // The tools only read the store: never held back.
     connect(add(tools, u"源与目标宝贝检查统计工具(&C)"_s, u"NTotal"_s), &QAction::triggered, this,
-            m_ctx.whenIdle([this] { TotalToolClick(); }));
+            &TfrmMain::TotalToolClick);
     connect(add(tools, u"关联值自动检查工具(&O)"_s, u"NUniqueCheck"_s), &QAction::triggered, this,
-            m_ctx.whenIdle([this] { UniqueToolClick(); }));
+            &TfrmMain::UniqueToolClick);
     tools->addSeparator();
     connect(add(tools, u"计算器(&C)"_s, u"NCalc"_s), &QAction::triggered, m_periphery, &Periphery::CalcClick);
     tools->addSeparator();
@@ -187,6 +189,9 @@ void TfrmMain::buildStatusBar()
     glyph->setToolTip(u"点击显示更新日记详情"_s);
     connect(glyph, &QToolButton::clicked, m_periphery, &Periphery::TipsDetailClick);
     bar->addPermanentWidget(glyph);
+    // A command that waits for other work says so.
+    connect(&m_ctx.coordinator(), &WorkCoordinator::commandQueued, bar,
+            [bar](const QString& text) { bar->showMessage(text, StatusNoticeMs); });
 }
 
 void TfrmMain::buildFloatingPanels()
@@ -208,8 +213,8 @@ void TfrmMain::wirePanes()
     connect(m_targetPane, &TargetPane::downloadedDataRequested, this, &TfrmMain::DownloadedDataClick);
     connect(m_sourcePane, &SourcePane::configListRequested, this, &TfrmMain::ConfigListClick);
     connect(m_targetPane, &TargetPane::configListRequested, this, &TfrmMain::ConfigListClick);
-    connect(m_sourcePane, &SourcePane::fillStarted, this, [this] { EnableControl(false); });
-    connect(m_sourcePane, &SourcePane::fillEnded, this, [this] { EnableControl(true); });
+    connect(&m_ctx.coordinator(), &WorkCoordinator::mainListLoadingChanged, this,
+            [this](bool loading) { EnableControl(!loading); });
     connect(m_sourcePane, &SourcePane::targetRefreshRequested, this,
             [this] { m_targetPane->GetData_TB_Object(QString()); });
 
@@ -250,7 +255,6 @@ void TfrmMain::wireSyncPlan()
     seams.accountText = [this] { return m_accountBar->accountText(); };
     seams.uploadEnabled = [this] { return m_targetPane->isUploadEnabled(); };
     seams.modalWindowOpen = [] { return QApplication::activeModalWidget() != nullptr; };
-    seams.targetListLoading = [this] { return m_targetPane->isListLoading(); };
     m_syncPlan = new SyncPlan(m_ctx, std::move(seams), this);
     m_syncPlan->setJobs(m_sourcePane->downloadJob(), m_operations->upload(),
                         QList<TopJob*>{&m_targetPane->downloadByCode(), &m_targetPane->downloadByList()});
@@ -271,7 +275,6 @@ void TfrmMain::wireSyncPlan()
             setWindowTitle(ProgramInfo::WindowCaption() + u" - "_s + hint.section(u"\r\n"_s, 0, 0));
     });
     connect(m_syncPlan, &SyncPlan::targetListRequested, m_targetPane, &TargetPane::showStockDifferences);
-    connect(m_targetPane, &TargetPane::fillEnded, m_syncPlan, &SyncPlan::targetListLoaded);
     connect(m_syncPlan, &SyncPlan::windowMinimiseRequested, this, &TfrmMain::hideForSyncPlan);
     connect(m_syncPlan, &SyncPlan::windowRestoreRequested, this, &TfrmMain::restoreAfterSyncPlan);
 }

@@ -37,7 +37,7 @@ public:
     explicit TfrmMain(AppContext& ctx, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // Enables or disables both toolbars and both page controls together (while a list fills).
+    // Enables or disables both toolbars and both page controls together (while a list of the window loads).
     void EnableControl(bool enabled);
 
     SourcePane* sourcePane() const { return m_sourcePane; }

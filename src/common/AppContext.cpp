@@ -12,5 +12,6 @@ AppContext::AppContext(Prompt& prompt, const Timing& timing, const Clock& clock,
     , m_store(store)
     , m_sourceBusy(u"正在处理中..."_s, false)
     , m_targetBusy(u"正在处理中..."_s, true)
+    , m_coordinator(prompt, timing)
 {
 }

@@ -4,12 +4,10 @@
 #include "common/BusyPanel.h"
 #include "common/DebugLog.h"
 #include "common/Endpoints.h"
-#include "common/JobBoard.h"
 #include "common/StoreWrites.h"
 #include "common/SyncPlanState.h"
 #include "common/TTBAPP.h"
-
-#include <utility>
+#include "common/WorkCoordinator.h"
 
 class Clock;
 class Prompt;
@@ -42,24 +40,10 @@ public:
     BusyPanel& sourceBusy() { return m_sourceBusy; }
     BusyPanel& targetBusy() { return m_targetBusy; }
     DebugLog& debugLog() { return m_debugLog; }
-    JobBoard& jobs() { return m_jobs; }
+    // What runs, and what a command may do meanwhile.
+    WorkCoordinator& coordinator() { return m_coordinator; }
     StoreWrites& storeWrites() { return m_storeWrites; }
     SyncPlanState& syncPlan() { return m_syncPlan; }
-
-    // The busy rule: commands that start remote work, open a configuration window or refill a list do
-    // nothing while either busy panel is visible.
-    bool isBusy() const { return m_sourceBusy.isVisible() || m_targetBusy.isVisible(); }
-
-    // A command that keeps the busy rule: the returned callable runs command only while no busy panel
-    // shows. It takes and ignores any signal arguments (QAction::triggered's flag, say).
-    template<typename Command>
-    auto whenIdle(Command command)
-    {
-        return [this, command = std::move(command)](auto&&...) {
-            if (!isBusy())
-                command();
-        };
-    }
 
 private:
     Prompt& m_prompt;
@@ -72,7 +56,7 @@ private:
     BusyPanel m_sourceBusy;
     BusyPanel m_targetBusy;
     DebugLog m_debugLog;
-    JobBoard m_jobs;
+    WorkCoordinator m_coordinator;
     StoreWrites m_storeWrites;
     SyncPlanState m_syncPlan;
 };

@@ -17,9 +17,10 @@ TopJob::Settings settingsFor(AppContext& ctx)
 {
     TopJob::Settings settings;
     settings.panel = &ctx.targetBusy();
+    settings.name = u"下载仓库中宝贝列表"_s;
     settings.retry = TopJob::RetryPolicy::MessageOnly;
-    settings.messageHidesBothPanels = false;
     settings.showsCancel = true;
+    settings.quietWhilePlanRuns = false;
     return settings;
 }
 
@@ -47,14 +48,14 @@ InventoryDownloadJob::InventoryDownloadJob(AppContext& ctx, QObject* parent)
 
 bool InventoryDownloadJob::inventoryClick(const QString& q, int pageNo, int pageSize)
 {
-    if (ctx().isBusy())
-        return false;
-    if (!ctx().prompt().ask(u"是否下载仓库中的宝贝列表?"_s))
-        return false;
-    m_q = q.trimmed();
-    m_pageNo = pageNo;
-    m_pageSize = pageSize;
-    return start();
+    return command(Origin::User, [this, q, pageNo, pageSize] {
+        if (!ctx().prompt().ask(u"是否下载仓库中的宝贝列表?"_s))
+            return false;
+        m_q = q.trimmed();
+        m_pageNo = pageNo;
+        m_pageSize = pageSize;
+        return launch();
+    });
 }
 
 QList<int> InventoryDownloadJob::buildJobList()

@@ -84,10 +84,15 @@ bool InventoryList::isLoading() const
     return m_fill->isRunning();
 }
 
-bool InventoryList::GetData_TB_Object_inventory(const Options& options)
+void InventoryList::GetData_TB_Object_inventory(const Options& options)
 {
-    if (m_ctx.isBusy() && !isLoading())
-        return false;
+    m_ctx.coordinator().ask(WorkCoordinator::listLoad(WorkCoordinator::Lane::Target, this),
+                            WorkCoordinator::Origin::User, [this, options] { load(options); });
+}
+
+void InventoryList::load(const Options& options)
+{
+    m_ctx.coordinator().begin(WorkCoordinator::listLoad(WorkCoordinator::Lane::Target, this));
     m_options = options;
     BusyPanel& busy = m_ctx.targetBusy();
     // A list load cannot be cancelled: the button comes back when it ends.
@@ -97,7 +102,6 @@ bool InventoryList::GetData_TB_Object_inventory(const Options& options)
     const QDateTime now = m_ctx.clock().now();
     m_fill->start(query(options).fillSource(m_ctx.store().db()),
                   [now](const QSqlQuery& record) { return std::optional<ListRow>(rowFrom(record, now)); });
-    return true;
 }
 
 void InventoryList::end()
@@ -105,6 +109,7 @@ void InventoryList::end()
     BusyPanel& busy = m_ctx.targetBusy();
     busy.hide();
     busy.setCancelVisible(true);
+    m_ctx.coordinator().end(this);
     emit loaded();
 }
 

@@ -41,9 +41,10 @@ public:
 
     ReportListModel& model() const { return m_model; }
 
-    // Loads the list. Refused (false) while other work shows a busy panel; a load asked while one runs
-    // replaces it. Planned times are not kept: every row comes in without one, unchecked.
-    bool GetData_TB_Object_inventory(const Options& options);
+    // Loads the list, or - while a job works on the target side or the target list loads - waits for it;
+    // a load asked while one runs replaces it. Planned times are not kept: every row comes in without one,
+    // unchecked.
+    void GetData_TB_Object_inventory(const Options& options);
     bool isLoading() const;
     const Options& options() const { return m_options; }
 
@@ -69,6 +70,7 @@ signals:
     void loaded();
 
 private:
+    void load(const Options& options);
     void end();
 
     AppContext& m_ctx;

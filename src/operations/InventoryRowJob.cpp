@@ -1,18 +1,19 @@
 #include "operations/InventoryRowJob.h"
 
 namespace {
-TopJob::Settings settingsFor(AppContext& ctx)
+TopJob::Settings settingsFor(AppContext& ctx, const QString& name, bool quietWhilePlanRuns)
 {
-    TopJob::Settings settings = RowJob::withoutRetry(ctx);
-    settings.messageHidesBothPanels = false;
+    TopJob::Settings settings = RowJob::withoutRetry(ctx, name);
+    settings.quietWhilePlanRuns = quietWhilePlanRuns;
     settings.resend = TopChannel::Resend::Never;
     settings.showsCancel = true;
     return settings;
 }
 } // namespace
 
-InventoryRowJob::InventoryRowJob(AppContext& ctx, ReportListModel& list, QObject* parent)
-    : RowJob(ctx, list, settingsFor(ctx), parent)
+InventoryRowJob::InventoryRowJob(AppContext& ctx, ReportListModel& list, const QString& name,
+                                 bool quietWhilePlanRuns, QObject* parent)
+    : RowJob(ctx, list, settingsFor(ctx, name, quietWhilePlanRuns), parent)
 {
 }
 

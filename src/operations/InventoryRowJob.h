@@ -10,7 +10,9 @@ class InventoryRowJob : public RowJob
     Q_OBJECT
 
 public:
-    InventoryRowJob(AppContext& ctx, ReportListModel& list, QObject* parent = nullptr);
+    // quietWhilePlanRuns: whether a running sync plan keeps the job's warning and completion message back.
+    InventoryRowJob(AppContext& ctx, ReportListModel& list, const QString& name, bool quietWhilePlanRuns,
+                    QObject* parent = nullptr);
 
     // The first checked row of the warehouse list, -1 when none.
     int GetUploadIndex_inventory() const { return GetUploadIndex(); }

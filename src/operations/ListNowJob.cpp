@@ -10,7 +10,7 @@
 using namespace Qt::StringLiterals;
 
 ListNowJob::ListNowJob(AppContext& ctx, ReportListModel& list, QObject* parent)
-    : InventoryRowJob(ctx, list, parent)
+    : InventoryRowJob(ctx, list, u"执行商品立刻上架"_s, true, parent)
 {
 }
 

@@ -11,7 +11,8 @@
 using namespace Qt::StringLiterals;
 
 ListingJob::ListingJob(AppContext& ctx, ReportListModel& list, Kind kind, QObject* parent)
-    : RowJob(ctx, list, withoutRetry(ctx), parent)
+    : RowJob(ctx, list,
+             withoutRetry(ctx, kind == Kind::Listing ? u"执行商品上架"_s : u"执行商品下架"_s), parent)
     , m_kind(kind)
 {
 }

@@ -10,7 +10,7 @@
 using namespace Qt::StringLiterals;
 
 PlannedListingJob::PlannedListingJob(AppContext& ctx, ReportListModel& list, QObject* parent)
-    : InventoryRowJob(ctx, list, parent)
+    : InventoryRowJob(ctx, list, u"执行商品计划上架"_s, false, parent)
 {
 }
 

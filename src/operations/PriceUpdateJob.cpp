@@ -15,7 +15,7 @@ const QString NoPermission = u"Insufficient session permissions"_s;
 } // namespace
 
 PriceUpdateJob::PriceUpdateJob(AppContext& ctx, ReportListModel& list, QObject* parent)
-    : RowJob(ctx, list, withoutRetry(ctx), parent)
+    : RowJob(ctx, list, withoutRetry(ctx, u"上传更新商品价格"_s), parent)
 {
 }
 

@@ -3,7 +3,6 @@
 #include "common/AppContext.h"
 #include "common/Prompt.h"
 #include "common/ReportListModel.h"
-#include "common/SyncPlanState.h"
 #include "target/TargetRow.h"
 #include "top/TopText.h"
 
@@ -15,10 +14,11 @@ RowJob::RowJob(AppContext& ctx, ReportListModel& list, Settings settings, QObjec
 {
 }
 
-TopJob::Settings RowJob::withoutRetry(AppContext& ctx)
+TopJob::Settings RowJob::withoutRetry(AppContext& ctx, const QString& name)
 {
     Settings settings;
     settings.panel = &ctx.targetBusy();
+    settings.name = name;
     settings.retry = RetryPolicy::MessageOnly;
     return settings;
 }
@@ -61,9 +61,8 @@ void RowJob::uncheck(int row)
 bool RowJob::loadJobList()
 {
     takeFirstChecked();
-    const bool planRuns = ctx().syncPlan().isRunning();
     if (JobRow < 0) {
-        if (!planRuns)
+        if (!isQuiet())
             ctx().prompt().warning(nothingCheckedWarning());
         nothingChecked();
         return false;

@@ -16,7 +16,7 @@ public:
     RowJob(AppContext& ctx, ReportListModel& list, Settings settings, QObject* parent = nullptr);
 
     // On the target panel without a retry: a transport failure ends the job with the network message.
-    static Settings withoutRetry(AppContext& ctx);
+    static Settings withoutRetry(AppContext& ctx, const QString& name);
 
     // The position of the first checked row of the list, -1 when none is checked.
     int GetUploadIndex() const;

@@ -18,6 +18,7 @@ TopJob::Settings settingsFor(AppContext& ctx)
 {
     TopJob::Settings settings;
     settings.panel = &ctx.targetBusy();
+    settings.name = u"上传最新库存到目标店铺"_s;
     settings.retry = TopJob::RetryPolicy::Countdown;
     // An incremental update sent twice adds twice: never sent again behind the job's back.
     settings.resend = TopChannel::Resend::Never;
@@ -33,9 +34,9 @@ StockUploadJob::StockUploadJob(AppContext& ctx, ReportListModel& list, const Com
 {
 }
 
-bool StockUploadJob::UploadClick()
+bool StockUploadJob::UploadClick(Origin origin)
 {
-    return start();
+    return start(origin);
 }
 
 QString StockUploadJob::nothingCheckedWarning() const

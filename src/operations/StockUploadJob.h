@@ -22,8 +22,8 @@ public:
     StockUploadJob(AppContext& ctx, ReportListModel& list, const ComparisonSelectors& selectors,
                    QObject* parent = nullptr);
 
-    // The command; quiet while the sync plan runs. Returns whether the job started.
-    bool UploadClick();
+    // The command; quiet while the sync plan runs. Returns whether the job started or waits to start.
+    bool UploadClick(Origin origin = Origin::User);
 
 signals:
     // Nothing was checked (the sync plan waits again).

@@ -145,7 +145,7 @@ WarehousePane::WarehousePane(AppContext& ctx, QWidget* parent)
     connect(inventory, &QToolButton::clicked, this,
             [this] { m_download->inventoryClick(m_q->text(), m_pageNo->value(), m_pageSize->value()); });
     connect(m_download, &TopJob::completed, this, [this] { refresh(QString()); });
-    connect(define, &QToolButton::clicked, this, &WarehousePane::RzToolButton3Click);
+    connect(define, &QToolButton::clicked, this, edit([this] { RzToolButton3Click(); }));
     connect(planned, &QToolButton::clicked, this, [this] { m_planned->planuploadClick(); });
     connect(listNow, &QToolButton::clicked, this, [this] { m_listNow->onsaleUploadClick(); });
     connect(m_listNow, &TopJob::completed, this, [this] { refresh(QString()); });
@@ -176,9 +176,9 @@ void WarehousePane::buildListMenu()
         if (const QList<int> rows = view->selectedRowNumbers(); !rows.isEmpty())
             model->setChecked(rows, false);
     });
-    connect(add(u"删除选中项"_s, u"_InventoryDelete"_s), &QAction::triggered, this, &WarehousePane::DeleteClick);
+    connect(add(u"删除选中项"_s, u"_InventoryDelete"_s), &QAction::triggered, this, edit([this] { DeleteClick(); }));
     connect(add(u"选中清除上架计划时间"_s, u"_InventoryClearPlanned"_s), &QAction::triggered, this,
-            &WarehousePane::ClearPlannedClick);
+            edit([this] { ClearPlannedClick(); }));
 
     using namespace InventoryRow;
     ListTools::Config tools;
@@ -202,6 +202,13 @@ void WarehousePane::setShopActionsEnabled(bool enabled)
 {
     for (QWidget* control : std::as_const(m_shopControls))
         control->setEnabled(enabled);
+}
+
+std::function<void()> WarehousePane::edit(std::function<void()> command)
+{
+    // Not while a job works on the target side or a list of it loads: the rows would change under them.
+    return m_ctx.coordinator().guarded(WorkCoordinator::listEdit(WorkCoordinator::Lane::Target, this),
+                                       std::move(command));
 }
 
 void WarehousePane::pageShown()

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class AppContext;
 class InventoryDownloadJob;
 class InventoryList;
@@ -46,6 +48,8 @@ public:
 
 private:
     void buildListMenu();
+    // A slot that runs a command changing the list, unless a job or a load holds it.
+    std::function<void()> edit(std::function<void()> command);
     // GetData_TB_Object_inventory with the controls' choices and this keyword.
     void refresh(const QString& keyword);
     QString keyword() const;

@@ -59,7 +59,7 @@ void CustomListCommands::editCell(ReportListModel& list, const QList<int>& selec
 
 bool CustomListCommands::mergeDuplicates()
 {
-    if (m_ctx.isBusy() || !m_ctx.prompt().ask(u"是否要合并重复行?"_s))
+    if (!m_ctx.prompt().ask(u"是否要合并重复行?"_s))
         return false;
     const bool merged = StoreGuard::run(m_ctx.prompt(), [&] {
         StoreWrites::Scope writing(m_ctx.storeWrites());
@@ -72,8 +72,6 @@ bool CustomListCommands::mergeDuplicates()
 
 bool CustomListCommands::clear()
 {
-    if (m_ctx.isBusy())
-        return false;
     const bool price = m_list.kind() == CustomList::Kind::Price;
     if (!m_ctx.prompt().ask(price ? u"是否执行清空自定义商品价格表?"_s : u"是否执行清空自定义商品库存列表?"_s))
         return false;

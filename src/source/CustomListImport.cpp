@@ -69,8 +69,6 @@ CustomListImport::~CustomListImport() = default;
 
 void CustomListImport::ImportClick(bool append)
 {
-    if (m_ctx.isBusy())
-        return;
     const Texts texts = textsOf(m_list.kind());
     const QString path = m_ctx.prompt().openFileName(texts.dialogTitle, u"*.csv(csv格式) (*.csv *.txt)"_s);
     if (path.isEmpty())
@@ -80,10 +78,9 @@ void CustomListImport::ImportClick(bool append)
     importFile(path, append);
 }
 
-bool CustomListImport::importFile(const QString& path, bool append)
+void CustomListImport::importFile(const QString& path, bool append)
 {
-    if (m_ctx.isBusy())
-        return false;
+    m_ctx.coordinator().begin(work());
     m_running = true;
     m_imported = 0;
     m_next = 0;
@@ -95,11 +92,17 @@ bool CustomListImport::importFile(const QString& path, bool append)
     if (!file.open(QIODevice::ReadOnly)) {
         m_lines.clear();
         stop(file.errorString());
-        return true;
+        return;
     }
     m_lines = Csv::lines(Csv::decode(file.readAll()));
     m_sliceTimer->start();
-    return true;
+}
+
+WorkCoordinator::Work CustomListImport::work() const
+{
+    return WorkCoordinator::listLoad(WorkCoordinator::Lane::Source, this,
+                                     m_list.kind() == CustomList::Kind::Price ? u"导入商品价格列表"_s
+                                                                               : u"导入商品库存列表"_s);
 }
 
 QString CustomListImport::progressCaption(int line) const
@@ -164,6 +167,7 @@ void CustomListImport::importSlice()
     m_lines.clear();
     busy.hide();
     busy.setCancelVisible(true);
+    m_ctx.coordinator().end(this);
     m_ctx.prompt().info(textsOf(m_list.kind()).done + QString::number(m_imported) + u" 项"_s);
     emit finished();
 }
@@ -175,6 +179,7 @@ void CustomListImport::stop(const QString& error)
     BusyPanel& busy = m_ctx.sourceBusy();
     busy.hide();
     busy.setCancelVisible(true);
+    m_ctx.coordinator().end(this);
     m_ctx.prompt().warning(u"导入失败请检查csv文件内容是否正确.\r\n其中 "_s + QString::number(m_imported)
                            + u" 项已被导入.ERROR:"_s + error);
     emit finished();

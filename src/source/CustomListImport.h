@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/WorkCoordinator.h"
 #include "source/CustomList.h"
 
 #include <QObject>
@@ -26,10 +27,11 @@ public:
     CustomListImport(AppContext& ctx, CustomList::Kind kind, QObject* parent = nullptr);
     ~CustomListImport() override;
 
-    // The command: file dialog, question, then the import. Refused while a busy panel shows.
+    // The command: file dialog, question, then the import. The caller asks the coordinator first: an
+    // import changes the list.
     void ImportClick(bool append);
-    // The import of a chosen file, without dialog and question. Returns false when refused.
-    bool importFile(const QString& path, bool append);
+    // The import of a chosen file, without dialog and question.
+    void importFile(const QString& path, bool append);
 
     bool isRunning() const { return m_running; }
     // Lines imported by the running or last import.
@@ -40,6 +42,8 @@ signals:
     void finished();
 
 private:
+    // A load of the source side as the coordinator knows it: the lists of the side wait for it.
+    WorkCoordinator::Work work() const;
     QString progressCaption(int line) const;
     void importSlice();
     void stop(const QString& error);

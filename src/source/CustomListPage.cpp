@@ -90,7 +90,9 @@ QWidget* CustomListPage::buildBar()
     auto* import = named(new QPushButton(price ? u"导入商品价格列表..."_s : u"导入商品库存列表..."_s, bar),
                          price ? u"_Import_Price"_s : u"_ImportStock"_s);
     row->addWidget(import);
-    connect(import, &QPushButton::clicked, this, [this] { m_import->ImportClick(m_append->isChecked()); });
+    connect(import, &QPushButton::clicked, this,
+            m_ctx.coordinator().guarded(WorkCoordinator::listEdit(WorkCoordinator::Lane::Source, m_import),
+                                        [this] { m_import->ImportClick(m_append->isChecked()); }));
     if (price) {
         m_notInTarget = named(new QCheckBox(u"仅显示目标列表没有的商品"_s, bar), u"_chkShowPriceList"_s);
         row->addWidget(m_notInTarget);
@@ -98,10 +100,10 @@ QWidget* CustomListPage::buildBar()
     } else {
         auto* merge = named(new QPushButton(u"合并重复行"_s, bar), u"RzBitBtn2"_s);
         row->addWidget(merge);
-        connect(merge, &QPushButton::clicked, this, [this] {
-            if (m_commands->mergeDuplicates())
-                load(m_keyword->text());
-        });
+        connect(merge, &QPushButton::clicked, this, edit([this] {
+                    if (m_commands->mergeDuplicates())
+                        load(m_keyword->text());
+                }));
     }
     row->addStretch(1);
     row->addWidget(new QLabel(u"关键字:"_s, bar));
@@ -148,7 +150,7 @@ void CustomListPage::buildMenu()
     }
     m_view->addAction(separator(this));
     auto* remove = named(new QAction(u"删除选中项(&D)"_s, this), price ? u"NDeletePrice"_s : u"NDeleteStock"_s);
-    connect(remove, &QAction::triggered, this, [this] {
+    connect(remove, &QAction::triggered, this, edit([this] {
         const RowDeletion::Outcome outcome = RowDeletion::deleteAsked(
             m_ctx.prompt(), m_ctx.store().db(),
             m_kind == CustomList::Kind::Price ? RowDeletion::Table::Price : RowDeletion::Table::Stock,
@@ -158,15 +160,15 @@ void CustomListPage::buildMenu()
             m_view->setFocus();
         else if (outcome == RowDeletion::Outcome::Deleted)
             showCount();
-    });
+    }));
     m_view->addAction(remove);
     auto* advanced = new QMenu(u"高级功能"_s, this);
     auto* clear = named(new QAction(price ? u"清空自定义商品价格表"_s : u"清空自定义商品库存列表"_s, this),
                         price ? u"_ClearPrice"_s : u"_ClearStock"_s);
-    connect(clear, &QAction::triggered, this, [this] {
-        if (m_commands->clear())
-            load(m_keyword->text());
-    });
+    connect(clear, &QAction::triggered, this, edit([this] {
+                if (m_commands->clear())
+                    load(m_keyword->text());
+            }));
     advanced->addAction(clear);
     m_view->addAction(advanced->menuAction());
 }
@@ -174,8 +176,9 @@ void CustomListPage::buildMenu()
 void CustomListPage::addEditItem(const QString& caption, const QString& name, int column)
 {
     auto* action = named(new QAction(caption, this), name);
-    connect(action, &QAction::triggered, this,
-            [this, caption, column] { m_commands->editCell(*m_model, m_view->selectedRowNumbers(), column, caption); });
+    connect(action, &QAction::triggered, this, edit([this, caption, column] {
+                m_commands->editCell(*m_model, m_view->selectedRowNumbers(), column, caption);
+            }));
     m_view->addAction(action);
 }
 
@@ -184,17 +187,28 @@ QString CustomListPage::keyword() const
     return m_kind == CustomList::Kind::Price ? m_keyword->text().trimmed() : m_keyword->text();
 }
 
+std::function<void()> CustomListPage::edit(std::function<void()> command)
+{
+    // Not while a list of this side is read or imported.
+    return m_ctx.coordinator().guarded(WorkCoordinator::listEdit(WorkCoordinator::Lane::Source, this),
+                                       std::move(command));
+}
+
 void CustomListPage::load(const QString& keyword)
 {
-    // The newest load wins; other work that shows the panel blocks it.
-    if (m_ctx.isBusy() && !m_fill->isRunning())
-        return;
+    // The newest load wins; the download and other lists of this side are waited for.
+    m_ctx.coordinator().ask(WorkCoordinator::listLoad(WorkCoordinator::Lane::Source, m_fill),
+                            WorkCoordinator::Origin::User, [this, keyword] { fill(keyword); });
+}
+
+void CustomListPage::fill(const QString& keyword)
+{
+    m_ctx.coordinator().begin(WorkCoordinator::listLoad(WorkCoordinator::Lane::Source, m_fill));
     const CustomList list(m_ctx.store().db(), m_kind);
     const QString notInTargetOf = m_notInTarget && m_notInTarget->isChecked() ? m_ctx.app().UserNick : QString();
     BusyPanel& busy = m_ctx.sourceBusy();
     busy.setCancelVisible(false);
     busy.show(Loading);
-    emit fillStarted();
     m_fill->start(list.rowsQuery(keyword, notInTargetOf).fillSource(m_ctx.store().db()),
                   [list](const QSqlQuery& record) { return std::optional<ListRow>(list.readRow(record)); });
 }
@@ -207,7 +221,7 @@ void CustomListPage::filled(QList<ListRow> rows)
     BusyPanel& busy = m_ctx.sourceBusy();
     busy.hide();
     busy.setCancelVisible(true);
-    emit fillEnded();
+    m_ctx.coordinator().end(m_fill);
 }
 
 void CustomListPage::showCount()

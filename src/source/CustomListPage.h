@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class AppContext;
 class ChunkedFill;
 class CustomListCommands;
@@ -32,20 +34,19 @@ public:
     ReportListView* view() const { return m_view; }
     CustomListImport* importer() const { return m_import; }
 
-    // GetData_TB_Source_Price / GetData_TB_Source_Stock: loads the list for a keyword. Refused while a busy
-    // panel shows.
+    // GetData_TB_Source_Price / GetData_TB_Source_Stock: loads the list for a keyword; waits while the
+    // source download, an import or another list of the source side runs.
     void load(const QString& keyword);
     // The keyword as "搜索" takes it: trimmed for the price list, as typed for the stock list.
     QString keyword() const;
-
-signals:
-    void fillStarted();
-    void fillEnded();
 
 private:
     QWidget* buildBar();
     void buildMenu();
     void addEditItem(const QString& caption, const QString& name, int column);
+    // A slot that runs a command changing the list, unless the list is being read or imported.
+    std::function<void()> edit(std::function<void()> command);
+    void fill(const QString& keyword);
     void filled(QList<ListRow> rows);
     void showCount();
 

@@ -24,6 +24,8 @@ SourceDownloadJob::SourceDownloadJob(AppContext& ctx, QObject* parent)
         [&ctx] {
             Settings settings;
             settings.panel = &ctx.sourceBusy();
+            settings.name = u"下载源宝贝库存数据"_s;
+            settings.lane = WorkCoordinator::Lane::Source;
             settings.timerMs = 200;
             settings.retry = RetryPolicy::Countdown;
             settings.failureStopsTrayAnimation = true;

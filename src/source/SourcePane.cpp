@@ -32,6 +32,7 @@ using namespace WidgetUtil;
 
 namespace {
 const QString Loading = u"读取数据中..."_s;
+using Lane = WorkCoordinator::Lane;
 }
 
 SourcePane::SourcePane(AppContext& ctx, QWidget* parent)
@@ -51,15 +52,14 @@ SourcePane::SourcePane(AppContext& ctx, QWidget* parent)
     m_configMenu = newAction(u"配置源下载源(&C)..."_s, u"NConfigSource"_s);
     m_downloadMenu = newAction(u"下载源宝贝库存数据(&D)"_s, u"NDownloadSource"_s);
     m_showSourceMenu = newAction(u"显示源宝贝表列表(&V)"_s, u"NShowSource"_s);
+    WorkCoordinator& coordinator = m_ctx.coordinator();
     connect(m_configMenu, &QAction::triggered, this,
-            m_ctx.whenIdle([this] { emit configListRequested(ListTag::Source); }));
-    connect(m_showSourceMenu, &QAction::triggered, this, m_ctx.whenIdle([this] { ShowSourceClick(); }));
+            coordinator.guarded(WorkCoordinator::window(Lane::ItemList),
+                                [this] { emit configListRequested(ListTag::Source); }));
+    connect(m_showSourceMenu, &QAction::triggered, this,
+            coordinator.guarded(WorkCoordinator::listEdit(Lane::Source, this), [this] { ShowSourceClick(); }));
 
     // The custom lists load when their tab comes to the front.
-    for (CustomListPage* page : {m_area->pricePage(), m_area->stockPage()}) {
-        connect(page, &CustomListPage::fillStarted, this, &SourcePane::fillStarted);
-        connect(page, &CustomListPage::fillEnded, this, &SourcePane::fillEnded);
-    }
     connect(m_area, &QTabWidget::currentChanged, this, [this](int index) {
         if (auto* page = qobject_cast<CustomListPage*>(m_area->widget(index)))
             page->load(page->keyword());
@@ -103,19 +103,24 @@ QToolBar* SourcePane::buildToolbar()
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->setMovable(false);
 
+    WorkCoordinator& coordinator = m_ctx.coordinator();
     m_showSourceButton = newAction(u"显示源宝贝列表"_s, u"_ShowSource"_s);
     bar->addAction(m_showSourceButton);
-    connect(m_showSourceButton, &QAction::triggered, this, m_ctx.whenIdle([this] { ShowSourceClick(); }));
+    // Shown or hidden while it is being filled, the list would not be what the button says.
+    connect(m_showSourceButton, &QAction::triggered, this,
+            coordinator.guarded(WorkCoordinator::listEdit(Lane::Source, this), [this] { ShowSourceClick(); }));
     bar->addSeparator();
     QAction* config = newAction(u"配置源下载源(对方店铺)"_s, u"_ConfigSource"_s);
     bar->addAction(config);
-    connect(config, &QAction::triggered, this, m_ctx.whenIdle([this] { emit configListRequested(ListTag::Source); }));
+    connect(config, &QAction::triggered, this,
+            coordinator.guarded(WorkCoordinator::window(Lane::ItemList),
+                                [this] { emit configListRequested(ListTag::Source); }));
     QAction* download = newAction(u"下载源宝贝库存数据"_s, u"_DownloadSource"_s);
     bar->addAction(download);
     connect(download, &QAction::triggered, this, [this] { m_downloadJob->start(); });
     m_refresh = newAction(u"刷新"_s, u"_RefreshSource"_s);
     bar->addAction(m_refresh);
-    connect(m_refresh, &QAction::triggered, this, m_ctx.whenIdle([this] { GetData_TB_Source(QString()); }));
+    connect(m_refresh, &QAction::triggered, this, [this] { GetData_TB_Source(QString()); });
     m_refresh->setEnabled(false);
     bar->addSeparator();
 
@@ -123,8 +128,9 @@ QToolBar* SourcePane::buildToolbar()
     auto* toolsMenu = named(new QMenu(this), u"_SimpleToolsMenu"_s);
     QAction* total = newAction(u"源与目标宝贝检查统计工具"_s, u"_ToolTotal"_s);
     QAction* unique = newAction(u"关联值自动检查工具"_s, u"_ToolUnique"_s);
-    connect(total, &QAction::triggered, this, m_ctx.whenIdle([this] { emit totalToolRequested(); }));
-    connect(unique, &QAction::triggered, this, m_ctx.whenIdle([this] { emit uniqueToolRequested(); }));
+    // The tools only read the store: never held back.
+    connect(total, &QAction::triggered, this, &SourcePane::totalToolRequested);
+    connect(unique, &QAction::triggered, this, &SourcePane::uniqueToolRequested);
     toolsMenu->addAction(total);
     toolsMenu->addAction(unique);
     tools->setMenu(toolsMenu);
@@ -150,7 +156,8 @@ void SourcePane::buildListMenu()
     add(view, u"选中-勾选"_s, u"_SourceCheck"_s)->setVisible(false);
     add(view, u"选中-取消勾选"_s, u"_SourceUncheck"_s)->setVisible(false);
     connect(add(view, u"删除选中项"_s, u"_SourceDelete"_s), &QAction::triggered, this,
-            &SourcePane::DeleteSourceRowsClick);
+            m_ctx.coordinator().guarded(WorkCoordinator::listEdit(Lane::Source, this),
+                                        [this] { DeleteSourceRowsClick(); }));
 
     ListTools::Config tools;
     tools.copies
@@ -165,16 +172,16 @@ void SourcePane::buildListMenu()
     QAction* statistics = newAction(u"简易统计工具"_s, u"_SourceTools"_s);
     auto* toolsMenu = named(new QMenu(this), u"_SourceToolsMenu"_s);
     connect(add(toolsMenu, u"商家编码计数对比工具"_s, u"_SourceToolTotal"_s), &QAction::triggered, this,
-            m_ctx.whenIdle([this] { emit totalToolRequested(); }));
+            &SourcePane::totalToolRequested);
     connect(add(toolsMenu, u"关联值自动检查工具"_s, u"_SourceToolUnique"_s), &QAction::triggered, this,
-            m_ctx.whenIdle([this] { emit uniqueToolRequested(); }));
+            &SourcePane::uniqueToolRequested);
     statistics->setMenu(toolsMenu);
     view->addAction(statistics);
 
     QAction* advanced = newAction(u"高级功能"_s, u"_SourceAdvanced"_s);
     auto* advancedMenu = named(new QMenu(this), u"_SourceAdvancedMenu"_s);
     connect(add(advancedMenu, u"清空源店铺所有已下载的数据"_s, u"_SourceClearAll"_s), &QAction::triggered, this,
-            &SourcePane::ClearSourceClick);
+            m_ctx.coordinator().guarded(WorkCoordinator::listEdit(Lane::Source, this), [this] { ClearSourceClick(); }));
     advanced->setMenu(advancedMenu);
     view->addAction(advanced);
 }
@@ -241,10 +248,14 @@ void SourcePane::SimpleSkuClick(bool checked)
 
 void SourcePane::GetData_TB_Source(const QString& keyword)
 {
-    // Other work showing a panel blocks the fill; a fill of this list does not: the newest one wins.
-    if (m_ctx.isBusy() && !m_fill->isRunning())
-        return;
-    emit fillStarted();
+    // The newest fill wins; the download and other lists of this side are waited for.
+    m_ctx.coordinator().ask(WorkCoordinator::listLoad(Lane::Source, m_fill), WorkCoordinator::Origin::User,
+                            [this, keyword] { fill(keyword); });
+}
+
+void SourcePane::fill(const QString& keyword)
+{
+    m_ctx.coordinator().begin(WorkCoordinator::listLoad(Lane::Source, m_fill));
     m_ctx.sourceBusy().setCancelVisible(false);
     m_ctx.sourceBusy().show(Loading);
     const SourceList::Query query
@@ -261,13 +272,13 @@ void SourcePane::sourceListFilled(const QList<ListRow>& rows)
     setTotalsText(u" 当前显示共 "_s + QString::number(rows.size()) + u" 项"_s);
     if (isListShown() && m_area->filter() == SourceList::All)
         GetTotal_Source();
-    emit fillEnded();
+    m_ctx.coordinator().end(m_fill);
 }
 
 void SourcePane::sourceListFailed(const QString& error)
 {
     m_ctx.sourceBusy().hide();
-    emit fillEnded();
+    m_ctx.coordinator().end(m_fill);
     m_ctx.prompt().error(error);
 }
 

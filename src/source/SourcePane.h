@@ -44,7 +44,8 @@ public:
     // The first load: the list when it is shown, the totals and the update time.
     void firstLoad();
 
-    // Fills the list for the chosen filter and the keyword. A fill asked while one runs replaces it.
+    // Fills the list for the chosen filter and the keyword. A fill asked while one runs replaces it; one
+    // asked while the download or another list of this side runs waits for it.
     void GetData_TB_Source(const QString& keyword);
     void GetTotal_Source();
 
@@ -57,9 +58,6 @@ signals:
     void upgradeRequested();
     // The target list is to be refilled (after the download, after a cancel).
     void targetRefreshRequested();
-    // A list fill started or ended: the main window disables and enables both sides meanwhile.
-    void fillStarted();
-    void fillEnded();
 
 private:
     QAction* newAction(const QString& caption, const QString& name);
@@ -67,6 +65,7 @@ private:
     void buildListMenu();
 
     void ShowSourceClick();
+    void fill(const QString& keyword);
     void BusyCancelClick();
     void SimpleSkuClick(bool checked);
     void DeleteSourceRowsClick();

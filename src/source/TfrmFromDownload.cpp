@@ -63,6 +63,7 @@ TfrmFromDownload::TfrmFromDownload(AppContext& ctx, QWidget* parent)
     resize(900, 560);
     // The list shows what the download stored, also when the window was closed meanwhile.
     connect(m_onsaleDownload, &TopJob::completed, this, &TfrmFromDownload::GetDataList);
+    connect(m_busy, &BusyPanel::cancelRequested, m_onsaleDownload, &TopJob::cancel);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
 
@@ -265,10 +266,16 @@ ItemListFilter TfrmFromDownload::currentFilter() const
 
 void TfrmFromDownload::GetDataList()
 {
-    // The newest reload wins; other work that shows the panel (the on-sale download) blocks it.
-    if (m_busy->isVisible() && !m_fill->isRunning())
-        return;
+    // The newest reload wins; one asked while the on-sale download runs waits for it.
+    m_ctx.coordinator().ask(WorkCoordinator::listLoad(WorkCoordinator::Lane::ItemList, m_fill),
+                            WorkCoordinator::Origin::User, [this] { fillList(); });
+}
+
+void TfrmFromDownload::fillList()
+{
+    m_ctx.coordinator().begin(WorkCoordinator::listLoad(WorkCoordinator::Lane::ItemList, m_fill));
     enableControls(false);
+    m_busy->setCancelVisible(false);
     m_busy->show(LoadingCaption);
     m_model->clear();
     const ListQuery query = m_presenter.store().rowsQuery(currentFilter());
@@ -299,6 +306,12 @@ void TfrmFromDownload::endFill()
     GetTotal();
     m_busy->hide();
     enableControls(true);
+    m_ctx.coordinator().end(m_fill);
+}
+
+bool TfrmFromDownload::mayEdit()
+{
+    return m_ctx.coordinator().permits(WorkCoordinator::listEdit(WorkCoordinator::Lane::ItemList, this));
 }
 
 void TfrmFromDownload::GetGroupList()
@@ -400,7 +413,7 @@ void TfrmFromDownload::NewGroupClick()
 
 void TfrmFromDownload::SearchAddClick()
 {
-    if (m_busy->isVisible())
+    if (!mayEdit())
         return;
     QString name;
     const std::optional<qint64> groupId = m_presenter.groupToAddTo(m_groupFilter->checkedNames(), &name);
@@ -416,8 +429,10 @@ void TfrmFromDownload::SearchAddClick()
 
 void TfrmFromDownload::CheckAllClick(bool checked)
 {
-    if (m_busy->isVisible())
+    if (!mayEdit()) {
+        m_checkAll->setChecked(!checked);
         return;
+    }
     for (int row = 0; row < m_model->rowCount(); ++row)
         m_model->setData(m_model->index(row, 0), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
 }
@@ -430,7 +445,7 @@ void TfrmFromDownload::CheckSelectedClick(bool checked)
 
 void TfrmFromDownload::SaveConfigClick()
 {
-    if (m_busy->isVisible())
+    if (!mayEdit())
         return;
     QList<std::pair<qint64, bool>> checks;
     for (const ListRow& row : m_model->rows())

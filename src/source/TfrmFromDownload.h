@@ -47,7 +47,7 @@ public:
     OnsaleDownloadJob* onsaleDownload() const { return m_onsaleDownload; }
 
     // Reloads the list from the store, read in slices across turns of the event loop while the busy panel
-    // shows. A reload asked while one runs replaces it; nothing happens while other work shows the panel.
+    // shows. A reload asked while one runs replaces it; one asked while the on-sale download runs waits.
     void GetDataList();
     void GetGroupList();
     void GetTotal();
@@ -68,7 +68,10 @@ private:
     ItemListFilter currentFilter() const;
     void listFilled(const QList<ListRow>& rows);
     void listFailed(const QString& error);
+    void fillList();
     void endFill();
+    // The list may be changed now; otherwise the user is told what holds it.
+    bool mayEdit();
     void enableControls(bool enabled);
     void placeBusyPanel();
 

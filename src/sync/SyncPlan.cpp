@@ -61,12 +61,15 @@ void SyncPlan::setJobs(SourceDownloadJob& download, StockUploadJob& upload, cons
     connect(&download, &TopJob::progressShown, this,
             [this](const QString& caption) { showProgress(Running, caption); });
     connect(&download, &TopJob::handedToSyncPlan, this, &SyncPlan::downloadFinished);
-    connect(&download, &TopJob::halted, this, [this] { jobHalted(State::Downloading); });
+    connect(&download, &TopJob::halted, this, [this] { jobFailed(State::Downloading); });
+    connect(&download, &TopJob::notStarted, this, [this] { jobFailed(State::Downloading); });
     connect(&upload, &TopJob::progressShown, this,
             [this](const QString& caption) { showProgress(UploadRunning, caption); });
     connect(&upload, &TopJob::handedToSyncPlan, this, &SyncPlan::uploadFinished);
     connect(&upload, &StockUploadJob::nothingToUpload, this, &SyncPlan::nothingUploaded);
-    connect(&upload, &TopJob::halted, this, [this] { jobHalted(State::Uploading); });
+    connect(&upload, &TopJob::halted, this, [this] { jobFailed(State::Uploading); });
+    // With nothing checked the upload has sent the plan back to waiting before it says it did not start.
+    connect(&upload, &TopJob::notStarted, this, [this] { jobFailed(State::Uploading); });
     for (TopJob* job : targetDownloads) {
         connect(job, &TopJob::progressShown, this, [this](const QString& caption) { showProgress(Running, caption); });
     }
@@ -103,7 +106,6 @@ bool SyncPlan::start()
 
     emit targetListRequested();
     m_secondsWaited = 0;
-    m_uploadAwaitsList = false;
     emit trayShownChanged(true);
     emit windowMinimiseRequested();
     m_ctx.syncPlan().setRunning(true);
@@ -153,7 +155,7 @@ void SyncPlan::cancel()
         return;
     m_timer->stop();
     m_secondsWaited = 0;
-    m_uploadAwaitsList = false;
+    m_ctx.coordinator().withdraw(WorkCoordinator::Origin::Plan);
     m_ctx.syncPlan().setRunning(false);
     emit windowRestoreRequested();
     setAnimating(false);
@@ -221,11 +223,8 @@ void SyncPlan::startDownload()
     // Cancelled by a listener of the state change: nothing more starts.
     if (m_state != State::Downloading)
         return;
-    m_startingJob = true;
-    const bool started = m_download->start();
-    m_startingJob = false;
-    if (!started && m_state == State::Downloading)
-        stall();
+    // Starts now or waits for what runs; one that does not start at all says so (notStarted).
+    m_download->start(WorkCoordinator::Origin::Plan);
 }
 
 void SyncPlan::startUpload()
@@ -234,18 +233,14 @@ void SyncPlan::startUpload()
     setState(State::Uploading);
     if (m_state != State::Uploading)
         return;
-    m_startingJob = true;
-    const bool started = m_upload->UploadClick();
-    m_startingJob = false;
-    // With nothing checked the upload has already sent the plan back to waiting.
-    if (!started && m_state == State::Uploading)
-        stall();
+    // The download's end asked for the target list first: the upload waits for its rows.
+    m_upload->UploadClick(WorkCoordinator::Origin::Plan);
 }
 
 void SyncPlan::stall()
 {
     m_timer->stop();
-    m_uploadAwaitsList = false;
+    m_ctx.coordinator().withdraw(WorkCoordinator::Origin::Plan);
     setState(State::Stalled);
 }
 
@@ -269,19 +264,6 @@ void SyncPlan::downloadFinished()
     setHint(u"同步计划状态:("_s + account() + u')' + downloadedLine() + LineBreak + u"正在上传..."_s);
     // Also after a download the user started: the plan's next run waits until this one has ended.
     m_timer->stop();
-    setState(State::Uploading);
-    // The download refills the target list, which decides the rows to upload: the upload waits for it.
-    if (m_seams.targetListLoading && m_seams.targetListLoading()) {
-        m_uploadAwaitsList = true;
-        return;
-    }
-    startUpload();
-}
-
-void SyncPlan::targetListLoaded()
-{
-    if (!std::exchange(m_uploadAwaitsList, false) || m_state != State::Uploading)
-        return;
     startUpload();
 }
 
@@ -309,10 +291,10 @@ void SyncPlan::nothingUploaded()
     waitAgain();
 }
 
-void SyncPlan::jobHalted(State runState)
+void SyncPlan::jobFailed(State runState)
 {
-    // A job stopped by its own new start, or one the user ran between two runs, is not the run's end.
-    if (m_startingJob || m_state != runState || m_uploadAwaitsList)
+    // A job the user ran between two runs is not the run's end.
+    if (m_state != runState)
         return;
     stall();
 }
@@ -327,7 +309,6 @@ void SyncPlan::restartWait()
 {
     if (!isActive())
         return;
-    m_uploadAwaitsList = false;
     m_secondsWaited = 0;
     setState(State::Waiting);
     m_timer->start();

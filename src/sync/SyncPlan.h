@@ -15,8 +15,10 @@ class TopJob;
 // The sync plan: every SyncInterval minutes the source download and then the stock upload, without the
 // user. The plan never talks to the network itself: it starts the two jobs through their own commands and
 // goes on when they hand their end over to it (TopJob::handedToSyncPlan, StockUploadJob::nothingToUpload).
-// A job that stops early (an error response, a transport give-up) or refuses to start leaves the plan
-// Stalled until the user cancels it.
+// Its jobs ask the coordinator as the plan's: a step that cannot start now - a list being filled, the
+// target list reload the download asked for, a job the user runs - waits for it and is never refused. A
+// job that stops early (an error response, a transport give-up, a cancel) or does not start (nothing to
+// download, say) leaves the plan Stalled until the user cancels it.
 //
 // The plan's picture in the notification area is the tray adapter's: it follows the hint, the animation and
 // the shown state announced here. The main window answers the window and target-list requests.
@@ -43,8 +45,6 @@ public:
         std::function<bool()> uploadEnabled;
         // A modal window of the program is open: a run does not start under it.
         std::function<bool()> modalWindowOpen;
-        // The target list is being loaded: the upload after a download waits for its rows.
-        std::function<bool()> targetListLoading;
     };
 
     SyncPlan(AppContext& ctx, Seams seams, QObject* parent = nullptr);
@@ -57,10 +57,8 @@ public:
     // started (an active plan is not started again).
     bool start();
     // "取消执行同步计划": the window comes back and the tray goes. A job that runs goes on to its end, but
-    // the plan does not go on after it.
+    // the plan does not go on after it; a step of the plan that waits is dropped.
     void cancel();
-    // The target list has been loaded: an upload that waits for it starts now.
-    void targetListLoaded();
 
     State state() const { return m_state; }
     bool isActive() const { return m_state != State::Inactive; }
@@ -109,7 +107,8 @@ private:
     void downloadFinished();
     void uploadFinished();
     void nothingUploaded();
-    void jobHalted(State runState);
+    // A job of the run stopped early or did not start.
+    void jobFailed(State runState);
     void showProgress(const QString& status, const QString& caption);
     void restartWait();
     void stopAnimation();
@@ -123,8 +122,4 @@ private:
     int m_secondsWaited = 0;
     QString m_hint;
     bool m_animating = false;
-    // The upload after a download waits for the target list load.
-    bool m_uploadAwaitsList = false;
-    // A job is being started by the plan: its stop of an earlier run is not this run's end.
-    bool m_startingJob = false;
 };

@@ -25,7 +25,7 @@ void ComparisonSelectors::load()
 
 bool ComparisonSelectors::confirm(int index, int committed, const QString& question) const
 {
-    return !m_ctx.isBusy() && index != committed && m_ctx.prompt().ask(question, Prompt::Icon::Warning);
+    return index != committed && m_ctx.prompt().ask(question, Prompt::Icon::Warning);
 }
 
 bool ComparisonSelectors::store(ParamNo nm, int index) const

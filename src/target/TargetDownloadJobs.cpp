@@ -19,10 +19,11 @@ namespace {
 constexpr int SkuMerchantCode = 1; // the association value "SKU商家编码"
 const QString Finishing = u"下载完毕,正在刷新并保存数据..."_s;
 
-TopJob::Settings targetSettings(AppContext& ctx, TopJob::RetryPolicy retry)
+TopJob::Settings targetSettings(AppContext& ctx, const QString& name, TopJob::RetryPolicy retry)
 {
     TopJob::Settings settings;
     settings.panel = &ctx.targetBusy();
+    settings.name = name;
     settings.timerMs = 100;
     settings.retry = retry;
     return settings;
@@ -62,7 +63,7 @@ void replaceAccountRows(AppContext& ctx, const StagedRows& rows, const QString& 
 
 TargetDownloadByCodeJob::TargetDownloadByCodeJob(AppContext& ctx, const ComparisonSelectors& selectors,
                                                  QObject* parent)
-    : TypedJob(ctx, targetSettings(ctx, RetryPolicy::Immediate), parent)
+    : TypedJob(ctx, targetSettings(ctx, u"使用源店铺配置下载目标店铺宝贝列表"_s, RetryPolicy::Immediate), parent)
     , m_selectors(selectors)
     , m_rows(ctx.store().db(), u"TB_Object"_s, TargetRowWriter::columns())
 {
@@ -70,8 +71,11 @@ TargetDownloadByCodeJob::TargetDownloadByCodeJob(AppContext& ctx, const Comparis
 
 bool TargetDownloadByCodeJob::Download_InitData()
 {
-    if (ctx().isBusy())
-        return false;
+    return command(Origin::User, [this] { return confirmed() && launch(); });
+}
+
+bool TargetDownloadByCodeJob::confirmed()
+{
     Prompt& prompt = ctx().prompt();
     const QSqlDatabase db = ctx().store().db();
     bool targetListExists = false;
@@ -89,9 +93,7 @@ bool TargetDownloadByCodeJob::Download_InitData()
         prompt.warning(u"没有定义任何源宝贝数据,请先\"下载源宝贝库存数据\",或\"从文件源获取宝贝库存数据"_s);
         return false;
     }
-    if (!prompt.ask(u"是否 “使用[源店铺配置]下载目标店铺宝贝列表”?"_s))
-        return false;
-    return start();
+    return prompt.ask(u"是否 “使用[源店铺配置]下载目标店铺宝贝列表”?"_s);
 }
 
 QList<MerchantCode> TargetDownloadByCodeJob::buildJobList()
@@ -164,15 +166,18 @@ void TargetDownloadByCodeJob::discard()
 // ---- job B -------------------------------------------------------------------------------------------
 
 TargetDownloadByListJob::TargetDownloadByListJob(AppContext& ctx, QObject* parent)
-    : TypedJob(ctx, targetSettings(ctx, RetryPolicy::Countdown), parent)
+    : TypedJob(ctx, targetSettings(ctx, u"使用目标店铺配置下载目标店铺宝贝列表"_s, RetryPolicy::Countdown), parent)
     , m_rows(ctx.store().db(), u"TB_Object"_s, TargetRowWriter::columns())
 {
 }
 
 bool TargetDownloadByListJob::DownloadByList()
 {
-    if (ctx().isBusy())
-        return false;
+    return command(Origin::User, [this] { return confirmed() && launch(); });
+}
+
+bool TargetDownloadByListJob::confirmed()
+{
     Prompt& prompt = ctx().prompt();
     if (ctx().app().UserNick.trimmed().isEmpty()) {
         prompt.warning(u"请选择登录帐号."_s);
@@ -191,7 +196,7 @@ bool TargetDownloadByListJob::DownloadByList()
     if (!prompt.ask(u"是否 “使用[目标店铺配置]下载目标店铺宝贝列表”?"_s))
         return false;
     m_ids = ids;
-    return start();
+    return true;
 }
 
 QList<IdBatch> TargetDownloadByListJob::buildJobList()

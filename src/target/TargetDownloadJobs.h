@@ -25,7 +25,8 @@ class TargetDownloadByCodeJob : public TypedJob<MerchantCode>
 public:
     TargetDownloadByCodeJob(AppContext& ctx, const ComparisonSelectors& selectors, QObject* parent = nullptr);
 
-    // The command: the checks and the question, then the job. Returns whether it started.
+    // The command: the checks and the question, then the job. Returns whether it started or waits to
+    // start.
     bool Download_InitData();
 
 protected:
@@ -40,6 +41,9 @@ protected:
     void discard() override;
 
 private:
+    // The command's checks and question.
+    bool confirmed();
+
     const ComparisonSelectors& m_selectors;
     StagedRows m_rows;
     QString m_account; // the account the run downloads
@@ -58,7 +62,8 @@ public:
     // "下载目标宝贝时，不下载主商家编码" (not stored; the target pane keeps it current).
     void setNoOuterId(bool on) { m_noOuterId = on; }
 
-    // The command: the checks and the question, then the job. Returns whether it started.
+    // The command: the checks and the question, then the job. Returns whether it started or waits to
+    // start.
     bool DownloadByList();
 
 protected:
@@ -74,6 +79,8 @@ protected:
     void discard() override;
 
 private:
+    // The command's checks and question; they read the ids the run asks for.
+    bool confirmed();
     void applyReplacementCodes();
 
     StagedRows m_rows;

@@ -31,16 +31,25 @@ TargetListLoad::TargetListLoad(AppContext& ctx, QObject* parent)
     // Rows written while a load runs: the load starts over, so that nothing it shows predates the write.
     connect(&ctx.storeWrites(), &StoreWrites::writeFinished, this, [this] {
         if (m_running)
-            start(m_options);
+            run(m_options);
     });
 }
 
 TargetListLoad::~TargetListLoad() = default;
 
-bool TargetListLoad::start(const Comparison::Options& options)
+WorkCoordinator::Work TargetListLoad::work() const
 {
-    if (m_ctx.isBusy() && !isRunning())
-        return false;
+    return WorkCoordinator::listLoad(WorkCoordinator::Lane::Target, this);
+}
+
+void TargetListLoad::start(const Comparison::Options& options)
+{
+    m_ctx.coordinator().ask(work(), WorkCoordinator::Origin::User, [this, options] { run(options); });
+}
+
+void TargetListLoad::run(const Comparison::Options& options)
+{
+    m_ctx.coordinator().begin(work());
     m_options = options;
     m_running = true;
     m_rows.reset();
@@ -69,7 +78,6 @@ bool TargetListLoad::start(const Comparison::Options& options)
                           row->cells << Comparison::pairKeyOf(record);
                       return row;
                   });
-    return true;
 }
 
 void TargetListLoad::startBeside()
@@ -177,5 +185,6 @@ void TargetListLoad::end(const QList<ListRow>& rows)
     BusyPanel& busy = m_ctx.targetBusy();
     busy.hide();
     busy.setCancelVisible(true);
+    m_ctx.coordinator().end(this);
     emit finished(rows);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ReportListModel.h"
+#include "common/WorkCoordinator.h"
 #include "target/Comparison.h"
 
 #include <QObject>
@@ -24,9 +25,9 @@ public:
     explicit TargetListLoad(AppContext& ctx, QObject* parent = nullptr);
     ~TargetListLoad() override;
 
-    // Starts a load. Refused (false) while other work shows a busy panel; a load asked while one runs
-    // replaces it.
-    bool start(const Comparison::Options& options);
+    // Starts a load, or - while a job works on the target side or the warehouse list loads - waits for it.
+    // A load asked while one runs replaces it.
+    void start(const Comparison::Options& options);
     bool isRunning() const { return m_running; }
     const Comparison::Options& options() const { return m_options; }
 
@@ -41,6 +42,8 @@ private:
     // The steps worked out beside the read, in this order.
     enum class Step { Check, Count, UniqueKeys };
 
+    WorkCoordinator::Work work() const;
+    void run(const Comparison::Options& options);
     void startBeside();
     void besideDelivered(int index, const QVariant& value);
     void showProgress();

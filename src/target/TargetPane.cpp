@@ -40,6 +40,7 @@ namespace {
 const QString StockModeHint
     = u"全量:是指源库存数量直接覆盖更新目标库存数量\r增量:是指源库存数量累加到目标库存数量并更新(如果减少库存,源库存数据填负数即可)"_s;
 const QString AssociationHint = u"唯一值是作为同步的唯一识别标志,如源与目标不一致,将不能同步到数据."_s;
+using Lane = WorkCoordinator::Lane;
 
 void tint(QComboBox* box, const QColor& colour)
 {
@@ -75,7 +76,9 @@ TargetPane::TargetPane(AppContext& ctx, QWidget* parent)
     m_menuActions = {downloadByCode, config, downloadByList, upload};
     m_shopActions << downloadByCode << upload;
     connect(upload, &QAction::triggered, this, &TargetPane::uploadRequested);
-    connect(config, &QAction::triggered, this, m_ctx.whenIdle([this] { emit configListRequested(ListTag::Target); }));
+    connect(config, &QAction::triggered, this,
+            m_ctx.coordinator().guarded(WorkCoordinator::window(Lane::ItemList),
+                                        [this] { emit configListRequested(ListTag::Target); }));
     connect(downloadByCode, &QAction::triggered, this, [this] { m_downloadByCode->Download_InitData(); });
     connect(downloadByList, &QAction::triggered, this, [this] { m_downloadByList->DownloadByList(); });
 
@@ -88,7 +91,6 @@ TargetPane::TargetPane(AppContext& ctx, QWidget* parent)
     connect(m_selectors, &ComparisonSelectors::stockModeChanged, this, &TargetPane::showStockMode);
     connect(&m_ctx.targetBusy(), &BusyPanel::cancelRequested, this, &TargetPane::BusyCancelClick);
 
-    connect(m_load, &TargetListLoad::started, this, &TargetPane::fillStarted);
     connect(m_load, &TargetListLoad::finished, this, &TargetPane::listLoaded);
     for (TopJob* job : std::initializer_list<TopJob*>{m_downloadByCode, m_downloadByList}) {
         connect(job, &TopJob::started, m_area->targetModel(), &ReportListModel::clear);
@@ -119,7 +121,9 @@ QWidget* TargetPane::buildToolbar()
     m_firstRow->setMovable(false);
     m_firstRow->addSeparator();
     QAction* config = newAction(u"配置目标下载源(我的店铺)"_s, u"_ConfigTarget"_s);
-    connect(config, &QAction::triggered, this, m_ctx.whenIdle([this] { emit configListRequested(ListTag::Target); }));
+    connect(config, &QAction::triggered, this,
+            m_ctx.coordinator().guarded(WorkCoordinator::window(Lane::ItemList),
+                                        [this] { emit configListRequested(ListTag::Target); }));
     m_firstRow->addAction(config);
     QAction* download = newAction(u"下载目标店铺宝贝数据"_s, u"_DownloadTarget"_s);
     connect(download, &QAction::triggered, this, [this] { m_downloadByList->DownloadByList(); });
@@ -144,7 +148,7 @@ QWidget* TargetPane::buildToolbar()
     connect(m_updatePrice, &QAction::triggered, this, &TargetPane::priceUpdateRequested);
     m_shopActions << delisting << listing << userGrade;
     m_updatePrice->setEnabled(false);
-    connect(userGrade, &QAction::triggered, this, m_ctx.whenIdle([this] { emit shortAuthorizationRequested(); }));
+    connect(userGrade, &QAction::triggered, this, &TargetPane::shortAuthorizationRequested);
     m_otherFunctions->setMenu(otherMenu);
     m_firstRow->addAction(m_otherFunctions);
     if (auto* button = qobject_cast<QToolButton*>(m_firstRow->widgetForAction(m_otherFunctions)))
@@ -172,10 +176,12 @@ QWidget* TargetPane::buildToolbar()
     rows->addWidget(second);
 
     connect(m_uniqid, &QComboBox::activated, this, [this](int index) {
-        selectorChosen(m_uniqid, m_selectors->requestAssociation(index), m_selectors->association());
+        selectorChosen(m_uniqid, [this, index] { return m_selectors->requestAssociation(index); },
+                       [this] { return m_selectors->association(); });
     });
     connect(m_upgradeStock, &QComboBox::activated, this, [this](int index) {
-        selectorChosen(m_upgradeStock, m_selectors->requestStockMode(index), m_selectors->stockMode());
+        selectorChosen(m_upgradeStock, [this, index] { return m_selectors->requestStockMode(index); },
+                       [this] { return m_selectors->stockMode(); });
     });
     return panel;
 }
@@ -203,7 +209,8 @@ void TargetPane::buildListMenu()
         if (const QList<int> rows = view->selectedRowNumbers(); !rows.isEmpty())
             model->setChecked(rows, false);
     });
-    connect(add(view, u"删除选中项"_s, u"_ObjectDelete"_s), &QAction::triggered, this, &TargetPane::DeleteRowsClick);
+    connect(add(view, u"删除选中项"_s, u"_ObjectDelete"_s), &QAction::triggered, this,
+            m_ctx.coordinator().guarded(WorkCoordinator::listEdit(Lane::Target, this), [this] { DeleteRowsClick(); }));
 
     using namespace TargetRow;
     ListTools::Config listTools;
@@ -221,18 +228,19 @@ void TargetPane::buildListMenu()
     QAction* tools = newAction(u"简易统计工具"_s, u"_ObjectTools"_s);
     auto* toolsMenu = named(new QMenu(this), u"_ObjectToolsMenu"_s);
     connect(add(toolsMenu, u"源与目标宝贝检查统计工具"_s, u"_ObjectToolTotal"_s), &QAction::triggered, this,
-            m_ctx.whenIdle([this] { emit totalToolRequested(); }));
+            &TargetPane::totalToolRequested);
     connect(add(toolsMenu, u"关联值自动检查工具"_s, u"_ObjectToolUnique"_s), &QAction::triggered, this,
-            m_ctx.whenIdle([this] { emit uniqueToolRequested(); }));
+            &TargetPane::uniqueToolRequested);
     tools->setMenu(toolsMenu);
     view->addAction(tools);
 
     QAction* advanced = newAction(u"高级功能"_s, u"_ObjectAdvanced"_s);
     auto* advancedMenu = named(new QMenu(this), u"_ObjectAdvancedMenu"_s);
     connect(add(advancedMenu, u"清空目标店铺当前用户所有已下载的数据"_s, u"_ObjectClearAll"_s), &QAction::triggered,
-            this, &TargetPane::ClearAccountClick);
+            this,
+            m_ctx.coordinator().guarded(WorkCoordinator::listEdit(Lane::Target, this), [this] { ClearAccountClick(); }));
     connect(add(advancedMenu, u"查看目标店铺当前用户所有已下载的数据"_s, u"_ObjectBrowse"_s), &QAction::triggered, this,
-            m_ctx.whenIdle([this] { emit downloadedDataRequested(); }));
+            m_ctx.coordinator().guarded(WorkCoordinator::window(), [this] { emit downloadedDataRequested(); }));
     advanced->setMenu(advancedMenu);
     view->addAction(advanced);
 }
@@ -259,13 +267,18 @@ void TargetPane::wireFormula()
     connect(page, &FormulaPage::saveClicked, this, [this, page] { m_formula->save(page->quantity(), page->price()); });
 }
 
-void TargetPane::selectorChosen(QComboBox* selector, bool committed, int committedIndex)
+void TargetPane::selectorChosen(QComboBox* selector, const std::function<bool()>& request,
+                                const std::function<int()>& committedIndex)
 {
+    // What the list compares by, and how the upload sends, do not change under a job or a load of the list.
+    bool committed = false;
+    m_ctx.coordinator().runOrRefuse(WorkCoordinator::listEdit(Lane::Target, this),
+                                    [&] { committed = request(); });
     // A committed change refreshes the list; a refused one puts the selector back.
     if (committed)
         GetData_TB_Object(keyword());
     else
-        selector->setCurrentIndex(committedIndex);
+        selector->setCurrentIndex(committedIndex());
 }
 
 void TargetPane::insertLeadingWidget(QWidget* widget)
@@ -309,11 +322,6 @@ void TargetPane::setControlsEnabled(bool enabled)
 bool TargetPane::isUploadEnabled() const
 {
     return m_upload->isEnabled();
-}
-
-bool TargetPane::isListLoading() const
-{
-    return m_load->isRunning();
 }
 
 void TargetPane::prepareFirstShow()
@@ -369,7 +377,6 @@ void TargetPane::listLoaded(const QList<ListRow>& rows)
     m_area->targetModel()->setRows(rows);
     showTotals();
     m_area->updateLabel()->setText(u"目标店铺更新时间:"_s + m_ctx.store().params().GetParam(ParamNo::TargetUpdateTime));
-    emit fillEnded();
 }
 
 void TargetPane::showTotals()
@@ -392,8 +399,7 @@ void TargetPane::BusyCancelClick()
 
 void TargetPane::RefreshClick()
 {
-    if (!m_ctx.targetBusy().isVisible())
-        GetData_TB_Object(QString());
+    GetData_TB_Object(QString());
 }
 
 void TargetPane::ModeClick()

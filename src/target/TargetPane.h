@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class AppContext;
 class ComparisonSelectors;
 class FormulaEditor;
@@ -49,8 +51,6 @@ public:
     void setControlsEnabled(bool enabled);
     // "上传最新库存到目标店铺" is enabled: a shop session is held.
     bool isUploadEnabled() const;
-    // A load of the target list is running.
-    bool isListLoading() const;
 
     // Before the main window is first shown: the option read from NM 200, the selectors and the formula
     // from their settings, the target list tab in front.
@@ -60,8 +60,8 @@ public:
     // What the controls ask the comparison for, with this keyword.
     Comparison::Options comparisonOptions(const QString& keyword) const;
 
-    // Fills the target list for the keyword: the comparison's entry point. Nothing happens while other work
-    // shows a busy panel.
+    // Fills the target list for the keyword: the comparison's entry point. While a job works on the target
+    // side or the warehouse list loads, the load waits for it.
     void GetData_TB_Object(const QString& keyword);
     // Chooses the view mode "仅显示有库存差异的宝贝" and loads the list with the keyword, as a click on it does.
     void showStockDifferences();
@@ -83,9 +83,6 @@ signals:
     void cancelRequested();
     // The association value was committed (also when the settings are read).
     void associationChanged(int index);
-    // A list load started or ended: the main window disables and enables both sides meanwhile.
-    void fillStarted();
-    void fillEnded();
 
 private:
     QAction* newAction(const QString& caption, const QString& name);
@@ -93,7 +90,9 @@ private:
     void buildListMenu();
     void wireOptions();
     void wireFormula();
-    void selectorChosen(QComboBox* selector, bool committed, int committedIndex);
+    // request asks for the change and tells whether it was committed; committedIndex is read afterwards.
+    void selectorChosen(QComboBox* selector, const std::function<bool()>& request,
+                        const std::function<int()>& committedIndex);
     void showAssociation(int index);
     void showStockMode(int index);
     void BusyCancelClick();

@@ -11,6 +11,7 @@
 #include "top/TopText.h"
 
 #include <QTimer>
+#include <memory>
 #include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
@@ -60,7 +61,6 @@ TopJob::TopJob(AppContext& ctx, Settings settings, QObject* parent)
     connect(m_channel, &TopChannel::failed, this, &TopJob::onFailed);
     connect(m_jobTimer, &QTimer::timeout, this, &TopJob::onJobTimer);
     connect(m_retryTimer, &QTimer::timeout, this, &TopJob::onRetryTick);
-    connect(&ctx.jobs(), &JobBoard::jobStarting, this, &TopJob::superseded);
 }
 
 TopJob::~TopJob() = default;
@@ -83,37 +83,53 @@ int TopJob::percentDone() const
     return TopText::roundedPercent(JobDone, JobDone + remaining());
 }
 
-bool TopJob::start()
+WorkCoordinator::Work TopJob::work() const
 {
-    if (m_ctx.isBusy())
-        return false;
-    // Every other job stops waiting for its countdown and drops what is still on its way to it; then a
-    // new run of this one begins, so what is left of an earlier run ends here too.
-    m_ctx.jobs().announceStart(this);
-    stopCountdown();
-    m_jobTimer->stop();
+    return {WorkCoordinator::Kind::RemoteJob, m_settings.lane, m_settings.name, this};
+}
+
+bool TopJob::isQuiet() const
+{
+    return m_settings.quietWhilePlanRuns && m_ctx.syncPlan().isRunning();
+}
+
+bool TopJob::start(Origin origin)
+{
+    return command(origin, [this] { return launch(); });
+}
+
+bool TopJob::command(Origin origin, std::function<bool()> body)
+{
+    // A queued command runs later: what it reports then is not this call's.
+    auto started = std::make_shared<bool>(false);
+    const WorkCoordinator::Verdict verdict
+        = m_ctx.coordinator().ask(work(), origin, [body = std::move(body), started] { *started = body(); });
+    return verdict == WorkCoordinator::Verdict::Queued || (verdict == WorkCoordinator::Verdict::RunsNow && *started);
+}
+
+bool TopJob::launch()
+{
+    // The coordinator lets no second run of a job begin while one runs or winds down.
     if (m_running)
-        stop();
-    // A job that stopped on the announcement may have started another one from its signals.
-    if (m_ctx.isBusy())
         return false;
     m_inFlight = 0;
     CancelFlag = false;
-    if (!loadJobList())
-        return false;
-    bool prepared = false;
-    {
+    bool ready = loadJobList();
+    if (ready) {
         StoreWrites::Scope writing(m_ctx.storeWrites());
-        prepared = prepare();
+        ready = prepare();
+        if (!ready)
+            clearJobList();
     }
-    if (!prepared) {
-        clearJobList();
+    if (!ready) {
+        emit notStarted();
         return false;
     }
     JobStamp = m_ctx.clock().now().toString(u"yyyy/MM/dd HH:mm:ss"_s);
     JobDone = 0;
     RetryCount = 0;
     m_running = true;
+    m_ctx.coordinator().begin(work());
     BusyPanel& busy = panel();
     busy.setRetryVisible(false);
     if (m_settings.showsCancel)
@@ -132,9 +148,12 @@ void TopJob::cancel()
     CancelFlag = true;
     panel().hide();
     stopCountdown();
-    // With nothing on its way, nothing more will come: the run ends now.
+    // With nothing on its way, nothing more will come: the run ends now. Otherwise the answer is awaited
+    // and processed; meanwhile the job no longer holds its list, only the network.
     if (m_inFlight == 0)
         stop();
+    else
+        m_ctx.coordinator().windDown(this);
 }
 
 void TopJob::stop()
@@ -147,6 +166,7 @@ void TopJob::stop()
         StoreWrites::Scope writing(m_ctx.storeWrites());
         discard();
     }
+    m_ctx.coordinator().end(this);
     emit halted();
 }
 
@@ -223,9 +243,8 @@ bool TopJob::accepts(quint64 ticket)
 
 void TopJob::dropped(const QString& what)
 {
-    // Cancelled and superseded, or a request of an earlier run: never processed against this run.
-    m_ctx.debugLog().append(u"已丢弃一个不再等待的请求的结果(作业已结束或已重新开始)."_s);
-    m_ctx.debugLog().appendIfVisible(what);
+    // A request the HTTP client gave up on and that was sent again: its answer would apply twice.
+    m_ctx.debugLog().append(u"已丢弃一个不再等待的请求的应答(该请求已重发或作业已结束),未应用的内容:\r\n"_s + what);
 }
 
 void TopJob::onAnswered(quint64 ticket, const QByteArray& body, const QString& contentType)
@@ -314,10 +333,11 @@ void TopJob::complete()
     if (!storeStep([this] { finish(); }))
         return;
     m_running = false;
+    m_ctx.coordinator().end(this);
     hidePanel();
     emit completed();
     // The one hand-over to a running sync plan: it goes on by itself, so no message waits for a click.
-    if (m_ctx.syncPlan().isRunning()) {
+    if (isQuiet()) {
         emit handedToSyncPlan();
         return;
     }
@@ -361,8 +381,7 @@ void TopJob::retryWithCountdown()
     if (m_settings.failureStopsTrayAnimation)
         m_ctx.syncPlan().stopTrayAnimation();
     if (RetryCount >= MaxRetries) {
-        m_ctx.sourceBusy().hide();
-        m_ctx.targetBusy().hide();
+        // Only the job's own panel: the other may show a list load of the other side.
         stopWithError(networkErrorText());
         return;
     }
@@ -397,8 +416,6 @@ void TopJob::stopCountdown()
 
 void TopJob::retryImmediately()
 {
-    m_ctx.sourceBusy().hide();
-    m_ctx.targetBusy().hide();
     panel().hide();
     m_ctx.syncPlan().stopTrayAnimation();
     const int before = RetryCount++;
@@ -419,20 +436,6 @@ void TopJob::retryImmediately()
 
 void TopJob::stopWithMessage()
 {
-    // Every such job works on the target panel; only some take the source panel down as well.
-    if (m_settings.messageHidesBothPanels)
-        m_ctx.sourceBusy().hide();
-    m_ctx.targetBusy().hide();
     m_channel->replace();
     stopWithError(networkErrorText());
-}
-
-void TopJob::superseded(const QObject* job)
-{
-    if (job == this)
-        return;
-    stopCountdown();
-    m_jobTimer->stop();
-    if (m_running)
-        stop();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/WorkCoordinator.h"
 #include "top/TopChannel.h"
 #include "top/TopRequest.h"
 
@@ -20,9 +21,11 @@ class QTimer;
 // its request per entry and its answer processing.
 //
 // A job owns its state: its work list, JobDone, JobStamp, CancelFlag and RetryCount. Its cancel is its
-// own and only its own next start clears it. Starting any job supersedes every other (JobBoard): their
-// retry countdowns stop, and an answer still on its way to a job that is no longer the running one - or
-// for a request of an earlier run - is dropped and written to the debug view.
+// own and only its own next start clears it. Its commands go through the coordinator, which lets one job
+// run at a time and never stops one for another: a job ends by its own end, its own cancel, an error or a
+// give-up. An answer on its way is always processed, also after a cancel; only an answer to a request the
+// job no longer waits for (one the HTTP client gave up on and that was sent again) is dropped, and written
+// to the debug view.
 class TopJob : public QObject
 {
     Q_OBJECT
@@ -39,28 +42,40 @@ public:
         IsRecorded, // errorResponseRecorded() is told and the job goes on with the next entry
     };
 
+    using Origin = WorkCoordinator::Origin;
+
     struct Settings
     {
         BusyPanel* panel = nullptr;
+        // The command's caption, which the user is told when another command has to wait for the job.
+        QString name;
+        // The list the job works on: loads of it wait for the job, edits of it are refused meanwhile.
+        WorkCoordinator::Lane lane = WorkCoordinator::Lane::Target;
         int timerMs = 200;
         int timeoutMs = 10000; // 0: the HTTP client's own defaults
         RetryPolicy retry = RetryPolicy::Countdown;
         ErrorResponse errorResponse = ErrorResponse::Stops;
         TopChannel::Resend resend = TopChannel::Resend::ByClient; // Never for requests that change the shop
         bool failureStopsTrayAnimation = false; // the source and stock upload channels
-        bool messageHidesBothPanels = true; // MessageOnly: both panels, or the target panel only
         bool showsCancel = false; // shows the panel's "取消" when the job starts
+        // While a sync plan runs: no completion message (the plan is told instead) and no warning that
+        // nothing is checked.
+        bool quietWhilePlanRuns = true;
     };
 
     TopJob(AppContext& ctx, Settings settings, QObject* parent = nullptr);
     ~TopJob() override;
 
-    // The command: refuses while a busy panel shows; returns whether the job started.
-    bool start();
+    // The command, through the coordinator: the job starts now, waits for what blocks it (a list load, a
+    // cancelled job's last answer; for the sync plan, any job), or is refused with the reason shown.
+    // Returns whether the job started or waits to start.
+    bool start(Origin origin = Origin::User);
     // The busy panel's "取消": the panel is hidden and no longer the job's, a pending retry countdown
     // ends, and the job sends nothing more. An answer already on its way is still processed, and when it
     // was the last one the job ends as if not cancelled. Does nothing when the job is not running.
     void cancel();
+    // The job as the coordinator knows it.
+    WorkCoordinator::Work work() const;
 
     // From start() until the job completes or stops.
     bool isRunning() const { return m_running; }
@@ -87,13 +102,24 @@ signals:
     // After completed(), while a sync plan runs: the plan goes on instead of a completion message.
     void handedToSyncPlan();
     // The job stopped early: an error response, an unreadable answer, a store failure, a transport
-    // give-up, a cancel, or another job starting.
+    // give-up or a cancel.
     void halted();
+    // A start that did not come about: nothing to do, a question answered No, or a failed preparation
+    // (the user has been told why, unless a sync plan keeps the job quiet).
+    void notStarted();
     // The job timer's progress caption, as it is shown (a running sync plan repeats it in its hint).
     void progressShown(const QString& caption);
 
 protected:
     AppContext& ctx() const { return m_ctx; }
+    // A sync plan runs and keeps this job from showing warnings and its completion message.
+    bool isQuiet() const;
+
+    // Runs a command of the job - its checks and questions, then launch() - through the coordinator.
+    // Returns whether the job started or the command waits.
+    bool command(Origin origin, std::function<bool()> body);
+    // Starts a run: from inside a command only. Returns whether it started.
+    bool launch();
 
     // Reads the work list; false when there is nothing to do (the job has told the user why).
     virtual bool loadJobList() = 0;
@@ -168,7 +194,6 @@ private:
     void stopWithMessage();
     void onRetryTick();
     void stopCountdown();
-    void superseded(const QObject* job);
 
     AppContext& m_ctx;
     Settings m_settings;

@@ -9,6 +9,12 @@
 
 #include <memory>
 
+// Either busy panel shows: what a user sees of work that runs.
+inline bool isBusy(AppContext& ctx)
+{
+    return ctx.sourceBusy().isVisible() || ctx.targetBusy().isVisible();
+}
+
 // The program's context for a test: a temporary data folder with its store opened, a scripted prompt, time
 // scaled down (a ten-second countdown passes in half a second) and a mock clock.
 class TestContext

@@ -1,0 +1,267 @@
+#include "common/WorkCoordinator.h"
+
+#include "common/Prompt.h"
+#include "common/Timing.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+using Kind = WorkCoordinator::Kind;
+
+// What a list load is called where the user is told about it.
+QString nameOf(const WorkCoordinator::Work& work)
+{
+    if (!work.name.isEmpty())
+        return work.name;
+    return work.kind == Kind::ListLoad ? u"读取数据"_s : u"当前操作"_s;
+}
+} // namespace
+
+WorkCoordinator::WorkCoordinator(Prompt& prompt, const Timing& timing, QObject* parent)
+    : QObject(parent)
+    , m_prompt(prompt)
+    , m_timing(timing)
+{
+}
+
+WorkCoordinator::~WorkCoordinator() = default;
+
+QString WorkCoordinator::busyText(const QString& name)
+{
+    return u"正在执行\""_s + name + u"\",请稍候."_s;
+}
+
+WorkCoordinator::Decision WorkCoordinator::decide(const Work& work, Origin origin) const
+{
+    const Activity* job = nullptr; // the remote job that holds the network, if any
+    const Activity* windingDown = nullptr;
+    const Activity* jobInLane = nullptr; // a remote job working on work's lane
+    const Activity* loadInLane = nullptr; // a load of another list of work's lane
+    const Activity* editInLane = nullptr; // an edit of work's lane waiting for its question
+    for (const Activity& a : m_activities) {
+        // A command asking again from inside itself (a job's command starting the job) is not in its own way.
+        if (a.work.owner == work.owner && a.state == State::Reserved)
+            continue;
+        const bool sameLane = work.lane != Lane::None && a.work.lane == work.lane;
+        if (a.work.kind == Kind::RemoteJob) {
+            if (a.state == State::WindingDown) {
+                windingDown = &a;
+                continue;
+            }
+            job = &a;
+            if (sameLane)
+                jobInLane = &a;
+        } else if (sameLane && a.work.kind == Kind::ListLoad) {
+            // The same list asked again starts over.
+            if (!(work.kind == Kind::ListLoad && a.work.owner == work.owner))
+                loadInLane = &a;
+        } else if (sameLane && a.work.kind == Kind::ListEdit) {
+            editInLane = &a;
+        }
+    }
+
+    const auto now = [] { return Decision{Verdict::RunsNow, QString()}; };
+    const auto waitFor = [](const Activity* a) { return Decision{Verdict::Queued, nameOf(a->work)}; };
+    const auto refuse = [](const Activity* a) {
+        return Decision{Verdict::Refused,
+                        a->work.name.isEmpty() ? u"正在读取数据,请稍候."_s : busyText(a->work.name)};
+    };
+
+    switch (work.kind) {
+    case Kind::RemoteJob:
+        if (job)
+            return origin == Origin::Plan ? waitFor(job) : refuse(job);
+        if (windingDown)
+            return waitFor(windingDown);
+        if (loadInLane || editInLane)
+            return waitFor(loadInLane ? loadInLane : editInLane);
+        return now();
+    case Kind::ListLoad:
+        if (jobInLane || loadInLane || editInLane)
+            return waitFor(jobInLane ? jobInLane : loadInLane ? loadInLane : editInLane);
+        return now();
+    case Kind::ListEdit:
+        if (jobInLane)
+            return refuse(jobInLane);
+        if (loadInLane)
+            return refuse(loadInLane);
+        return now();
+    case Kind::Window:
+        // A window of the job's own lane (the item-list window of its on-sale download) opens.
+        if (job && (work.lane == Lane::None || job->work.lane != work.lane))
+            return refuse(job);
+        return now();
+    }
+    return now();
+}
+
+WorkCoordinator::Verdict WorkCoordinator::ask(const Work& work, Origin origin, std::function<void()> command)
+{
+    const Decision decision = decide(work, origin);
+    switch (decision.verdict) {
+    case Verdict::RunsNow:
+        runHolding(work, command);
+        break;
+    case Verdict::Queued:
+        Q_ASSERT(work.owner);
+        // The newest request of the same work replaces the one that waits (a list asked for with another
+        // keyword, say).
+        m_queue.removeIf(
+            [&](const Queued& q) { return q.work.owner == work.owner && q.work.kind == work.kind; });
+        m_queue.append({work, origin, std::move(command), QPointer<QObject>(const_cast<QObject*>(work.owner))});
+        if (origin == Origin::User)
+            emit commandQueued(queuedText(work, decision.reason));
+        break;
+    case Verdict::Refused:
+        m_prompt.info(decision.reason);
+        break;
+    }
+    return decision.verdict;
+}
+
+bool WorkCoordinator::permits(const Work& work)
+{
+    Q_ASSERT(work.kind == Kind::ListEdit || work.kind == Kind::Window);
+    const Decision decision = decide(work);
+    if (decision.verdict == Verdict::Refused)
+        m_prompt.info(decision.reason);
+    return decision.verdict != Verdict::Refused;
+}
+
+bool WorkCoordinator::runOrRefuse(const Work& work, const std::function<void()>& command)
+{
+    if (!permits(work))
+        return false;
+    runHolding(work, command);
+    return true;
+}
+
+void WorkCoordinator::runHolding(const Work& work, const std::function<void()>& command)
+{
+    // A window may stay open a long time and holds nothing; other commands hold their place while their
+    // questions are open, unless their work has begun already (a list load starting over).
+    const bool hold = work.kind != Kind::Window && work.owner && indexOf(work.owner) < 0;
+    if (hold)
+        m_activities.append({work, State::Reserved});
+    command();
+    if (!hold)
+        return;
+    const int index = indexOf(work.owner);
+    if (index >= 0 && m_activities.at(index).state == State::Reserved)
+        m_activities.removeAt(index);
+    scheduleDispatch();
+}
+
+int WorkCoordinator::indexOf(const QObject* owner) const
+{
+    for (qsizetype i = 0; i < m_activities.size(); ++i) {
+        if (m_activities.at(i).work.owner == owner)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void WorkCoordinator::begin(const Work& work)
+{
+    Q_ASSERT(work.owner);
+    const bool wasLoading = isMainListLoading();
+    const int index = indexOf(work.owner);
+    if (index >= 0) {
+        m_activities[index] = {work, State::Active};
+    } else {
+        m_activities.append({work, State::Active});
+    }
+    // Work whose owner goes away is forgotten without a word: its windows are going away with it.
+    if (!m_watched.contains(work.owner)) {
+        m_watched.insert(work.owner);
+        connect(work.owner, &QObject::destroyed, this, [this, owner = work.owner] {
+            m_watched.remove(owner);
+            if (const int index = indexOf(owner); index >= 0)
+                m_activities.removeAt(index);
+        });
+    }
+    changed(wasLoading);
+}
+
+void WorkCoordinator::windDown(const QObject* owner)
+{
+    const int index = indexOf(owner);
+    if (index < 0)
+        return;
+    m_activities[index].state = State::WindingDown;
+    scheduleDispatch();
+}
+
+void WorkCoordinator::end(const QObject* owner)
+{
+    const int index = indexOf(owner);
+    if (index < 0)
+        return;
+    const bool wasLoading = isMainListLoading();
+    m_activities.removeAt(index);
+    changed(wasLoading);
+    scheduleDispatch();
+}
+
+void WorkCoordinator::withdraw(Origin origin)
+{
+    m_queue.removeIf([origin](const Queued& q) { return q.origin == origin; });
+}
+
+bool WorkCoordinator::isRunning(const QObject* owner) const
+{
+    const int index = indexOf(owner);
+    return index >= 0 && m_activities.at(index).state != State::Reserved;
+}
+
+bool WorkCoordinator::isMainListLoading() const
+{
+    for (const Activity& a : m_activities) {
+        if (a.work.kind == Kind::ListLoad && a.state == State::Active
+            && (a.work.lane == Lane::Source || a.work.lane == Lane::Target))
+            return true;
+    }
+    return false;
+}
+
+void WorkCoordinator::changed(bool wasLoading)
+{
+    const bool loading = isMainListLoading();
+    if (loading != wasLoading)
+        emit mainListLoadingChanged(loading);
+}
+
+void WorkCoordinator::scheduleDispatch()
+{
+    if (m_dispatchScheduled || m_queue.isEmpty())
+        return;
+    m_dispatchScheduled = true;
+    m_timing.singleShot(0, this, [this] { dispatch(); });
+}
+
+void WorkCoordinator::dispatch()
+{
+    m_dispatchScheduled = false;
+    for (qsizetype i = 0; i < m_queue.size();) {
+        if (!m_queue.at(i).guard) {
+            m_queue.removeAt(i);
+            continue;
+        }
+        // A command once queued is never refused afterwards: it waits until it can run.
+        if (decide(m_queue.at(i).work, m_queue.at(i).origin).verdict != Verdict::RunsNow) {
+            ++i;
+            continue;
+        }
+        const Queued next = m_queue.takeAt(i);
+        runHolding(next.work, next.command);
+        // The command may have queued or withdrawn others: look again from the start.
+        i = 0;
+    }
+}
+
+QString WorkCoordinator::queuedText(const Work& work, const QString& blocker) const
+{
+    if (work.kind == Kind::ListLoad)
+        return u"列表将在\""_s + blocker + u"\"结束后刷新."_s;
+    return u"\""_s + work.name + u"\"将在\""_s + blocker + u"\"结束后开始."_s;
+}
