@@ -55,14 +55,14 @@ void TestMainLogin::testLoginAndLogout()
         issued = issued || session.session == test.ctx().app().SessionKey;
     QVERIFY(issued);
     QVERIFY(!users->isEnabled());
+    // The login reloads the lists, and the page controls are off until they are in.
+    QTRY_VERIFY(!isBusy(test.ctx()));
     for (const QString& name : {u"_Upload"_s, u"NUpload"_s, u"NDownload"_s, u"_listing"_s, u"_UserGrade"_s})
         QVERIFY2(window.findChild<QAction*>(name)->isEnabled(), qPrintable(name));
     QVERIFY(window.findChild<QWidget*>(u"_inventory"_s)->isEnabled());
     QVERIFY(!window.findChild<QAction*>(u"_updateprice"_s)->isEnabled());
     QVERIFY(!test.ctx().debugLog().text().contains(test.ctx().app().SessionKey));
 
-    // The login reloads the lists; the log-out waits for them like a user would.
-    QTRY_VERIFY(!isBusy(test.ctx()));
     test.prompt().queue(true);
     login->trigger();
     QCOMPARE(test.prompt().last().text, u"是否要注销登录?"_s);

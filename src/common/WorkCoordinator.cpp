@@ -37,7 +37,6 @@ WorkCoordinator::Decision WorkCoordinator::decide(const Work& work, Origin origi
     const Activity* windingDown = nullptr;
     const Activity* jobInLane = nullptr; // a remote job working on work's lane
     const Activity* loadInLane = nullptr; // a load of another list of work's lane
-    const Activity* editInLane = nullptr; // an edit of work's lane waiting for its question
     for (const Activity& a : m_activities) {
         // A command asking again from inside itself (a job's command starting the job) is not in its own way.
         if (a.work.owner == work.owner && a.state == State::Reserved)
@@ -55,8 +54,6 @@ WorkCoordinator::Decision WorkCoordinator::decide(const Work& work, Origin origi
             // The same list asked again starts over.
             if (!(work.kind == Kind::ListLoad && a.work.owner == work.owner))
                 loadInLane = &a;
-        } else if (sameLane && a.work.kind == Kind::ListEdit) {
-            editInLane = &a;
         }
     }
 
@@ -73,12 +70,12 @@ WorkCoordinator::Decision WorkCoordinator::decide(const Work& work, Origin origi
             return origin == Origin::Plan ? waitFor(job) : refuse(job);
         if (windingDown)
             return waitFor(windingDown);
-        if (loadInLane || editInLane)
-            return waitFor(loadInLane ? loadInLane : editInLane);
+        if (loadInLane)
+            return waitFor(loadInLane);
         return now();
     case Kind::ListLoad:
-        if (jobInLane || loadInLane || editInLane)
-            return waitFor(jobInLane ? jobInLane : loadInLane ? loadInLane : editInLane);
+        if (jobInLane || loadInLane)
+            return waitFor(jobInLane ? jobInLane : loadInLane);
         return now();
     case Kind::ListEdit:
         if (jobInLane)
@@ -138,17 +135,23 @@ bool WorkCoordinator::runOrRefuse(const Work& work, const std::function<void()>&
 
 void WorkCoordinator::runHolding(const Work& work, const std::function<void()>& command)
 {
-    // A window may stay open a long time and holds nothing; other commands hold their place while their
-    // questions are open, unless their work has begun already (a list load starting over).
-    const bool hold = work.kind != Kind::Window && work.owner && indexOf(work.owner) < 0;
+    // A window may stay open a long time: the queue goes on under it. Other commands keep queued work out
+    // while their questions are open, and a job's command holds the network and its list meanwhile.
+    if (work.kind == Kind::Window) {
+        command();
+        return;
+    }
+    const bool hold = work.kind == Kind::RemoteJob && indexOf(work.owner) < 0;
     if (hold)
         m_activities.append({work, State::Reserved});
+    ++m_commandsRunning;
     command();
-    if (!hold)
-        return;
-    const int index = indexOf(work.owner);
-    if (index >= 0 && m_activities.at(index).state == State::Reserved)
-        m_activities.removeAt(index);
+    --m_commandsRunning;
+    if (hold) {
+        const int index = indexOf(work.owner);
+        if (index >= 0 && m_activities.at(index).state == State::Reserved)
+            m_activities.removeAt(index);
+    }
     scheduleDispatch();
 }
 
@@ -181,6 +184,7 @@ void WorkCoordinator::begin(const Work& work)
         });
     }
     changed(wasLoading);
+    emit begun(work.owner);
 }
 
 void WorkCoordinator::windDown(const QObject* owner)
@@ -242,6 +246,9 @@ void WorkCoordinator::scheduleDispatch()
 void WorkCoordinator::dispatch()
 {
     m_dispatchScheduled = false;
+    // Under a command's open question: the command schedules the queue again when it is done.
+    if (m_commandsRunning > 0)
+        return;
     for (qsizetype i = 0; i < m_queue.size();) {
         if (!m_queue.at(i).guard) {
             m_queue.removeAt(i);

@@ -18,8 +18,9 @@ class Timing;
 //
 // Work announces itself: a job or a load calls begin() when it starts, end() when it is over, and a
 // cancelled job whose answer is still on its way calls windDown(): it keeps the network until the answer
-// is in, but no longer holds its list. A command that runs now holds its place while it runs (its
-// questions are asked inside it), so that nothing queued slips in under an open question.
+// is in, but no longer holds its list. While a command runs (its questions are asked inside it) nothing
+// queued starts, and a job's command holds the network and its list from the start, so that no other job
+// slips in under its open question.
 //
 // Queued commands run in the order they were asked, on the turn of the event loop after what blocked them
 // has ended, so that the reloads a job's end asks for go before a queued job that needs them.
@@ -103,6 +104,8 @@ public:
     static QString busyText(const QString& name);
 
 signals:
+    // Work has begun (a list load starting over included).
+    void begun(const QObject* owner);
     // The main window's lists started or stopped loading.
     void mainListLoadingChanged(bool loading);
     // A command the user gave waits: the text says for what (the status bar shows it).
@@ -136,4 +139,6 @@ private:
     QList<Queued> m_queue;
     QSet<const QObject*> m_watched;
     bool m_dispatchScheduled = false;
+    int m_commandsRunning = 0; // commands (not windows) running, their questions open
+
 };
