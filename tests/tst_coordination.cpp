@@ -21,6 +21,7 @@
 #include "source/TfrmFromDownload.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
+#include "support/MarketStock.h"
 #include "support/NamedChild.h"
 #include "support/TestContext.h"
 #include "sync/SyncPlan.h"
@@ -56,20 +57,6 @@ fakemarket::Fault late(int ms)
     fault.kind = fakemarket::Fault::Late;
     fault.delayMs = ms;
     return fault;
-}
-
-// Every stock of the items, by SKU code (by item code for an item without SKUs).
-QMap<QString, int> stockByCode(const fakemarket::Catalogue& catalogue, const QList<qint64>& items)
-{
-    QMap<QString, int> stock;
-    for (qint64 id : items) {
-        const fakemarket::Item* item = catalogue.findItem(id);
-        if (item->skus.isEmpty())
-            stock.insert(item->outerId, item->num);
-        for (const fakemarket::Sku& sku : item->skus)
-            stock.insert(sku.outerId, sku.quantity);
-    }
-    return stock;
 }
 } // namespace
 

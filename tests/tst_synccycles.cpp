@@ -9,6 +9,7 @@
 #include "source/SourceDownloadJob.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
+#include "support/MarketStock.h"
 #include "support/TestContext.h"
 #include "target/Comparison.h"
 #include "target/ComparisonSelectors.h"
@@ -36,20 +37,6 @@ const QList<qint64> TargetItems{5300000001, 5300000002, 5300000003};
 int formula(int source)
 {
     return 2 * source + 1;
-}
-
-// Every stock of the shop's mirrored items, by SKU code (by item code for an item without SKUs).
-QMap<QString, int> stockByCode(const fakemarket::Catalogue& catalogue, const QList<qint64>& items)
-{
-    QMap<QString, int> stock;
-    for (qint64 id : items) {
-        const fakemarket::Item* item = catalogue.findItem(id);
-        if (item->skus.isEmpty())
-            stock.insert(item->outerId, item->num);
-        for (const fakemarket::Sku& sku : item->skus)
-            stock.insert(sku.outerId, sku.quantity);
-    }
-    return stock;
 }
 } // namespace
 

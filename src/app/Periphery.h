@@ -12,7 +12,7 @@ class Launcher;
 
 // The small services around the main window: the tips of the status bar with their update log and their
 // refresh from the maker's server, the online upgrade, the help, home-page and feedback links, and the
-// calculator. None of them keeps the busy rule.
+// calculator. None of them waits for other work.
 class Periphery : public QObject
 {
     Q_OBJECT

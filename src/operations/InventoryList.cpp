@@ -79,11 +79,6 @@ InventoryList::InventoryList(AppContext& ctx, ReportListModel& model, QObject* p
 
 InventoryList::~InventoryList() = default;
 
-bool InventoryList::isLoading() const
-{
-    return m_fill->isRunning();
-}
-
 void InventoryList::GetData_TB_Object_inventory(const Options& options)
 {
     m_ctx.coordinator().ask(WorkCoordinator::listLoad(WorkCoordinator::Lane::Target, this),

@@ -45,7 +45,6 @@ public:
     // a load asked while one runs replaces it. Planned times are not kept: every row comes in without one,
     // unchecked.
     void GetData_TB_Object_inventory(const Options& options);
-    bool isLoading() const;
     const Options& options() const { return m_options; }
 
     // "删除选中项": asks, then deletes the selected rows (list positions) from the store and the list; after

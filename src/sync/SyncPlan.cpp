@@ -309,6 +309,8 @@ void SyncPlan::restartWait()
 {
     if (!isActive())
         return;
+    // A step of the run that still waits would run into the next interval.
+    m_ctx.coordinator().withdraw(WorkCoordinator::Origin::Plan);
     m_secondsWaited = 0;
     setState(State::Waiting);
     m_timer->start();

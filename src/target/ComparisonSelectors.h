@@ -23,8 +23,9 @@ public:
     // opening. Emits both changed signals.
     void load();
 
-    // The user picked an entry. False, and the selector goes back to the committed entry, while a busy
-    // panel shows, for the committed entry itself, when the user says no, or when it cannot be stored.
+    // The user picked an entry. False, and the selector goes back to the committed entry, for the
+    // committed entry itself, when the user says no, or when it cannot be stored. (The target pane asks the
+    // coordinator first: not while a job or a load holds the target list.)
     bool requestAssociation(int index);
     bool requestStockMode(int index);
 

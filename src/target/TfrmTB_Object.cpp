@@ -97,11 +97,6 @@ TfrmTB_Object::TfrmTB_Object(AppContext& ctx, QWidget* parent)
     });
 }
 
-bool TfrmTB_Object::isLoading() const
-{
-    return m_fill->isRunning();
-}
-
 void TfrmTB_Object::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

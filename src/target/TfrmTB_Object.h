@@ -23,7 +23,6 @@ public:
 
     ReportListView* view() const { return m_view; }
     BusyPanel& busyPanel() const { return *m_busy; }
-    bool isLoading() const;
 
     // Loads the list for the keyword (as typed); nothing while the window's panel shows.
     void GetData_TB_Object(const QString& keyword);
