@@ -56,7 +56,6 @@ void TargetListLoad::run(const Comparison::Options& options)
     m_done = 0;
     BusyPanel& busy = m_ctx.targetBusy();
     busy.setCancelVisible(false);
-    emit started();
 
     m_steps.clear();
     if (Comparison::checksAssociation(options))

@@ -32,8 +32,6 @@ public:
     const Comparison::Options& options() const { return m_options; }
 
 signals:
-    // The controls go off while a load runs.
-    void started();
     // The rows to show: empty when the association value check stopped the load (after its warning) or
     // the store failed (after its message).
     void finished(const QList<ListRow>& rows);

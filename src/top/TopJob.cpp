@@ -11,8 +11,9 @@
 #include "top/TopText.h"
 
 #include <QTimer>
-#include <memory>
 #include <QXmlStreamReader>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
