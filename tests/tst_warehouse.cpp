@@ -152,6 +152,7 @@ private slots:
     void testListNowStops_data();
     void testListNowStops();
     void testListNowQuietDuringSyncPlan();
+    void testPlannedTimesSpeakDuringSyncPlan();
     void testListMenu();
     void testMainWindowHooks();
 
@@ -770,6 +771,27 @@ void TestWarehouse::testListNowQuietDuringSyncPlan()
 }
 
 // ---- the list's menu ----------------------------------------------------------------------------------
+
+void TestWarehouse::testPlannedTimesSpeakDuringSyncPlan()
+{
+    // Unlike listing at once, sending planned times warns and reports also while the sync plan runs.
+    m_ctx->syncPlan().setRunning(true);
+    PlannedListingJob& job = m_pane->plannedListingJob();
+    QVERIFY(!job.planuploadClick());
+    QCOMPARE(m_test->prompt().texts(), QStringList{u"没有勾选要\"上传计划上架时间\"的宝贝."_s});
+
+    store({u"棉麻桌布"_s, u"K2"_s, Cloth});
+    QVERIFY(refresh());
+    setPlannedStart(QDateTime(QDate(2026, 12, 16), QTime(21, 55)), 5, QTime(22, 0));
+    check({0});
+    m_test->prompt().queue(true);
+    namedChild<QToolButton>(m_pane.get(), u"RzToolButton3"_s)->click();
+    m_test->prompt().clear();
+    m_test->prompt().queue(true);
+    QVERIFY(run(job, [&] { return job.planuploadClick(); }));
+    QCOMPARE(m_test->prompt().texts(),
+             (QStringList{u"是否要执行\"上传计划上架时间\"?"_s, u"完成执行上传计划上架时间,请确认."_s}));
+}
 
 void TestWarehouse::testListMenu()
 {
