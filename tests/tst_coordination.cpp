@@ -36,6 +36,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryFile>
 #include <QtTest>
 
@@ -328,7 +329,10 @@ void TestCoordination::testCommands()
     } else if (verdict == u"waits"_s) {
         QVERIFY(!begun.contains(owner));
         QCOMPARE(queued.isEmpty() ? QString() : queued.last().first().toString(), text);
+        QCOMPARE(m_window->statusBar()->currentMessage(), text);
         QTRY_VERIFY_WITH_TIMEOUT(begun.contains(owner), 20000);
+        // The notice goes once the command runs.
+        QTRY_VERIFY(m_window->statusBar()->currentMessage().isEmpty());
         if (!after.isEmpty()) {
             const qsizetype first = begun.indexOf(owners.value(after));
             QVERIFY(first >= 0 && first < begun.indexOf(owner));

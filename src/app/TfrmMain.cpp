@@ -189,9 +189,10 @@ void TfrmMain::buildStatusBar()
     glyph->setToolTip(u"点击显示更新日记详情"_s);
     connect(glyph, &QToolButton::clicked, m_periphery, &Periphery::TipsDetailClick);
     bar->addPermanentWidget(glyph);
-    // A command that waits for other work says so.
+    // A command that waits for other work says so, until it runs.
     connect(&m_ctx.coordinator(), &WorkCoordinator::commandQueued, bar,
             [bar](const QString& text) { bar->showMessage(text, StatusNoticeMs); });
+    connect(&m_ctx.coordinator(), &WorkCoordinator::queueEmptied, bar, &QStatusBar::clearMessage);
 }
 
 void TfrmMain::buildFloatingPanels()
@@ -269,10 +270,11 @@ void TfrmMain::wireSyncPlan()
         if (!active)
             setWindowTitle(ProgramInfo::WindowCaption());
     });
-    // Without a notification area the minimised window's caption is where the plan's state can be seen.
+    // Without a notification area the minimised window's caption is where the plan's state can be seen:
+    // all of the hint, the times of the last download and upload included, on one line.
     connect(m_syncPlan, &SyncPlan::hintChanged, this, [this](const QString& hint) {
         if (!SyncTray::isAvailable() && m_syncPlan->isActive())
-            setWindowTitle(ProgramInfo::WindowCaption() + u" - "_s + hint.section(u"\r\n"_s, 0, 0));
+            setWindowTitle(ProgramInfo::WindowCaption() + u" - "_s + hint.split(u"\r\n"_s).join(u"  "_s));
     });
     connect(m_syncPlan, &SyncPlan::targetListRequested, m_targetPane, &TargetPane::showStockDifferences);
     connect(m_syncPlan, &SyncPlan::windowMinimiseRequested, this, &TfrmMain::hideForSyncPlan);

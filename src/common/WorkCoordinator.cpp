@@ -209,7 +209,8 @@ void WorkCoordinator::end(const QObject* owner)
 
 void WorkCoordinator::withdraw(Origin origin)
 {
-    m_queue.removeIf([origin](const Queued& q) { return q.origin == origin; });
+    if (m_queue.removeIf([origin](const Queued& q) { return q.origin == origin; }) > 0 && m_queue.isEmpty())
+        emit queueEmptied();
 }
 
 bool WorkCoordinator::isRunning(const QObject* owner) const
@@ -263,6 +264,8 @@ void WorkCoordinator::dispatch()
         runHolding(next.work, next.command);
         // The command may have queued or withdrawn others: look again from the start.
         i = 0;
+        if (m_queue.isEmpty())
+            emit queueEmptied();
     }
 }
 

@@ -110,6 +110,8 @@ signals:
     void mainListLoadingChanged(bool loading);
     // A command the user gave waits: the text says for what (the status bar shows it).
     void commandQueued(const QString& text);
+    // The last command that waited has run (or was dropped).
+    void queueEmptied();
 
 private:
     enum class State { Reserved, Active, WindingDown };
