@@ -278,8 +278,8 @@ void TestJobs::testErrorResponseKeepsList()
 {
     fakemarket::Fault limited;
     limited.kind = fakemarket::Fault::ErrorResponse;
-    limited.code = u"7"_s;
-    limited.msg = u"App Call Limited"_s;
+    limited.code = u"15"_s;
+    limited.msg = u"Remote service error"_s;
     limited.subCode = u"isv.call-limited"_s;
     limited.subMsg = u"调用太频繁"_s;
     m_market->failCall(ListMethod, 2, limited);
@@ -287,7 +287,7 @@ void TestJobs::testErrorResponseKeepsList()
     QSignalSpy halted(job.get(), &TopJob::halted);
     QVERIFY(job->start());
     QVERIFY(halted.wait());
-    QCOMPARE(m_prompt->texts(), QStringList{u"下载失败.\r\n错误原因: App Call Limited,isv.call-limited,调用太频繁"_s});
+    QCOMPARE(m_prompt->texts(), QStringList{u"下载失败.\r\n错误原因: Remote service error,isv.call-limited,调用太频繁"_s});
     QCOMPARE(m_prompt->last().icon, Prompt::Icon::Error);
     QCOMPARE(job->JobList, (QStringList{u"5200000002"_s, u"5200000003"_s}));
     QCOMPARE(job->itemsRead, 1);

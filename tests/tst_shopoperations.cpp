@@ -361,15 +361,17 @@ void TestShopOperations::testLostAnswer_data()
     QTest::addColumn<int>("updatesSent");
     QTest::addColumn<int>("shopAfter");
     QTest::addColumn<bool>("uploaded");
+    QTest::addColumn<QString>("journal"); // the states of the send journal's entries, in order
     using fakemarket::Fault;
-    // The shop holds 4; the row adds 3 (incremental) or sets 7 (full).
+    // The shop holds 4; the row adds 3 (incremental) or sets 7 (full). After the failure the shop is read.
     QTest::newRow("increment applied, answer lost: counted, not sent again")
-        << 1 << int(Fault::ApplyThenDrop) << false << 1 << 7 << true;
-    QTest::newRow("increment lost before the shop: sent again") << 1 << int(Fault::Drop) << false << 2 << 7 << true;
-    QTest::newRow("increment lost, one sold meanwhile: the job stops")
-        << 1 << int(Fault::Drop) << true << 1 << 3 << false;
-    QTest::newRow("full quantity applied, answer lost: sent again")
-        << 0 << int(Fault::ApplyThenDrop) << false << 2 << 7 << true;
+        << 1 << int(Fault::ApplyThenDrop) << false << 1 << 7 << true << u"applied"_s;
+    QTest::newRow("increment lost before the shop: sent again")
+        << 1 << int(Fault::Drop) << false << 2 << 7 << true << u"lost,applied"_s;
+    QTest::newRow("increment lost, one sold meanwhile: held back, the user told")
+        << 1 << int(Fault::Drop) << true << 1 << 3 << false << u"unknown"_s;
+    QTest::newRow("full quantity applied, answer lost: counted, not sent again")
+        << 0 << int(Fault::ApplyThenDrop) << false << 1 << 7 << true << u"applied"_s;
 }
 
 void TestShopOperations::testLostAnswer()
@@ -380,6 +382,7 @@ void TestShopOperations::testLostAnswer()
     QFETCH(int, updatesSent);
     QFETCH(int, shopAfter);
     QFETCH(bool, uploaded);
+    QFETCH(QString, journal);
     setStockMode(mode);
     const int row = add({SkuItem, u"901"_s, QString(), 4, mode == 1 ? 3 : 7});
     fakemarket::Fault lost;
@@ -399,15 +402,18 @@ void TestShopOperations::testLostAnswer()
 
     // Never a second request on the wire behind the job's back.
     QCOMPARE(requests(UploadMethod).size(), updatesSent);
-    QCOMPARE(requests(u"taobao.items.list.get"_s).size(), mode == 1 ? 1 : 0);
+    QCOMPARE(requests(u"taobao.items.list.get"_s).size(), 1);
     QCOMPARE(shopQuantity(SkuItem, u"901"_s), shopAfter);
-    QCOMPARE(completed.size(), uploaded ? 1 : 0);
+    QCOMPARE(completed.size(), 1);
     QCOMPARE(m_list->row(row).checked, !uploaded);
     QCOMPARE(value(u"SELECT num FROM TB_Object"_s).toInt(), uploaded ? 7 : 4);
+    QCOMPARE(value(u"SELECT group_concat(State) FROM (SELECT State FROM _SendJournal ORDER BY Uniqid)"_s).toString(),
+             journal);
     if (!uploaded) {
+        QTRY_VERIFY(!m_test->prompt().entries().isEmpty() && m_test->prompt().last().icon == Prompt::Icon::Warning);
         const QString message = m_test->prompt().last().text;
-        QVERIFY2(message.contains(QString::number(SkuItem)) && message.contains(u"901"_s)
-                     && message.contains(u"上传前数量: 4"_s) && message.contains(u"店铺当前数量: 3"_s),
+        QVERIFY2(message.contains(QString::number(SkuItem)) && message.contains(u"SKU 901"_s)
+                     && message.contains(u"上传前 4, 应为 7, 店铺当前 3"_s),
                  qPrintable(message));
     }
 }

@@ -213,7 +213,7 @@ void TestSourceDownload::testFailedDownloadKeepsLastComplete_data()
     QTest::addColumn<QString>("message"); // the start of the one message shown, empty for none
     using fakemarket::Fault;
     QTest::newRow("error response") << int(Fault::ErrorResponse) << QByteArray() << 0
-                                    << u"下载失败.\r\n错误原因: App Call Limited,,"_s;
+                                    << u"下载失败.\r\n错误原因: Remote service error,,"_s;
     QTest::newRow("truncated answer") << int(Fault::Raw)
                                       << QByteArray("<items_list_get_response><items><item><num>1</item>") << 0
                                       << u"下载失败.\r\n错误原因: 返回的数据无法读取: "_s;
@@ -235,8 +235,8 @@ void TestSourceDownload::testFailedDownloadKeepsLastComplete()
     SqlUtil::exec(m_ctx->store().db(), u"INSERT INTO TB_Source (title) VALUES ('old')"_s);
     fakemarket::Fault failure;
     failure.kind = fakemarket::Fault::Kind(faultKind);
-    failure.code = u"7"_s;
-    failure.msg = u"App Call Limited"_s;
+    failure.code = u"15"_s;
+    failure.msg = u"Remote service error"_s;
     failure.body = body;
     if (failures > 0)
         m_market->failNext(failures, failure);

@@ -92,6 +92,8 @@ void TestStore::testNewStoreHasEverything()
             u"TB_Source_Tmp"_s,
             u"TB_Source_Stock_Tmp"_s,
             u"TB_Source_Promotion"_s,
+            u"_SendRun"_s,
+            u"_SendJournal"_s,
         };
         for (const QString& table : tables)
             QVERIFY2(SqlUtil::tableExists(db, table), qPrintable(table));
@@ -115,7 +117,7 @@ void TestStore::testNewStoreHasEverything()
 
         for (const StoreSchema::IndexDef& index : StoreSchema::indexes())
             QVERIFY2(SqlUtil::indexExists(db, index.name), qPrintable(index.name));
-        QCOMPARE(StoreSchema::indexes().size(), 18);
+        QCOMPARE(StoreSchema::indexes().size(), 20);
 
         const QList<std::pair<int, QString>> params = {
             {1, QString()},  {2, QString()},  {3, QString()}, {4, QString()}, {5, u"默认组"_s},

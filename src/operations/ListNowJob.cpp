@@ -4,6 +4,7 @@
 #include "common/DebugLog.h"
 #include "operations/InventoryColumns.h"
 #include "store/SqlUtil.h"
+#include "store/StoreTransaction.h"
 #include "store/TADOMain.h"
 #include "top/TopMethods.h"
 
@@ -66,7 +67,15 @@ TopCall ListNowJob::callForRow(const ListRow& row)
 {
     m_sentNumIid = row.cells.value(InventoryRow::NumIid);
     m_sentItems.insert(m_sentNumIid);
-    return TopMethods::taobao_item_update_listing(m_sentNumIid, row.cells.value(InventoryRow::Quantity));
+    const TopCall call = TopMethods::taobao_item_update_listing(m_sentNumIid, row.cells.value(InventoryRow::Quantity));
+    SendJournal::Entry entry;
+    entry.numIid = m_sentNumIid;
+    entry.title = row.cells.value(InventoryRow::Title);
+    entry.before = row.cells.value(InventoryRow::Status);
+    entry.intended = u"销售中"_s;
+    entry.rowKey = row.key;
+    journalSend(SendJournal::ListNow, call, entry);
+    return call;
 }
 
 void ListNowJob::requestLeaving(const TopRequest& request)
@@ -77,7 +86,10 @@ void ListNowJob::requestLeaving(const TopRequest& request)
 void ListNowJob::processAnswer(const QString& answer)
 {
     Q_UNUSED(answer);
-    markListed(m_sentNumIid);
+    StoreTransaction::run(ctx().store().db(), [this] {
+        markListed(m_sentNumIid);
+        journalSettle(SendJournal::State::Applied, QString());
+    });
 }
 
 void ListNowJob::markListed(const QString& numIid)

@@ -4,6 +4,7 @@
 #include "common/DebugLog.h"
 #include "store/Params.h"
 #include "store/SqlUtil.h"
+#include "store/StoreTransaction.h"
 #include "store/TADOMain.h"
 #include "target/TargetRow.h"
 #include "top/TopMethods.h"
@@ -72,13 +73,24 @@ bool ListingJob::settledWithoutRequest()
 TopCall ListingJob::callForRow(const ListRow& row)
 {
     m_sentNumIid = row.cells.value(TargetRow::NumIid);
-    if (!listing())
-        return TopMethods::taobao_item_update_delisting(m_sentNumIid);
-    // The item's whole quantity in the store, checked rows or not.
-    const qint64 total
-        = SqlUtil::scalar(ctx().store().db(), u"SELECT SUM(num) FROM TB_Object WHERE num_iid = ?"_s, {m_sentNumIid})
-              .toLongLong();
-    return TopMethods::taobao_item_update_listing(m_sentNumIid, QString::number(total));
+    TopCall call;
+    if (listing()) {
+        // The item's whole quantity in the store, checked rows or not.
+        const qint64 total = SqlUtil::scalar(ctx().store().db(), u"SELECT SUM(num) FROM TB_Object WHERE num_iid = ?"_s,
+                                             {m_sentNumIid})
+                                 .toLongLong();
+        call = TopMethods::taobao_item_update_listing(m_sentNumIid, QString::number(total));
+    } else {
+        call = TopMethods::taobao_item_update_delisting(m_sentNumIid);
+    }
+    SendJournal::Entry entry;
+    entry.numIid = m_sentNumIid;
+    entry.title = row.cells.value(TargetRow::Title);
+    entry.before = row.cells.value(TargetRow::Status);
+    entry.intended = listing() ? u"销售中"_s : u"已下架"_s;
+    entry.rowKey = row.key;
+    journalSend(listing() ? SendJournal::Listing : SendJournal::Delisting, call, entry);
+    return call;
 }
 
 void ListingJob::requestLeaving(const TopRequest& request)
@@ -90,7 +102,10 @@ void ListingJob::requestLeaving(const TopRequest& request)
 void ListingJob::processAnswer(const QString& answer)
 {
     Q_UNUSED(answer);
-    markDone(m_sentNumIid);
+    StoreTransaction::run(ctx().store().db(), [this] {
+        markDone(m_sentNumIid);
+        journalSettle(SendJournal::State::Applied, QString());
+    });
 }
 
 void ListingJob::markDone(const QString& numIid)

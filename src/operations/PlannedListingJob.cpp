@@ -4,6 +4,7 @@
 #include "common/DebugLog.h"
 #include "operations/InventoryColumns.h"
 #include "store/SqlUtil.h"
+#include "store/StoreTransaction.h"
 #include "store/TADOMain.h"
 #include "top/TopMethods.h"
 
@@ -76,7 +77,16 @@ TopCall PlannedListingJob::callForRow(const ListRow& row)
 {
     m_sentKey = row.key;
     m_sentTime = row.cells.value(InventoryRow::PlannedTime);
-    return TopMethods::taobao_item_update(row.cells.value(InventoryRow::NumIid), m_sentTime);
+    const TopCall call = TopMethods::taobao_item_update(row.cells.value(InventoryRow::NumIid), m_sentTime);
+    SendJournal::Entry entry;
+    entry.numIid = row.cells.value(InventoryRow::NumIid);
+    entry.skuId = row.cells.value(InventoryRow::SkuId);
+    entry.title = row.cells.value(InventoryRow::Title);
+    entry.before = row.cells.value(InventoryRow::ListTime);
+    entry.intended = m_sentTime;
+    entry.rowKey = row.key;
+    journalSend(SendJournal::PlannedTime, call, entry);
+    return call;
 }
 
 void PlannedListingJob::requestLeaving(const TopRequest& request)
@@ -87,8 +97,11 @@ void PlannedListingJob::requestLeaving(const TopRequest& request)
 void PlannedListingJob::processAnswer(const QString& answer)
 {
     Q_UNUSED(answer);
-    SqlUtil::exec(ctx().store().db(), u"UPDATE TB_Object_Inventory SET list_time = ? WHERE Uniqid = ?"_s,
-                  {m_sentTime, m_sentKey});
+    const QSqlDatabase db = ctx().store().db();
+    StoreTransaction::run(db, [&] {
+        SqlUtil::exec(db, u"UPDATE TB_Object_Inventory SET list_time = ? WHERE Uniqid = ?"_s, {m_sentTime, m_sentKey});
+        journalSettle(SendJournal::State::Applied, QString());
+    });
     const int row = jobRowNow();
     if (row < 0)
         return;

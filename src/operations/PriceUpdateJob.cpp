@@ -4,6 +4,7 @@
 #include "common/DebugLog.h"
 #include "store/Params.h"
 #include "store/SqlUtil.h"
+#include "store/StoreTransaction.h"
 #include "store/TADOMain.h"
 #include "target/TargetRow.h"
 #include "top/TopMethods.h"
@@ -59,18 +60,30 @@ TopCall PriceUpdateJob::callForRow(const ListRow& row)
     m_sentNumIid = row.cells.value(NumIid);
     m_sentPrice = row.cells.value(SourcePrice);
     const QString properties = row.cells.value(SkuProperties);
-    if (properties.isEmpty())
-        return TopMethods::taobao_item_price_update(m_sentNumIid, m_sentPrice);
-
-    const QSqlDatabase db = ctx().store().db();
-    const QString inStockSql = u"SELECT COUNT(*) FROM TB_Object WHERE num_iid = ? AND UserID = ? AND num <> 0"_s;
-    const QVariantList item{m_sentNumIid, row.cells.value(Account)};
     const QString currentPrice = row.cells.value(Price);
-    const int inStock = SqlUtil::scalar(db, inStockSql, item).toInt();
-    const int atPrice
-        = SqlUtil::scalar(db, inStockSql + u" AND price = ?"_s, item + QVariantList{currentPrice.toDouble()}).toInt();
-    return TopMethods::taobao_item_sku_price_update(m_sentNumIid, properties, m_sentPrice,
-                                                    itemPriceFor(inStock, atPrice, currentPrice, m_sentPrice));
+    TopCall call;
+    if (properties.isEmpty()) {
+        call = TopMethods::taobao_item_price_update(m_sentNumIid, m_sentPrice);
+    } else {
+        const QSqlDatabase db = ctx().store().db();
+        const QString inStockSql = u"SELECT COUNT(*) FROM TB_Object WHERE num_iid = ? AND UserID = ? AND num <> 0"_s;
+        const QVariantList item{m_sentNumIid, row.cells.value(Account)};
+        const int inStock = SqlUtil::scalar(db, inStockSql, item).toInt();
+        const int atPrice
+            = SqlUtil::scalar(db, inStockSql + u" AND price = ?"_s, item + QVariantList{currentPrice.toDouble()})
+                  .toInt();
+        call = TopMethods::taobao_item_sku_price_update(m_sentNumIid, properties, m_sentPrice,
+                                                        itemPriceFor(inStock, atPrice, currentPrice, m_sentPrice));
+    }
+    SendJournal::Entry entry;
+    entry.numIid = m_sentNumIid;
+    entry.skuId = row.cells.value(SkuId);
+    entry.title = row.cells.value(Title);
+    entry.before = currentPrice;
+    entry.intended = m_sentPrice;
+    entry.rowKey = row.key;
+    journalSend(SendJournal::Price, call, entry);
+    return call;
 }
 
 void PriceUpdateJob::requestLeaving(const TopRequest& request)
@@ -81,8 +94,12 @@ void PriceUpdateJob::requestLeaving(const TopRequest& request)
 void PriceUpdateJob::processAnswer(const QString& answer)
 {
     Q_UNUSED(answer);
-    SqlUtil::exec(ctx().store().db(), u"UPDATE TB_Object SET price = ? WHERE num_iid = ? AND Uniqid = ?"_s,
-                  {m_sentPrice.toDouble(), m_sentNumIid, m_sentKey});
+    const QSqlDatabase db = ctx().store().db();
+    StoreTransaction::run(db, [&] {
+        SqlUtil::exec(db, u"UPDATE TB_Object SET price = ? WHERE num_iid = ? AND Uniqid = ?"_s,
+                      {m_sentPrice.toDouble(), m_sentNumIid, m_sentKey});
+        journalSettle(SendJournal::State::Applied, QString());
+    });
     const int row = jobRowNow();
     if (row >= 0) {
         uncheck(row);

@@ -1,8 +1,10 @@
 #include "operations/RowJob.h"
 
 #include "common/AppContext.h"
+#include "common/Clock.h"
 #include "common/Prompt.h"
 #include "common/ReportListModel.h"
+#include "store/TADOMain.h"
 #include "target/TargetRow.h"
 #include "top/TopText.h"
 
@@ -35,7 +37,12 @@ int RowJob::GetUploadIndex() const
 
 void RowJob::takeFirstChecked()
 {
-    JobRow = GetUploadIndex();
+    JobRow = -1;
+    const QList<ListRow>& rows = m_list.rows();
+    for (qsizetype r = 0; r < rows.size() && JobRow < 0; ++r) {
+        if (rows.at(r).checked && !isHeld(rows.at(r)))
+            JobRow = static_cast<int>(r);
+    }
     m_jobRowTaken = JobRow >= 0 ? m_list.row(JobRow) : ListRow();
     JobRowKey = m_jobRowTaken.key;
 }
@@ -77,8 +84,41 @@ bool RowJob::loadJobList()
         return false;
     JobTotal = 0;
     for (const ListRow& row : m_list.rows())
-        JobTotal += row.checked ? 1 : 0;
+        JobTotal += row.checked && !isHeld(row) ? 1 : 0;
+    m_runId = 0;
+    m_entry = 0;
     return true;
+}
+
+SendJournal RowJob::journal() const
+{
+    return SendJournal(ctx().store().db());
+}
+
+void RowJob::journalSend(const QString& kind, const TopCall& call, SendJournal::Entry entry)
+{
+    const SendJournal log = journal();
+    entry.account = ctx().app().UserNick;
+    if (m_runId == 0)
+        m_runId = log.beginRun(kind, entry.account, JobStamp);
+    entry.runId = m_runId;
+    entry.sentAt = ctx().clock().now().toString(u"yyyy/MM/dd HH:mm:ss"_s);
+    entry.kind = kind;
+    entry.params = call.journalText();
+    m_entry = log.record(entry);
+}
+
+void RowJob::journalSettle(SendJournal::State state, const QString& answer)
+{
+    if (m_entry == 0)
+        return;
+    journal().settle(m_entry, state, answer, ctx().clock().now().toString(u"yyyy/MM/dd HH:mm:ss"_s));
+    m_entry = 0;
+}
+
+void RowJob::refusedByShop(const QString& reason)
+{
+    journalSettle(SendJournal::State::Refused, reason);
 }
 
 void RowJob::clearJobList()

@@ -3,11 +3,15 @@
 #include "top/TopJob.h"
 
 #include "common/ReportListModel.h"
+#include "store/SendJournal.h"
 
 // A job over the checked rows of a list (the target list, the warehouse list), one request a row: each
 // step takes the first checked row (GetUploadIndex), so a row checked by hand while the job runs is picked
 // up, and the percentage is counted against the rows checked when the job started. The row a request was
 // sent for is found again by its key, also after the list was loaded anew.
+//
+// Each request changes the shop, so each is written to the send journal before it leaves (the run begins
+// with its first request) and settled by its answer in the transaction that writes the row's store change.
 class RowJob : public TopJob
 {
     Q_OBJECT
@@ -40,7 +44,21 @@ protected:
     virtual QString firstProgressCaption() const = 0;
     // The call for a row, as it is about to leave.
     virtual TopCall callForRow(const ListRow& row) = 0;
+    // A checked row this run does not send (the walk passes it by, and it stays checked).
+    virtual bool isHeld(const ListRow& row) const
+    {
+        Q_UNUSED(row);
+        return false;
+    }
 
+    // The send journal: the request is written before it leaves (from callForRow()). entry names the item,
+    // the SKU, the title, the row's key, the value before as the store knows it and the value the request
+    // means to leave in the shop; the run, the time, the account, the kind and the call's entries are added.
+    void journalSend(const QString& kind, const TopCall& call, SendJournal::Entry entry);
+    // Settles the request on its way; inside the store transaction of its row's change.
+    void journalSettle(SendJournal::State state, const QString& answer);
+    SendJournal journal() const;
+    void refusedByShop(const QString& reason) override;
     ReportListModel& list() const { return m_list; }
     // The JobRow row where the list shows it now, -1 when the list no longer shows it.
     int jobRowNow() const;
@@ -59,6 +77,8 @@ private:
     void takeFirstChecked();
 
     ReportListModel& m_list;
+    qint64 m_runId = 0; // the journal's run, begun with the first request
+    qint64 m_entry = 0; // the journal entry of the request on its way, 0 when none
     // The JobRow row as it was taken, for a request sent again after the list was loaded anew.
     ListRow m_jobRowTaken;
 };

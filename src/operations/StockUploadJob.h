@@ -1,6 +1,9 @@
 #pragma once
 
+#include "operations/QuantityReconciliation.h"
 #include "operations/RowJob.h"
+
+#include <QSet>
 
 class ComparisonSelectors;
 
@@ -10,10 +13,11 @@ class ComparisonSelectors;
 // take the new quantity (incremental: and bCheck 0). On the target panel with the countdown retry; no
 // message at the end. Also started by the sync plan, which it then tells when it is done.
 //
-// An increment must never be applied twice: the requests go out once on the wire, and before the
-// countdown sends an incremental row again the job reads the SKU's quantity in the shop. Unchanged: sent
-// again. Already raised by the increment: the lost answer's work is done, the row counts as uploaded.
-// Anything else (a sale meanwhile, say): nothing is sent again and the job stops with the quantities.
+// An increment must never be applied twice. Every request is journaled before it leaves; a run first reads
+// the shop for the account's requests whose answer never came (QuantityReconciliation), and so does the
+// countdown before it sends a failed row again: a request the shop took counts as uploaded, one it never
+// got goes out as usual, and a row the shop shows neither value for is not sent in this run - the user is
+// told which, with the numbers.
 class StockUploadJob : public RowJob
 {
     Q_OBJECT
@@ -25,6 +29,9 @@ public:
     // The command; quiet while the sync plan runs. Returns whether the job started or waits to start.
     bool UploadClick(Origin origin = Origin::User);
 
+    // The reading of the shop found rows it could not settle (each line names one, with its numbers).
+    static QString unsettledMessage(const QStringList& lines);
+
 signals:
     // Nothing was checked (the sync plan waits again).
     void nothingToUpload();
@@ -33,11 +40,17 @@ protected:
     QString nothingCheckedWarning() const override;
     void nothingChecked() override;
     QString startQuestion() const override;
+    bool loadJobList() override;
+    int remaining() const override;
+    TopCall headCall() override;
+    int percentDone() const override;
     QString firstProgressCaption() const override;
     QString progressCaption(int percent) const override;
+    bool isHeld(const ListRow& row) const override;
     TopCall callForRow(const ListRow& row) override;
     void requestLeaving(const TopRequest& request) override;
     void processAnswer(const QString& answer) override;
+    void refusedByShop(const QString& reason) override;
     void beforeRetry() override;
     void finish() override;
     QString errorPrefix(const QString& reason) const override;
@@ -49,17 +62,23 @@ private:
         qint64 key = 0;
         QString numIid;
         QString skuId;
-        QString title;
         qint64 quantity = 0; // the target's before the request
         qint64 sourceQuantity = 0; // what the request sets or adds
         bool incremental = false;
     };
 
     qint64 quantityAfter(const Sent& sent) const;
-    void applySuccess(const Sent& sent);
-    void checkLostAnswer(const QString& answer);
+    void applySuccess(const QString& answer);
+    void settleReading(const QString& answer);
+    // The shown rows of an item and SKU take the quantity the shop holds and leave the upload.
+    void showApplied(const QString& numIid, const QString& skuId, qint64 quantity);
+    static QString rowId(const QString& numIid, const QString& skuId) { return numIid + u'/' + skuId; }
 
     const ComparisonSelectors& m_selectors;
+    QuantityReconciliation m_reading;
     Sent m_sent;
-    bool m_checking = false; // the request on its way reads the quantity in the shop
+    bool m_readingOnItsWay = false; // the request on its way reads the shop
+    int m_readsDone = 0;
+    QSet<QString> m_held; // rows the reading could not settle, by rowId()
+    QStringList m_unsettled; // their lines for the user
 };

@@ -105,6 +105,8 @@ const QList<IndexDef>& indexes()
         }
         defs.append({u"IX_Source_Tmp_01"_s, u"TB_Source_Tmp"_s, u"PKValue"_s});
         defs.append({u"IX_Object_Tmp_01"_s, u"TB_Object_Tmp"_s, u"PKValue"_s});
+        defs.append({u"IX_SendJournal_01"_s, u"_SendJournal"_s, u"State,Account"_s});
+        defs.append({u"IX_SendJournal_02"_s, u"_SendJournal"_s, u"RunId"_s});
         return defs;
     }();
     return list;
@@ -294,6 +296,35 @@ MigrationResult migrate(const QSqlDatabase& db)
         },
         [&] {
             ensureColumn(db, u"TB_Object"_s, {u"Promo_Price"_s, M});
+        },
+        // 20: the send journal of the requests that change the shop, by run.
+        [&] {
+            StoreTransaction::run(db, [&] {
+                ensureTable(db, u"_SendRun"_s,
+                            {{u"RunId"_s, Id},
+                             {u"StartedAt"_s, DateTime},
+                             {u"Kind"_s, T},
+                             {u"Account"_s, T},
+                             {u"UndoOf"_s, I}});
+                ensureTable(db, u"_SendJournal"_s,
+                            {{u"Uniqid"_s, Id},
+                             {u"RunId"_s, I},
+                             {u"SentAt"_s, DateTime},
+                             {u"Account"_s, T},
+                             {u"Kind"_s, T},
+                             {u"num_iid"_s, T},
+                             {u"sku_id"_s, T},
+                             {u"title"_s, T},
+                             {u"Params"_s, T},
+                             {u"Before"_s, T},
+                             {u"Intended"_s, T},
+                             {u"RowKey"_s, I},
+                             {u"State"_s, T},
+                             {u"Answer"_s, T},
+                             {u"SettledAt"_s, DateTime}});
+                ensureIndex(db, *findIndex(u"IX_SendJournal_01"_s));
+                ensureIndex(db, *findIndex(u"IX_SendJournal_02"_s));
+            });
         },
         // Last: a store that lost rows of its settings gets them back, so that no setting is silently
         // never stored.

@@ -10,6 +10,7 @@
 #include "top/JobRefusal.h"
 #include "top/TopText.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 #include <QXmlStreamReader>
 
@@ -20,10 +21,17 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int RetrySeconds = 10;
 constexpr int MaxRetries = 5;
+// A call limit without the ban's length: a minute, the shortest ban the gateway gives.
+constexpr int CallLimitSeconds = 60;
 
 QString retryText(int seconds)
 {
     return u"重试 = "_s + QString::number(seconds);
+}
+
+QString callLimitText(int seconds)
+{
+    return u"接口调用超限,"_s + QString::number(seconds) + u" 秒后继续"_s;
 }
 
 // msg, sub_code and sub_msg joined by ","; an answer that carries none of them is named by its code.
@@ -35,6 +43,23 @@ QString errorReason(const QString& answer)
     if (msg.isEmpty() && subCode.isEmpty() && subMsg.isEmpty())
         return u"错误代码 "_s + TopText::TextBetween(answer, u"<code>"_s, u"</code>"_s) + u",,"_s;
     return msg + u',' + subCode + u',' + subMsg;
+}
+
+// The seconds the gateway bans the app for: an error response with code 7 (App Call Limited) or an access
+// control sub code, whose message says "This ban will last for N more seconds"; 0 for any other answer.
+int callLimitSeconds(const QString& answer)
+{
+    const QString code = TopText::TextBetween(answer, u"<code>"_s, u"</code>"_s).trimmed();
+    const QString subCode = TopText::TextBetween(answer, u"<sub_code>"_s, u"</sub_code>"_s).trimmed();
+    static const QRegularExpression ban(u"ban will last for (\\d+) more seconds"_s,
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = ban.match(answer);
+    const int seconds = match.hasMatch() ? match.captured(1).toInt() : 0;
+    if (code == u"7"_s)
+        return seconds > 0 ? seconds : CallLimitSeconds;
+    if (subCode.startsWith(u"accesscontrol"_s, Qt::CaseInsensitive))
+        return seconds;
+    return 0;
 }
 
 // The name of the answer's first element; empty when there is none.
@@ -204,9 +229,16 @@ QString TopJob::startCaption() const
 void TopJob::sendHead()
 {
     const TTBAPP& app = m_ctx.app();
-    const TopCall call = headCall();
-    const TopRequest request = TopSigner::build(app, m_ctx.clock().now(), call);
-    requestLeaving(request);
+    TopCall call;
+    TopRequest request;
+    // Building a call may read the store and a shop-changing request is journaled before it leaves: a failed
+    // store step ends the job before anything is sent.
+    if (!storeStep([&] {
+            call = headCall();
+            request = TopSigner::build(app, m_ctx.clock().now(), call);
+            requestLeaving(request);
+        }))
+        return;
     m_inFlightMethod = call.method;
     m_inFlight = m_channel->post(app.RestURL, app.RestReferer, request.body);
 }
@@ -268,6 +300,13 @@ void TopJob::handleAnswer(const QString& text)
 {
     if (text.contains(u"<error_response>"_s)) {
         const QString reason = errorReason(text);
+        if (!storeStep([&] { refusedByShop(reason); }))
+            return;
+        // The app is banned for a while: the same entry goes again when the ban is over.
+        if (const int seconds = callLimitSeconds(text); seconds > 0) {
+            waitForCallLimit(seconds);
+            return;
+        }
         if (m_settings.errorResponse == ErrorResponse::Stops) {
             stopWithError(errorPrefix(reason) + u"\r\n错误原因: "_s + reason);
             return;
@@ -386,23 +425,46 @@ void TopJob::retryWithCountdown()
         stopWithError(networkErrorText());
         return;
     }
-    m_countdown = RetrySeconds;
-    panel().setRetryText(retryText(m_countdown));
+    startCountdown(Countdown::Retry, RetrySeconds);
+}
+
+void TopJob::waitForCallLimit(int seconds)
+{
+    // Not a failure of the network: the retries are not counted and a cancelled job is not resumed.
+    if (CancelFlag) {
+        stop();
+        return;
+    }
+    startCountdown(Countdown::CallLimit, seconds);
+}
+
+void TopJob::startCountdown(Countdown kind, int seconds)
+{
+    m_countdownKind = kind;
+    m_countdown = seconds;
+    panel().setRetryText(countdownText());
     panel().setRetryVisible(true);
     m_retryTimer->start();
+}
+
+QString TopJob::countdownText() const
+{
+    return m_countdownKind == Countdown::Retry ? retryText(m_countdown) : callLimitText(m_countdown);
 }
 
 void TopJob::onRetryTick()
 {
     --m_countdown;
-    panel().setRetryText(retryText(m_countdown));
+    panel().setRetryText(countdownText());
     if (m_countdown > 0)
         return;
     m_retryTimer->stop();
     panel().setRetryVisible(false);
     panel().show();
-    ++RetryCount;
-    beforeRetry();
+    if (m_countdownKind == Countdown::Retry) {
+        ++RetryCount;
+        beforeRetry();
+    }
     m_jobTimer->start();
 }
 

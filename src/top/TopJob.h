@@ -125,7 +125,7 @@ protected:
     virtual bool loadJobList() = 0;
     virtual void clearJobList() = 0;
     virtual int remaining() const = 0;
-    // The call for the head entry, as it is about to leave.
+    // The call for the head entry, as it is about to leave. May read the store (a store step).
     virtual TopCall headCall() = 0;
     virtual void dropHead() = 0;
 
@@ -147,7 +147,11 @@ protected:
     virtual QString errorPrefix(const QString& reason) const = 0;
     // ErrorResponse::IsRecorded: an error response for the head entry.
     virtual void errorResponseRecorded(const QString& reason) { Q_UNUSED(reason); }
-    // Every request just before it leaves, the first included (request bodies for the debug view).
+    // Every error response for the head entry, before the job stops, goes on or waits for a call limit: the
+    // shop changed nothing for it. A store step, like processAnswer().
+    virtual void refusedByShop(const QString& reason) { Q_UNUSED(reason); }
+    // Every request just before it leaves, the first included (request bodies for the debug view, the send
+    // journal). A store step, like processAnswer(): a failure ends the job and nothing is sent.
     virtual void requestLeaving(const TopRequest& request) { Q_UNUSED(request); }
     // Just before each request the job timer sends.
     virtual void beforeTimedSend() { }
@@ -190,6 +194,11 @@ private:
     bool storeStep(const std::function<void()>& step);
     void complete();
     void retryWithCountdown();
+    // An error response that bans the app for seconds: a visible countdown, then the head entry again.
+    void waitForCallLimit(int seconds);
+    enum class Countdown { Retry, CallLimit };
+    void startCountdown(Countdown kind, int seconds);
+    QString countdownText() const;
     void retryImmediately();
     void stopWithMessage();
     void onRetryTick();
@@ -201,6 +210,7 @@ private:
     QTimer* m_jobTimer;
     QTimer* m_retryTimer;
     int m_countdown = 0;
+    Countdown m_countdownKind = Countdown::Retry;
     bool m_running = false;
     bool m_keepHead = false;
     quint64 m_inFlight = 0; // ticket of this run's request on its way, 0 when none

@@ -3,6 +3,7 @@
 #include "common/TTBAPP.h"
 
 #include <QCryptographicHash>
+#include <QStringList>
 #include <QUrl>
 #include <algorithm>
 
@@ -63,3 +64,13 @@ TopRequest build(const TTBAPP& app, const QDateTime& now, const TopCall& call)
 }
 
 } // namespace TopSigner
+
+QString TopCall::journalText() const
+{
+    QStringList parts;
+    for (const TopEntry& e : entries) {
+        if (e.name != u"fields"_s)
+            parts << e.name + u'=' + e.value;
+    }
+    return method + u'?' + parts.join(u'&');
+}

@@ -27,6 +27,9 @@ struct TopCall
     QString method;
     SessionUse session = SessionUse::Never;
     TopEntries entries;
+
+    // The call as the send journal keeps it: "method?name=value&..." without the field list.
+    QString journalText() const;
 };
 
 // A signed request ready to post.

@@ -66,8 +66,12 @@ FakeMarket::FakeMarket(QObject* parent)
                    [this](const LoggedRequest& request) { return m_priceUpdate->itemPrice(request); });
     registerMethod(u"taobao.item.sku.price.update"_s,
                    [this](const LoggedRequest& request) { return m_priceUpdate->skuPrice(request); });
-    registerMethod(u"taobao.item.quantity.update"_s,
-                   [this](const LoggedRequest& request) { return QuantityUpdate(m_catalogue).answer(request); });
+    registerMethod(u"taobao.item.quantity.update"_s, [this](const LoggedRequest& request) {
+        const QByteArray answer = QuantityUpdate(m_catalogue).answer(request);
+        if (answer.contains("<item_quantity_update_response"))
+            ++m_quantityUpdates[request.params.value(u"num_iid"_s) + u'/' + request.params.value(u"sku_id"_s)];
+        return answer;
+    });
     registerMethod(u"taobao.item.update.listing"_s,
                    [this](const LoggedRequest& request) { return Listing(m_catalogue).list(request); });
     registerMethod(u"taobao.item.update.delisting"_s,

@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "TopTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -87,6 +88,13 @@ public:
     void registerMethod(const QString& topMethod, MethodHandler handler,
                         SessionRule sessionRule = SessionRule::Required);
 
+    // How many quantity updates the gateway has applied to an item (empty SKU id) or to one of its SKUs,
+    // since the simulator started.
+    int quantityUpdatesApplied(qint64 numIid, const QString& skuId) const
+    {
+        return m_quantityUpdates.value(QString::number(numIid) + u'/' + skuId);
+    }
+
     const Catalogue& catalogue() const { return m_catalogue; }
     Catalogue& catalogue() { return m_catalogue; }
 
@@ -111,6 +119,7 @@ private:
     std::unique_ptr<ItemPages> m_itemPages;
     std::unique_ptr<Drift> m_drift;
     std::unique_ptr<HttpServer> m_server;
+    QHash<QString, int> m_quantityUpdates; // "num_iid/sku_id" -> updates applied
 };
 
 } // namespace fakemarket

@@ -25,6 +25,17 @@ struct Fault
     int delayMs = 0; // for Late
     QByteArray body; // for Raw
     QByteArray contentType = "text/xml;charset=UTF-8"; // for Raw
+
+    // The gateway's call limit, worded as the gateway words it: code 7 and a ban of seconds.
+    static Fault ban(int seconds)
+    {
+        Fault fault;
+        fault.code = QStringLiteral("7");
+        fault.msg = QStringLiteral("App Call Limited");
+        fault.subCode = QStringLiteral("accesscontrol.limited-by-app-access-count");
+        fault.subMsg = QStringLiteral("This ban will last for %1 more seconds").arg(seconds);
+        return fault;
+    }
 };
 
 struct LoggedRequest

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "source/IdBatch.h"
+#include "store/SendJournal.h"
+#include "top/TopRequest.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+// Quantity updates whose answer never came (lost on the way, cancelled, given up, the program ended) stay
+// "sent" in the send journal. Before an upload sends anything for an account, those entries are settled by
+// reading the shop (items.list.get, 20 items a request): the quantity the request meant to leave → applied,
+// and the store takes it as on success; the quantity before → lost, and the row goes out as usual; anything
+// else → unknown, and the row is not sent in this run, for the user to look at. The same reading settles a
+// request of the running upload that failed on the way, before the countdown sends its row again.
+class QuantityReconciliation
+{
+public:
+    // An entry the shop showed neither value for, with what it showed ("无法读取" when it did not list it).
+    struct Unknown
+    {
+        SendJournal::Entry entry;
+        QString shop;
+    };
+    struct Settled
+    {
+        QList<SendJournal::Entry> applied;
+        QList<SendJournal::Entry> lost;
+        QList<Unknown> unknown;
+    };
+
+    explicit QuantityReconciliation(QSqlDatabase db);
+
+    // The account's quantity updates still sent; the shop is read for them from now on. Throws
+    // SqlUtil::SqlError.
+    void load(const QString& account);
+    void clear();
+    bool isDone() const { return m_batches.isEmpty(); }
+    int readsLeft() const { return static_cast<int>(m_batches.size()); }
+    // The reading of the first items left.
+    TopCall headCall() const;
+    // Settles the entries of the first items left by the answer, in one store transaction with the store
+    // rows of the applied ones (TB_Object takes the quantity; an increment's row also leaves the upload),
+    // and moves on to the next items. Throws FlattenXml::XmlError and SqlUtil::SqlError.
+    Settled settleHead(const QString& answer, const QString& when);
+
+    // The quantity update an entry stands for was applied: TB_Object as after its answer.
+    static void storeApplied(const QSqlDatabase& db, const SendJournal::Entry& entry);
+    static bool isIncrement(const SendJournal::Entry& entry);
+    // "宝贝 标题(num_iid) SKU sku_id: 上传前 B, 应为 I, 店铺当前 S"
+    static QString describe(const Unknown& unknown);
+
+private:
+    QSqlDatabase m_db;
+    QList<SendJournal::Entry> m_pending;
+    QList<IdBatch> m_batches;
+};
