@@ -132,6 +132,7 @@ private slots:
     void testCancelDuringUpload();
     void testStalls_data();
     void testStalls();
+    void testNetworkGiveUpRunsAgainAtNextInterval();
     void testRestartWait();
     void testModalWindowPostponesRun_data();
     void testModalWindowPostponesRun();
@@ -536,28 +537,23 @@ void TestSyncPlan::testStalls_data()
 {
     QTest::addColumn<QString>("download");
     QTest::addColumn<QString>("upload");
-    QTest::addColumn<QString>("method"); // failed on every request; empty: none
-    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("method"); // answered with an error every time; empty: none
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("msg");
     QTest::addColumn<bool>("unchecked"); // the source entries are unchecked after the plan started
     QTest::addColumn<int>("requests");
-    QTest::addColumn<QString>("message"); // how the job's message begins; empty: none
-    QTest::addColumn<int>("icon");
-    QTest::addColumn<QString>("hint");
-    QTest::addColumn<bool>("animating");
-    using fakemarket::Fault;
-    const int error = int(Prompt::Icon::Error);
-    QTest::newRow("download answered with an error") << u"1"_s << u"0"_s << ListMethod << int(Fault::ErrorResponse)
-                                                     << false << 1 << u"下载失败."_s << error << Running << true;
-    QTest::newRow("upload answered with an error") << u"0"_s << u"1"_s << UploadMethod << int(Fault::ErrorResponse)
-                                                   << false << 1 << u"上传库存失败."_s << error << Running << true;
-    // Every retry shows the progress again; every failure stops the animation.
-    QTest::newRow("download gives up after the sixth failure")
-        << u"1"_s << u"0"_s << ListMethod << int(Fault::Http500) << false << 6 << u"网络通讯错误,请稍候重试."_s
-        << error << Running + u"\r\n正在下载源宝贝库存数据...(0%)"_s << false;
-    QTest::newRow("download with nothing left to download") << u"1"_s << u"0"_s << QString() << 0 << true << 0
-                                                            << u"没有配置源下载源,请进入<配置源下载源>进行配置勾选"_s
-                                                            << int(Prompt::Icon::Warning) << Running
-                                                            << true;
+    QTest::addColumn<QString>("message"); // the job's message; empty: none
+    QTest::addColumn<QString>("reason"); // the notice's text and the hint's line after the time
+    const QString noSources = u"没有配置源下载源,请进入<配置源下载源>进行配置勾选"_s;
+    const QString failed = u"下载失败.\r\n错误原因: Remote service error,,"_s;
+    const QString expired = u"上传库存失败.\r\n错误原因: Invalid session,,"_s;
+    QTest::newRow("download answered with an error")
+        << u"1"_s << u"0"_s << ListMethod << u"15"_s << u"Remote service error"_s << false << 1 << failed << failed;
+    QTest::newRow("upload finds the session expired")
+        << u"0"_s << u"1"_s << UploadMethod << u"27"_s << u"Invalid session"_s << false << 1 << expired << expired;
+    QTest::newRow("download with nothing left to download") << u"1"_s << u"0"_s << QString() << QString()
+                                                            << QString() << true << 0 << noSources
+                                                            << u"\"下载源宝贝库存数据\"未能开始"_s;
 }
 
 void TestSyncPlan::testStalls()
@@ -565,37 +561,35 @@ void TestSyncPlan::testStalls()
     QFETCH(QString, download);
     QFETCH(QString, upload);
     QFETCH(QString, method);
-    QFETCH(int, fault);
+    QFETCH(QString, code);
+    QFETCH(QString, msg);
     QFETCH(bool, unchecked);
     QFETCH(int, requests);
     QFETCH(QString, message);
-    QFETCH(int, icon);
-    QFETCH(QString, hint);
-    QFETCH(bool, animating);
+    QFETCH(QString, reason);
     configure(u"1"_s, download, upload);
     addSources();
     addTargetRow(PlainItem, QString(), 25, 30);
     if (!method.isEmpty()) {
-        fakemarket::Fault failure = errorResponse();
-        failure.kind = fakemarket::Fault::Kind(fault);
+        fakemarket::Fault failure;
+        failure.code = code;
+        failure.msg = msg;
         m_market->failNext(100, failure, method);
     }
+    QSignalSpy notified(m_plan.get(), &SyncPlan::notified);
     QVERIFY(m_plan->start());
     if (unchecked)
         SqlUtil::exec(m_test->db(), u"UPDATE TB_URL SET bCheck = 0"_s);
     QVERIFY(QTest::qWaitFor([&] { return m_plan->state() == State::Stalled; }, 30000));
 
     QCOMPARE(m_market->requests().size(), requests);
-    if (message.isEmpty()) {
-        QVERIFY(m_test->prompt().entries().isEmpty());
-    } else {
-        QCOMPARE(m_test->prompt().entries().size(), 1);
-        QVERIFY2(m_test->prompt().last().text.startsWith(message), qPrintable(m_test->prompt().last().text));
-        QCOMPARE(m_test->prompt().last().icon, Prompt::Icon(icon));
-    }
-    // Hint and animation as the run left them; no timer and no further request until the user cancels.
-    QCOMPARE(m_plan->hint(), hint);
-    QCOMPARE(m_plan->isAnimating(), animating);
+    QCOMPARE(m_test->prompt().texts(), QStringList{message});
+    // Said where the seller sees it: the hint, and a notice (the tray's balloon).
+    QCOMPARE(m_plan->hint(), u"同步计划已停止 2026/12/16 09:30:00\r\n"_s + reason);
+    QCOMPARE(notified.size(), 1);
+    QCOMPARE(notified.first().at(0).toString(), u"同步计划已停止"_s);
+    QCOMPARE(notified.first().at(1).toString(), reason);
+    // No timer and no further request until the user cancels.
     QVERIFY(m_ctx->syncPlan().isRunning());
     const int ticks = m_ticks;
     QTest::qWait(80 * tickMs());
@@ -606,6 +600,30 @@ void TestSyncPlan::testStalls()
     m_plan->cancel();
     QCOMPARE(m_plan->state(), State::Inactive);
     QVERIFY(!m_ctx->syncPlan().isRunning());
+}
+
+void TestSyncPlan::testNetworkGiveUpRunsAgainAtNextInterval()
+{
+    configure(u"1"_s, u"1"_s, u"0"_s);
+    addSources();
+    fakemarket::Fault failure;
+    failure.kind = fakemarket::Fault::Http500;
+    // The first run's download gives up after the sixth failure; the next run finds the network back.
+    m_market->failNext(6, failure, ListMethod);
+    QSignalSpy notified(m_plan.get(), &SyncPlan::notified);
+    QVERIFY(m_plan->start());
+    QVERIFY(QTest::qWaitFor([&] { return notified.size() == 1; }, 30000));
+    QCOMPARE(m_plan->state(), State::Waiting);
+    QCOMPARE(m_test->prompt().texts(), QStringList{u"网络通讯错误,请稍候重试."_s});
+    QCOMPARE(notified.first().at(0).toString(), u"同步计划执行失败"_s);
+    QCOMPARE(notified.first().at(1).toString(), u"网络通讯错误,请稍候重试.\r\n将在下次同步时间再试."_s);
+    QCOMPARE(m_plan->hint(), waiting(1) + u"\r\n上次执行失败 2026/12/16 09:30:00: 网络通讯错误,请稍候重试."_s);
+
+    QVERIFY(QTest::qWaitFor([&] { return m_plan->hint().contains(u"完成下载:"_s + StartTime); }, 30000));
+    QCOMPARE(m_plan->state(), State::Waiting);
+    QCOMPARE(m_market->requests().size(), 6 + 2);
+    QCOMPARE(notified.size(), 1);
+    m_plan->cancel();
 }
 
 void TestSyncPlan::testRestartWait()
@@ -745,7 +763,9 @@ void TestSyncPlan::testTrayFollowsPlan()
 
     // The run stalls with its animation on: the pictures keep cycling, once a (scaled) second.
     QVERIFY(QTest::qWaitFor([&] { return m_plan->state() == State::Stalled; }, 30000));
-    QCOMPARE(tray.trayIcon()->toolTip(), Running);
+    // Its tip says why, on plain line breaks.
+    QCOMPARE(tray.trayIcon()->toolTip(),
+             u"同步计划已停止 2026/12/16 09:30:00\n下载失败.\n错误原因: Remote service error,,"_s);
     QSet<int> seen;
     QVERIFY(QTest::qWaitFor(
         [&] {

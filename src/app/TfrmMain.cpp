@@ -13,6 +13,8 @@
 #include "common/Timing.h"
 #include "operations/ShopOperations.h"
 #include "operations/StockUploadJob.h"
+#include "operations/TfrmUploadHistory.h"
+#include "operations/UploadHistory.h"
 #include "operations/WarehousePane.h"
 #include "source/AssociationValue.h"
 #include "source/SourceArea.h"
@@ -151,6 +153,10 @@ void TfrmMain::buildMenus()
     operations->addSeparator();
     operations->addAction(m_accountBar->accountAdminMenuAction());
     operations->addActions(m_targetPane->menuActions());
+    operations->addSeparator();
+    // Read only: open also while a job runs (its undo asks for itself).
+    connect(add(operations, u"上传记录(&R)..."_s, u"NUploadHistory"_s), &QAction::triggered, this,
+            &TfrmMain::UploadHistoryClick);
 
     QMenu* tools = named(bar->addMenu(u"工具(&T)"_s), u"_MenuTools"_s);
     // The tools only read the store: never held back.
@@ -277,6 +283,12 @@ void TfrmMain::wireSyncPlan()
             setWindowTitle(ProgramInfo::WindowCaption() + u" - "_s + hint.split(u"\r\n"_s).join(u"  "_s));
     });
     connect(m_syncPlan, &SyncPlan::targetListRequested, m_targetPane, &TargetPane::showStockDifferences);
+    // Without a notification area no balloon tells of a stopped run: the window comes back, its caption
+    // saying why, and the plan's cancel is in its menu.
+    connect(m_syncPlan, &SyncPlan::notified, this, [this] {
+        if (!SyncTray::isAvailable() && isMinimized())
+            showNormal();
+    });
     connect(m_syncPlan, &SyncPlan::windowMinimiseRequested, this, &TfrmMain::hideForSyncPlan);
     connect(m_syncPlan, &SyncPlan::windowRestoreRequested, this, &TfrmMain::restoreAfterSyncPlan);
 }
@@ -310,6 +322,7 @@ void TfrmMain::showEvent(QShowEvent* event)
 
 void TfrmMain::prepareFirstShow()
 {
+    UploadHistory::pruneOld(m_ctx);
     m_warehousePane->prepareFirstShow(m_ctx.clock().now().date());
     m_sourcePane->prepareFirstShow();
     m_targetPane->prepareFirstShow();
@@ -435,6 +448,13 @@ void TfrmMain::UniqueToolClick()
         m_uniqueForm = new TfrmTotalForm1(
             m_ctx, [this] { return m_targetPane->selectors().association(); }, this);
     m_uniqueForm->exec();
+}
+
+void TfrmMain::UploadHistoryClick()
+{
+    if (!m_uploadHistory)
+        m_uploadHistory = new TfrmUploadHistory(m_ctx, m_operations->undo(), this);
+    m_uploadHistory->showModal();
 }
 
 void TfrmMain::DownloadedDataClick()

@@ -20,6 +20,7 @@ class SyncTray;
 class TargetPane;
 class TfrmSyncConfig;
 class TfrmTB_Object;
+class TfrmUploadHistory;
 class TfrmTotalForm;
 class TfrmTotalForm1;
 class TfrmFromDownload;
@@ -76,6 +77,8 @@ private:
     void TotalToolClick();
     void UniqueToolClick();
     void DownloadedDataClick();
+    // "上传记录(&R)...": the send journal's runs, created on first use and kept.
+    void UploadHistoryClick();
     // "设置同步计划(&P)...".
     void SyncConfigClick();
     // While the sync plan runs the window is out of sight: hidden when the tray icon stands for the program,
@@ -104,6 +107,7 @@ private:
     TfrmTotalForm* m_totalForm = nullptr;
     TfrmTotalForm1* m_uniqueForm = nullptr;
     TfrmTB_Object* m_downloadedData = nullptr;
+    TfrmUploadHistory* m_uploadHistory = nullptr;
     QAction* m_syncRun = nullptr;
     QAction* m_syncCancel = nullptr;
     Qt::WindowStates m_stateBeforeSync;

@@ -3,6 +3,7 @@
 #include "common/AppContext.h"
 #include "operations/ListingJob.h"
 #include "operations/PriceUpdateJob.h"
+#include "operations/StockUndoJob.h"
 #include "operations/StockUploadJob.h"
 
 ShopOperations::ShopOperations(AppContext& ctx, ReportListModel& targetList, const ComparisonSelectors& selectors,
@@ -12,8 +13,9 @@ ShopOperations::ShopOperations(AppContext& ctx, ReportListModel& targetList, con
     , m_priceUpdate(new PriceUpdateJob(ctx, targetList, this))
     , m_listing(new ListingJob(ctx, targetList, ListingJob::Kind::Listing, this))
     , m_delisting(new ListingJob(ctx, targetList, ListingJob::Kind::Delisting, this))
+    , m_undo(new StockUndoJob(ctx, this))
 {
-    for (TopJob* job : std::initializer_list<TopJob*>{m_upload, m_priceUpdate, m_listing, m_delisting})
+    for (TopJob* job : std::initializer_list<TopJob*>{m_upload, m_priceUpdate, m_listing, m_delisting, m_undo})
         connect(job, &TopJob::completed, this, &ShopOperations::listReloadRequested);
 }
 
@@ -43,4 +45,5 @@ void ShopOperations::cancel()
     m_priceUpdate->cancel();
     m_listing->cancel();
     m_delisting->cancel();
+    m_undo->cancel();
 }

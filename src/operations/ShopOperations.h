@@ -7,10 +7,11 @@ class ComparisonSelectors;
 class ListingJob;
 class PriceUpdateJob;
 class ReportListModel;
+class StockUndoJob;
 class StockUploadJob;
 
 // The jobs that change the own shop from the checked rows of the target list: stock upload, price
-// update, listing and delisting. Each reloads the list when it is done; the target panel's "取消" is
+// update, listing and delisting; and the undo of the newest stock upload. Each reloads the list when it is done; the target panel's "取消" is
 // theirs as well.
 class ShopOperations : public QObject
 {
@@ -24,6 +25,7 @@ public:
     PriceUpdateJob& priceUpdate() const { return *m_priceUpdate; }
     ListingJob& listing() const { return *m_listing; }
     ListingJob& delisting() const { return *m_delisting; }
+    StockUndoJob& undo() const { return *m_undo; }
 
     void UploadClick();
     void updatepriceClick();
@@ -41,4 +43,5 @@ private:
     PriceUpdateJob* m_priceUpdate;
     ListingJob* m_listing;
     ListingJob* m_delisting;
+    StockUndoJob* m_undo;
 };

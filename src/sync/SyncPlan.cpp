@@ -61,15 +61,16 @@ void SyncPlan::setJobs(SourceDownloadJob& download, StockUploadJob& upload, cons
     connect(&download, &TopJob::progressShown, this,
             [this](const QString& caption) { showProgress(Running, caption); });
     connect(&download, &TopJob::handedToSyncPlan, this, &SyncPlan::downloadFinished);
-    connect(&download, &TopJob::halted, this, [this] { jobFailed(State::Downloading); });
-    connect(&download, &TopJob::notStarted, this, [this] { jobFailed(State::Downloading); });
+    connect(&download, &TopJob::halted, this, [this, &download] { jobStopped(State::Downloading, download); });
+    connect(&download, &TopJob::notStarted, this,
+            [this, &download] { jobNotStarted(State::Downloading, download); });
     connect(&upload, &TopJob::progressShown, this,
             [this](const QString& caption) { showProgress(UploadRunning, caption); });
     connect(&upload, &TopJob::handedToSyncPlan, this, &SyncPlan::uploadFinished);
     connect(&upload, &StockUploadJob::nothingToUpload, this, &SyncPlan::nothingUploaded);
-    connect(&upload, &TopJob::halted, this, [this] { jobFailed(State::Uploading); });
+    connect(&upload, &TopJob::halted, this, [this, &upload] { jobStopped(State::Uploading, upload); });
     // With nothing checked the upload has sent the plan back to waiting before it says it did not start.
-    connect(&upload, &TopJob::notStarted, this, [this] { jobFailed(State::Uploading); });
+    connect(&upload, &TopJob::notStarted, this, [this, &upload] { jobNotStarted(State::Uploading, upload); });
     for (TopJob* job : targetDownloads) {
         connect(job, &TopJob::progressShown, this, [this](const QString& caption) { showProgress(Running, caption); });
     }
@@ -291,12 +292,43 @@ void SyncPlan::nothingUploaded()
     waitAgain();
 }
 
-void SyncPlan::jobFailed(State runState)
+void SyncPlan::jobStopped(State runState, const TopJob& job)
 {
     // A job the user ran between two runs is not the run's end.
     if (m_state != runState)
         return;
+    const TopJob::StopReason& reason = job.stopReason();
+    if (reason.kind == TopJob::StopReason::Kind::NetworkGiveUp)
+        retryAtNextInterval(reason.message);
+    else
+        stallWith(reason.message.isEmpty() ? u"\""_s + job.work().name + u"\"未能完成"_s : reason.message);
+}
+
+void SyncPlan::jobNotStarted(State runState, const TopJob& job)
+{
+    if (m_state != runState)
+        return;
+    stallWith(u"\""_s + job.work().name + u"\"未能开始"_s);
+}
+
+QString SyncPlan::now() const
+{
+    return m_ctx.clock().now().toString(u"yyyy/MM/dd HH:mm:ss"_s);
+}
+
+void SyncPlan::stallWith(const QString& reason)
+{
+    setHint(u"同步计划已停止 "_s + now() + LineBreak + reason);
+    emit notified(u"同步计划已停止"_s, reason);
     stall();
+}
+
+void SyncPlan::retryAtNextInterval(const QString& reason)
+{
+    setHint(waitingHint() + LineBreak + u"上次执行失败 "_s + now() + u": "_s + reason);
+    emit notified(u"同步计划执行失败"_s, reason + LineBreak + u"将在下次同步时间再试."_s);
+    m_ctx.coordinator().withdraw(WorkCoordinator::Origin::Plan);
+    waitAgain();
 }
 
 void SyncPlan::showProgress(const QString& status, const QString& caption)

@@ -16,9 +16,12 @@ class TopJob;
 // user. The plan never talks to the network itself: it starts the two jobs through their own commands and
 // goes on when they hand their end over to it (TopJob::handedToSyncPlan, StockUploadJob::nothingToUpload).
 // Its jobs ask the coordinator as the plan's: a step that cannot start now - a list being filled, the
-// target list reload the download asked for, a job the user runs - waits for it and is never refused. A
-// job that stops early (an error response, a transport give-up, a cancel) or does not start (nothing to
-// download, say) leaves the plan Stalled until the user cancels it.
+// target list reload the download asked for, a job the user runs - waits for it and is never refused.
+// A network that gives up (a night without a connection, say) ends the run only: the plan tells why and
+// tries again at its next interval. Anything that needs the user - an error response (an expired session,
+// no permission), an answer it cannot store, a cancel, a job that does not start - leaves the plan Stalled
+// until the user cancels it; it says so in its hint ("同步计划已停止", the time and the reason) and with a
+// notice, which the tray shows as a balloon.
 //
 // The plan's picture in the notification area is the tray adapter's: it follows the hint, the animation and
 // the shown state announced here. The main window answers the window and target-list requests.
@@ -83,6 +86,8 @@ signals:
     void windowRestoreRequested();
     // The target list is to show "仅显示有库存差异的宝贝", loaded with its keyword.
     void targetListRequested();
+    // Something the user should hear of while nobody watches: a run stopped or failed.
+    void notified(const QString& title, const QString& text);
 
 private:
     QString account() const;
@@ -108,7 +113,11 @@ private:
     void uploadFinished();
     void nothingUploaded();
     // A job of the run stopped early or did not start.
-    void jobFailed(State runState);
+    void jobStopped(State runState, const TopJob& job);
+    void jobNotStarted(State runState, const TopJob& job);
+    void stallWith(const QString& reason);
+    void retryAtNextInterval(const QString& reason);
+    QString now() const;
     void showProgress(const QString& status, const QString& caption);
     void restartWait();
     void stopAnimation();

@@ -19,6 +19,8 @@ using namespace WidgetUtil;
 namespace {
 constexpr int IconCount = 4;
 constexpr int FrameMs = 1000;
+// How long a notice balloon stays, where the desktop lets the program say.
+constexpr int NoticeMs = 30000;
 
 // A round badge with a circling arrow; each frame turns the arrow a quarter further. Frame 0 is the idle
 // picture.
@@ -85,6 +87,10 @@ SyncTray::SyncTray(AppContext& ctx, SyncPlan& plan, QObject* parent)
     connect(&plan, &SyncPlan::trayShownChanged, this, &SyncTray::setShown);
     connect(&plan, &SyncPlan::animationChanged, this, &SyncTray::setAnimating);
     connect(&plan, &SyncPlan::hintChanged, this, &SyncTray::showHint);
+    connect(&plan, &SyncPlan::notified, this, [this](const QString& title, const QString& text) {
+        if (m_tray->isVisible())
+            m_tray->showMessage(title, shownHint(text), QSystemTrayIcon::Warning, NoticeMs);
+    });
 }
 
 SyncTray::~SyncTray() = default;

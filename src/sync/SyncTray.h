@@ -15,8 +15,9 @@ class SyncPlan;
 
 // The sync plan in the notification area: a thin adapter over the plan's state. Its hint is the plan's
 // hint, its picture cycles once a second while a run works and rests on icon 0 otherwise, and its one menu
-// item cancels the plan. Clicking the icon does nothing: the window comes back only with the cancel.
-// Without a notification area (no tray host) nothing is shown and the plan runs all the same.
+// item cancels the plan. Clicking the icon does nothing: the window comes back only with the cancel. The
+// plan's notices (a run stopped or failed) show as balloons. Without a notification area (no tray host)
+// nothing is shown and the plan runs all the same.
 class SyncTray : public QObject
 {
     Q_OBJECT

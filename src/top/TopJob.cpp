@@ -140,6 +140,7 @@ bool TopJob::launch()
         return false;
     m_inFlight = 0;
     CancelFlag = false;
+    m_stopReason = {};
     bool ready = loadJobList();
     if (ready) {
         StoreWrites::Scope writing(m_ctx.storeWrites());
@@ -172,6 +173,7 @@ void TopJob::cancel()
         return;
     // From here on the panel is no longer the job's: a list fill may show it at once.
     CancelFlag = true;
+    m_stopReason = {StopReason::Kind::Cancelled, u"已取消"_s};
     panel().hide();
     stopCountdown();
     // With nothing on its way, nothing more will come: the run ends now. Otherwise the answer is awaited
@@ -184,6 +186,8 @@ void TopJob::cancel()
 
 void TopJob::stop()
 {
+    if (m_stopReason.kind == StopReason::Kind::None)
+        m_stopReason.kind = StopReason::Kind::Failure;
     m_running = false;
     m_inFlight = 0;
     m_jobTimer->stop();
@@ -196,8 +200,9 @@ void TopJob::stop()
     emit halted();
 }
 
-void TopJob::stopWithError(const QString& message)
+void TopJob::stopWithError(const QString& message, StopReason::Kind kind)
 {
+    m_stopReason = {kind, message};
     hidePanel();
     stop();
     m_ctx.prompt().error(message);
@@ -308,7 +313,7 @@ void TopJob::handleAnswer(const QString& text)
             return;
         }
         if (m_settings.errorResponse == ErrorResponse::Stops) {
-            stopWithError(errorPrefix(reason) + u"\r\n错误原因: "_s + reason);
+            stopWithError(errorPrefix(reason) + u"\r\n错误原因: "_s + reason, StopReason::Kind::ErrorResponse);
             return;
         }
         errorResponseRecorded(reason);
@@ -347,7 +352,7 @@ void TopJob::advance()
 void TopJob::failWith(const QString& reason, const QString& debugDetail)
 {
     m_ctx.debugLog().append(debugDetail);
-    stopWithError(errorPrefix(reason) + u"\r\n错误原因: "_s + reason);
+    stopWithError(errorPrefix(reason) + u"\r\n错误原因: "_s + reason, StopReason::Kind::Failure);
 }
 
 bool TopJob::storeStep(const std::function<void()>& step)
@@ -361,6 +366,7 @@ bool TopJob::storeStep(const std::function<void()>& step)
     } catch (const SqlUtil::SqlError& e) {
         failWith(u"保存数据失败: "_s + e.message, e.message + u"\r\n"_s + e.statement);
     } catch (const JobRefusal& e) {
+        m_stopReason = {StopReason::Kind::Failure, e.message};
         hidePanel();
         stop();
         m_ctx.prompt().warning(e.message);
@@ -422,7 +428,7 @@ void TopJob::retryWithCountdown()
         m_ctx.syncPlan().stopTrayAnimation();
     if (RetryCount >= MaxRetries) {
         // Only the job's own panel: the other may show a list load of the other side.
-        stopWithError(networkErrorText());
+        stopWithError(networkErrorText(), StopReason::Kind::NetworkGiveUp);
         return;
     }
     startCountdown(Countdown::Retry, RetrySeconds);
@@ -487,8 +493,10 @@ void TopJob::retryImmediately()
         m_ctx.syncPlan().restartInterval();
     m_channel->replace();
     const bool again = RetryCount < MaxRetries;
-    if (!again)
+    if (!again) {
+        m_stopReason = {StopReason::Kind::NetworkGiveUp, networkErrorText()};
         stop();
+    }
     if (before == MaxRetries - 1 && !planRuns)
         m_ctx.prompt().error(networkErrorText());
     if (again) {
@@ -500,5 +508,5 @@ void TopJob::retryImmediately()
 void TopJob::stopWithMessage()
 {
     m_channel->replace();
-    stopWithError(networkErrorText());
+    stopWithError(networkErrorText(), StopReason::Kind::NetworkGiveUp);
 }

@@ -44,6 +44,20 @@ public:
 
     using Origin = WorkCoordinator::Origin;
 
+    // Why the last run stopped early (see halted()).
+    struct StopReason
+    {
+        enum class Kind {
+            None, // the run has not stopped early
+            Cancelled, // "取消"
+            ErrorResponse, // the gateway answered an error: something the user has to look at
+            NetworkGiveUp, // the network failed and the retries gave up: it may work again later
+            Failure, // an unreadable answer, a store failure, an answer that must not be stored
+        };
+        Kind kind = Kind::None;
+        QString message; // what the user was told
+    };
+
     struct Settings
     {
         BusyPanel* panel = nullptr;
@@ -76,6 +90,7 @@ public:
     void cancel();
     // The job as the coordinator knows it.
     WorkCoordinator::Work work() const;
+    const StopReason& stopReason() const { return m_stopReason; }
 
     // From start() until the job completes or stops.
     bool isRunning() const { return m_running; }
@@ -187,7 +202,7 @@ private:
     // After the head entry is done: the next one, or the end of the run.
     void advance();
     void hidePanel();
-    void stopWithError(const QString& message);
+    void stopWithError(const QString& message, StopReason::Kind kind);
     void failWith(const QString& reason, const QString& debugDetail);
     // Runs a step that writes the store (answer processing, closing work); an unreadable answer or a
     // failed store step ends the job with its message, and false is returned.
@@ -209,6 +224,7 @@ private:
     TopChannel* m_channel;
     QTimer* m_jobTimer;
     QTimer* m_retryTimer;
+    StopReason m_stopReason;
     int m_countdown = 0;
     Countdown m_countdownKind = Countdown::Retry;
     bool m_running = false;

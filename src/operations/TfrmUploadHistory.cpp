@@ -1,0 +1,82 @@
+#include "operations/TfrmUploadHistory.h"
+
+#include "common/ReportListModel.h"
+#include "operations/StockUndoJob.h"
+#include "operations/UploadHistory.h"
+#include "widgets/ReportListView.h"
+#include "widgets/WidgetUtil.h"
+
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace WidgetUtil;
+
+TfrmUploadHistory::TfrmUploadHistory(AppContext& ctx, StockUndoJob& undo, QWidget* parent)
+    : QDialog(parent)
+    , m_undoJob(undo)
+    , m_history(new UploadHistory(ctx, this))
+{
+    setObjectName(u"frmUploadHistory"_s);
+    setWindowTitle(u"上传记录"_s);
+    resize(980, 620);
+    auto* layout = new QVBoxLayout(this);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    auto* top = new QWidget(splitter);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addWidget(new QLabel(u"执行记录(最近的在前):"_s, top));
+    m_runs = new ReportListView(m_history->runs(), u"_RunList"_s, top);
+    m_runs->setSelectionMode(QAbstractItemView::SingleSelection);
+    topLayout->addWidget(m_runs);
+    auto* bottom = new QWidget(splitter);
+    auto* bottomLayout = new QVBoxLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->addWidget(new QLabel(u"本次执行的宝贝:"_s, bottom));
+    m_entries = new ReportListView(m_history->entries(), u"_EntryList"_s, bottom);
+    bottomLayout->addWidget(m_entries);
+    splitter->addWidget(top);
+    splitter->addWidget(bottom);
+    layout->addWidget(splitter, 1);
+
+    auto* buttons = new QHBoxLayout;
+    m_undo = named(new QPushButton(u"撤销本次库存上传"_s, this), u"_UndoUpload"_s);
+    m_undo->setAutoDefault(false);
+    m_undo->setToolTip(u"把最近一次库存上传中已生效的宝贝恢复为上传前的数量"_s);
+    auto* close = named(new QPushButton(u"关闭"_s, this), u"_Close"_s);
+    buttons->addWidget(m_undo);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+
+    connect(m_runs->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfrmUploadHistory::runChosen);
+    connect(m_undo, &QPushButton::clicked, this, &TfrmUploadHistory::UndoClick);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmUploadHistory::showModal()
+{
+    m_history->load();
+    if (m_history->runs()->rowCount() > 0)
+        m_runs->setCurrentIndex(m_history->runs()->index(0, 0));
+    runChosen();
+    exec();
+}
+
+void TfrmUploadHistory::runChosen()
+{
+    const int row = m_runs->currentIndex().row();
+    m_history->showRun(row);
+    m_undo->setEnabled(m_history->canUndo(row));
+}
+
+void TfrmUploadHistory::UndoClick()
+{
+    const qint64 run = m_history->runAt(m_runs->currentIndex().row());
+    if (run > 0 && m_undoJob.undo(run))
+        accept();
+}
