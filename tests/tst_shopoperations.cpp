@@ -11,6 +11,7 @@
 #include "operations/StockUploadJob.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
+#include "support/TargetRows.h"
 #include "support/TestContext.h"
 #include "target/ComparisonSelectors.h"
 #include "target/TargetColumns.h"
@@ -154,31 +155,9 @@ void TestShopOperations::cleanup()
 
 int TestShopOperations::add(const Row& row)
 {
-    using namespace TargetRow;
-    SqlUtil::exec(
-        m_test->db(),
-        u"INSERT INTO TB_Object (UserID, title, num_iid, sku_id, sku_properties, num, price, approve_status, "
-        u"bCheck) VALUES (?, 'T', ?, ?, ?, ?, ?, 'instock', 1)"_s,
-        {row.account, QString::number(row.numIid), row.skuId, row.properties, row.quantity, row.price.toDouble()});
-    ListRow listRow;
-    for (int c = 0; c < CellCount; ++c)
-        listRow.cells << QString();
-    listRow.cells[Account] = row.account;
-    listRow.cells[Title] = u"T"_s;
-    listRow.cells[Quantity] = QString::number(row.quantity);
-    listRow.cells[SourceQuantity] = QString::number(row.sourceQuantity);
-    listRow.cells[Price] = row.price;
-    listRow.cells[SourcePrice] = row.sourcePrice;
-    listRow.cells[NumIid] = QString::number(row.numIid);
-    listRow.cells[SkuId] = row.skuId;
-    listRow.cells[SkuProperties] = row.properties;
-    listRow.cells[Status] = u"已下架"_s;
-    listRow.key = value(u"SELECT MAX(Uniqid) FROM TB_Object"_s).toLongLong();
-    listRow.checked = row.checked;
-    QList<ListRow> rows = m_list->rows();
-    rows << listRow;
-    m_list->setRows(rows);
-    return static_cast<int>(rows.size()) - 1;
+    return addTargetRow(m_test->db(), *m_list,
+                        {row.account, row.numIid, row.skuId, row.quantity, row.sourceQuantity, row.properties, row.price,
+                         row.sourcePrice, row.checked});
 }
 
 void TestShopOperations::setStockMode(int mode)

@@ -461,7 +461,9 @@ QString TopJob::countdownText() const
 void TopJob::onRetryTick()
 {
     --m_countdown;
-    panel().setRetryText(countdownText());
+    // The retry label counts down to "重试 = 0"; a call limit's last second is not worth a "0 秒后继续".
+    if (m_countdownKind == Countdown::Retry || m_countdown > 0)
+        panel().setRetryText(countdownText());
     if (m_countdown > 0)
         return;
     m_retryTimer->stop();

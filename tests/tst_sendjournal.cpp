@@ -1,0 +1,320 @@
+// The send journal against the marketplace simulator: an increment whose answer was lost is never applied
+// twice, whatever ended the run that sent it; a call limit is waited out; every shop change is written down
+// with what became of it; the history lists the runs and undoes the newest stock upload; old runs go.
+#include "FakeMarket.h"
+#include "common/AppContext.h"
+#include "common/BusyPanel.h"
+#include "common/ReportListModel.h"
+#include "operations/ListingJob.h"
+#include "operations/PriceUpdateJob.h"
+#include "operations/StockUndoJob.h"
+#include "operations/StockUploadJob.h"
+#include "operations/UploadHistory.h"
+#include "store/SendJournal.h"
+#include "store/SqlUtil.h"
+#include "store/TADOMain.h"
+#include "support/TargetRows.h"
+#include "support/TestContext.h"
+#include "target/ComparisonSelectors.h"
+#include "target/TargetColumns.h"
+#include "target/TargetRow.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString Shop = u"LeafShop小店"_s;
+const QString Session = u"6100lf00000000000004"_s;
+const QString UploadMethod = u"taobao.item.quantity.update"_s;
+// LeafShop小店's T-shirt: SKU Red holds 4, SKU Blue 3; its mug (no SKUs) 25.
+constexpr qint64 Tee = 5300000001;
+const QString Red = u"3300000101"_s;
+const QString Blue = u"3300000103"_s;
+constexpr qint64 Mug = 5300000003;
+
+fakemarket::Fault fault(fakemarket::Fault::Kind kind)
+{
+    fakemarket::Fault f;
+    f.kind = kind;
+    return f;
+}
+} // namespace
+
+class TestSendJournal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void testIncrementNeverTwice_data();
+    void testIncrementNeverTwice();
+    void testCallLimitIsWaitedOut();
+    void testEveryShopChangeIsWritten();
+    void testHistoryAndUndo();
+    void testOldRunsArePruned();
+
+private:
+    int add(qint64 numIid, const QString& skuId, int quantity, int sourceQuantity);
+    void setStockMode(int mode);
+    // Runs the job to its end (completed or halted); false when it did not start.
+    bool run(TopJob& job, const std::function<bool()>& start);
+    int shop(qint64 numIid, const QString& skuId) const { return m_market->catalogue().quantityOf(numIid, skuId); }
+    QString states() const;
+
+    std::unique_ptr<fakemarket::FakeMarket> m_market;
+    std::unique_ptr<TestContext> m_test;
+    AppContext* m_ctx = nullptr;
+    std::unique_ptr<ReportListModel> m_list;
+    std::unique_ptr<ComparisonSelectors> m_selectors;
+};
+
+void TestSendJournal::init()
+{
+    m_market = std::make_unique<fakemarket::FakeMarket>();
+    QVERIFY(m_market->listen());
+    m_test = std::make_unique<TestContext>(TestContext::simulatorEndpoints(m_market->baseUrl()), 0.05);
+    QVERIFY(m_test->isOpen());
+    m_ctx = &m_test->ctx();
+    m_test->useTestApp();
+    m_ctx->app().UserNick = Shop;
+    m_ctx->app().SessionKey = Session;
+    m_list = std::make_unique<ReportListModel>(TargetColumns::targetList(), ReportListModel::Options{true, true});
+    m_selectors = std::make_unique<ComparisonSelectors>(*m_ctx);
+    setStockMode(0);
+}
+
+void TestSendJournal::cleanup()
+{
+    m_selectors.reset();
+    m_list.reset();
+    m_test.reset();
+    m_market.reset();
+}
+
+int TestSendJournal::add(qint64 numIid, const QString& skuId, int quantity, int sourceQuantity)
+{
+    return addTargetRow(m_test->db(), *m_list,
+                        {Shop, numIid, skuId, quantity, sourceQuantity, QString(), u"59"_s, u"59"_s, true,
+                         u"T恤 "_s + skuId});
+}
+
+void TestSendJournal::setStockMode(int mode)
+{
+    m_ctx->store().params().SetParam(ParamNo::StockMode, QString::number(mode));
+    m_selectors->load();
+}
+
+bool TestSendJournal::run(TopJob& job, const std::function<bool()>& start)
+{
+    QSignalSpy completed(&job, &TopJob::completed);
+    QSignalSpy halted(&job, &TopJob::halted);
+    if (!start())
+        return false;
+    return QTest::qWaitFor([&] { return !completed.isEmpty() || !halted.isEmpty(); }, 30000);
+}
+
+QString TestSendJournal::states() const
+{
+    return SqlUtil::scalar(m_test->db(),
+                           u"SELECT group_concat(State) FROM (SELECT State FROM _SendJournal ORDER BY Uniqid)"_s)
+        .toString();
+}
+
+void TestSendJournal::testIncrementNeverTwice_data()
+{
+    QTest::addColumn<QString>("ending"); // how the first run ends after the shop applied its one request
+    QTest::addColumn<QString>("firstRun"); // the journal after the first run
+    QTest::newRow("cancelled during the countdown, then uploaded again") << u"cancel"_s << u"sent"_s;
+    QTest::newRow("five requests lost, the sixth applied unanswered: the run gives up")
+        << u"give up"_s << u"lost,lost,lost,lost,lost,sent"_s;
+    QTest::newRow("the program ended with the answer on its way") << u"ended"_s << u"sent"_s;
+}
+
+void TestSendJournal::testIncrementNeverTwice()
+{
+    QFETCH(QString, ending);
+    QFETCH(QString, firstRun);
+    setStockMode(1);
+    // The shop holds 4; the row adds 3.
+    const int row = add(Tee, Red, 4, 3);
+    if (ending == u"give up"_s) {
+        m_market->failNext(5, fault(fakemarket::Fault::Drop), UploadMethod);
+        m_market->failCall(UploadMethod, 6, fault(fakemarket::Fault::ApplyThenDrop));
+    } else if (ending == u"ended"_s) {
+        // Applied at once, answered long after the program has gone.
+        fakemarket::Fault late = fault(fakemarket::Fault::Late);
+        late.delayMs = 2000;
+        m_market->failCall(UploadMethod, 1, late);
+    } else {
+        m_market->failCall(UploadMethod, 1, fault(fakemarket::Fault::ApplyThenDrop));
+    }
+    {
+        StockUploadJob first(*m_ctx, *m_list, *m_selectors);
+        QSignalSpy halted(&first, &TopJob::halted);
+        m_test->prompt().queue(true);
+        QVERIFY(first.UploadClick());
+        if (ending == u"cancel"_s) {
+            QTRY_VERIFY(first.isWaitingForRetry());
+            first.cancel();
+        } else if (ending == u"give up"_s) {
+            QTRY_VERIFY_WITH_TIMEOUT(!halted.isEmpty(), 30000);
+            QCOMPARE(m_test->prompt().last().text, u"网络通讯错误,请稍候重试."_s);
+        } else {
+            // The request has reached the shop; the job goes with its program before the answer.
+            QTRY_COMPARE(m_market->quantityUpdatesApplied(Tee, Red), 1);
+        }
+        QCOMPARE(shop(Tee, Red), 7);
+        QCOMPARE(states(), firstRun);
+    }
+
+    // The next upload - by hand, with the row still checked - reads the shop first.
+    m_test->prompt().clear();
+    StockUploadJob next(*m_ctx, *m_list, *m_selectors);
+    m_test->prompt().queue(true);
+    QVERIFY(run(next, [&] { return next.UploadClick(); }));
+    QCOMPARE(shop(Tee, Red), 7);
+    QCOMPARE(m_market->quantityUpdatesApplied(Tee, Red), 1);
+    QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT num || '/' || bCheck FROM TB_Object"_s).toString(), u"7/0"_s);
+    QVERIFY(!m_list->row(row).checked);
+    QCOMPARE(m_list->row(row).cells.at(TargetRow::Quantity), u"7"_s);
+    QVERIFY(states().endsWith(u"applied"_s));
+    QVERIFY(!states().contains(u"sent"_s));
+}
+
+void TestSendJournal::testCallLimitIsWaitedOut()
+{
+    add(Tee, Red, 4, 7);
+    m_market->failNext(2, fakemarket::Fault::ban(3), UploadMethod);
+    QStringList countdown;
+    BusyPanel& panel = m_ctx->targetBusy();
+    connect(&panel, &BusyPanel::changed, this, [&] {
+        if (panel.isRetryVisible() && (countdown.isEmpty() || countdown.last() != panel.retryText()))
+            countdown << panel.retryText();
+    });
+    StockUploadJob job(*m_ctx, *m_list, *m_selectors);
+    QSignalSpy completed(&job, &TopJob::completed);
+    m_test->prompt().queue(true);
+    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+
+    // Waited twice, three (scaled) seconds each, then the same row went out and was taken.
+    QCOMPARE(completed.size(), 1);
+    QCOMPARE(countdown,
+             (QStringList{u"接口调用超限,3 秒后继续"_s, u"接口调用超限,2 秒后继续"_s, u"接口调用超限,1 秒后继续"_s,
+                          u"接口调用超限,3 秒后继续"_s, u"接口调用超限,2 秒后继续"_s, u"接口调用超限,1 秒后继续"_s}));
+    QCOMPARE(job.RetryCount, 0);
+    QCOMPARE(shop(Tee, Red), 7);
+    QCOMPARE(states(), u"refused,refused,applied"_s);
+    // Not a failure the user hears of: only the question before the upload.
+    QCOMPARE(m_test->prompt().texts(), QStringList{u"是否要上传更新目标店铺的宝贝库存数量?"_s});
+}
+
+void TestSendJournal::testEveryShopChangeIsWritten()
+{
+    add(Tee, Red, 4, 9);
+    add(Mug, QString(), 25, 30);
+    StockUploadJob upload(*m_ctx, *m_list, *m_selectors);
+    m_test->prompt().queue(true);
+    QVERIFY(run(upload, [&] { return upload.UploadClick(); }));
+
+    // The delisting of the mug is refused by the shop.
+    fakemarket::Fault refused;
+    refused.code = u"15"_s;
+    refused.msg = u"Remote service error"_s;
+    refused.subCode = u"isv.item-is-delete"_s;
+    m_market->failNext(1, refused, u"taobao.item.update.delisting"_s);
+    m_list->setChecked({1}, true);
+    ListingJob delisting(*m_ctx, *m_list, ListingJob::Kind::Delisting);
+    m_test->prompt().queue(true);
+    QVERIFY(run(delisting, [&] { return delisting.start(); }));
+
+    const SendJournal journal(m_test->db());
+    const QList<SendJournal::Run> runs = journal.runs();
+    QCOMPARE(runs.size(), 2);
+    QCOMPARE(runs.at(0).kind, SendJournal::Delisting);
+    QCOMPARE(runs.at(1).kind, SendJournal::Stock);
+    QCOMPARE(runs.at(1).account, Shop);
+    const QList<SendJournal::Entry> stock = journal.entries(runs.at(1).id);
+    QCOMPARE(stock.size(), 2);
+    QCOMPARE(stock.at(0).numIid, QString::number(Tee));
+    QCOMPARE(stock.at(0).skuId, Red);
+    QCOMPARE(stock.at(0).title, u"T恤 "_s + Red);
+    QCOMPARE(stock.at(0).before, u"4"_s);
+    QCOMPARE(stock.at(0).intended, u"9"_s);
+    QCOMPARE(stock.at(0).params, u"taobao.item.quantity.update?num_iid=5300000001&quantity=9&type=1&sku_id="_s + Red);
+    QCOMPARE(stock.at(0).state, SendJournal::State::Applied);
+    QCOMPARE(stock.at(1).skuId, QString());
+    QCOMPARE(stock.at(1).state, SendJournal::State::Applied);
+    const QList<SendJournal::Entry> delisted = journal.entries(runs.at(0).id);
+    QCOMPARE(delisted.size(), 1);
+    QCOMPARE(delisted.at(0).state, SendJournal::State::Refused);
+    QCOMPARE(delisted.at(0).answer, u"Remote service error,isv.item-is-delete,"_s);
+    QCOMPARE(delisted.at(0).intended, u"已下架"_s);
+    // No session key is written down.
+    QVERIFY(!SqlUtil::scalar(m_test->db(), u"SELECT group_concat(Params) FROM _SendJournal"_s)
+                 .toString()
+                 .contains(Session));
+}
+
+void TestSendJournal::testHistoryAndUndo()
+{
+    add(Tee, Red, 4, 8);
+    add(Tee, Blue, 3, 1);
+    add(Mug, QString(), 25, 20);
+    StockUploadJob upload(*m_ctx, *m_list, *m_selectors);
+    m_test->prompt().queue(true);
+    QVERIFY(run(upload, [&] { return upload.UploadClick(); }));
+    QCOMPARE(shop(Tee, Blue), 1);
+
+    UploadHistory history(*m_ctx);
+    history.load();
+    QCOMPARE(history.runs()->rowCount(), 1);
+    QCOMPARE(history.runs()->row(0).cells.mid(1),
+             (QStringList{u"上传库存"_s, Shop, u"3"_s, u"3"_s, u"0"_s, u"0"_s}));
+    QCOMPARE(history.entries()->rowCount(), 3);
+    QCOMPARE(history.entries()->row(1).cells.mid(1, 5),
+             (QStringList{QString::number(Tee), Blue, u"3"_s, u"1"_s, u"成功"_s}));
+    QVERIFY(history.canUndo(0));
+
+    StockUndoJob undo(*m_ctx);
+    const qint64 run = history.runAt(0);
+    m_test->prompt().queue(true);
+    QVERIFY(this->run(undo, [&] { return undo.undo(run); }));
+    QCOMPARE(m_test->prompt().texts().mid(1),
+             (QStringList{u"是否撤销本次库存上传?\r\n将把 3 个SKU的库存恢复为上传前的数量."_s,
+                          u"完成撤销本次库存上传,请确认."_s}));
+    QCOMPARE(shop(Tee, Red), 4);
+    QCOMPARE(shop(Tee, Blue), 3);
+    QCOMPARE(shop(Mug, QString()), 25);
+    QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT group_concat(num) FROM TB_Object"_s).toString(), u"4,3,25"_s);
+
+    // The undo is in the history itself, and the upload cannot be undone twice.
+    history.load();
+    QCOMPARE(history.runs()->rowCount(), 2);
+    QCOMPARE(history.runs()->row(0).cells.at(1), u"撤销库存上传"_s);
+    QCOMPARE(history.entries()->row(1).cells.mid(3, 3), (QStringList{u"1"_s, u"3"_s, u"成功"_s}));
+    QVERIFY(!history.canUndo(0));
+    QVERIFY(!history.canUndo(1));
+}
+
+void TestSendJournal::testOldRunsArePruned()
+{
+    const SendJournal journal(m_test->db());
+    for (const QString& started : {u"2026/09/17 09:29:59"_s, u"2026/09/17 09:30:00"_s}) {
+        SendJournal::Entry entry;
+        entry.runId = journal.beginRun(SendJournal::Stock, Shop, started);
+        entry.numIid = QString::number(Tee);
+        journal.record(entry);
+    }
+    // Ninety days before the mock clock's 2026/12/16 09:30:00.
+    UploadHistory::pruneOld(*m_ctx);
+    QCOMPARE(journal.runs().size(), 1);
+    QCOMPARE(journal.runs().first().startedAt, u"2026/09/17 09:30:00"_s);
+    QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT COUNT(*) FROM _SendJournal"_s).toInt(), 1);
+    QCOMPARE(m_ctx->store().params().GetParam(ParamNo::JournalKeepDays), u"90"_s);
+}
+
+QTEST_MAIN(TestSendJournal)
+#include "tst_sendjournal.moc"
