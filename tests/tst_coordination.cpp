@@ -29,8 +29,13 @@
 #include "target/TargetListLoad.h"
 #include "target/TargetPane.h"
 #include "target/TargetRow.h"
+#include "widgets/ReportListView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -76,6 +81,7 @@ private slots:
     void testLateAnswerAfterCancel();
     void testOnsaleDownloadWithItsWindowClosed_data();
     void testOnsaleDownloadWithItsWindowClosed();
+    void testUploadHistoryUndo();
 
 private:
     // The source shops' stock: every SKU (and item without SKUs) of the source items at quantity.
@@ -555,6 +561,40 @@ void TestCoordination::testOnsaleDownloadWithItsWindowClosed()
     prompt.clear();
     action(u"_DownloadSource"_s)->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(prompt.texts().contains(u"完成\"下载源宝贝库存数据\",请确认."_s), 20000);
+}
+
+void TestCoordination::testUploadHistoryUndo()
+{
+    ScriptedPrompt& prompt = m_test->prompt();
+    downloadBoth();
+    const QMap<QString, int> before = stockByCode(m_market->catalogue(), TargetItems);
+    prompt.queue(true);
+    action(u"_Upload"_s)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(m_ctx->coordinator().isIdle(), 20000);
+    QCOMPARE(stockByCode(m_market->catalogue(), TargetItems), stockByCode(m_market->catalogue(), SourceItems));
+    prompt.clear();
+
+    // "上传记录": the upload is the newest run, listed with its rows; its undo asks, and the window closes.
+    QStringList runs;
+    int rows = 0;
+    QTimer::singleShot(0, this, [&] {
+        auto* history = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(history);
+        QCOMPARE(history->windowTitle(), u"上传记录"_s);
+        const ReportListModel* runList = namedChild<ReportListView>(history, u"_RunList"_s)->listModel();
+        for (const ListRow& run : runList->rows())
+            runs << run.cells.at(1);
+        rows = namedChild<ReportListView>(history, u"_EntryList"_s)->listModel()->rowCount();
+        prompt.queue(true);
+        namedChild<QPushButton>(history, u"_UndoUpload"_s)->click();
+    });
+    action(u"NUploadHistory"_s)->trigger();
+    QCOMPARE(runs, QStringList{u"上传库存"_s});
+    QVERIFY(rows > 0);
+    QVERIFY(prompt.texts().first().startsWith(u"是否撤销本次库存上传?"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(prompt.texts().contains(u"完成撤销本次库存上传,请确认."_s), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_ctx->coordinator().isIdle(), 20000);
+    QCOMPARE(stockByCode(m_market->catalogue(), TargetItems), before);
 }
 
 QTEST_MAIN(TestCoordination)
