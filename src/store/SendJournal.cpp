@@ -7,30 +7,39 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QList<std::pair<SendJournal::State, QString>>& stateNames()
+// Each state as the store keeps it and as the history shows it.
+struct StateName
 {
-    static const QList<std::pair<SendJournal::State, QString>> names = {
-        {SendJournal::State::Sent, u"sent"_s},         {SendJournal::State::Applied, u"applied"_s},
-        {SendJournal::State::Refused, u"refused"_s},   {SendJournal::State::Lost, u"lost"_s},
-        {SendJournal::State::Unknown, u"unknown"_s},
+    SendJournal::State state;
+    QString stored;
+    QString shown;
+};
+
+const QList<StateName>& stateNames()
+{
+    using State = SendJournal::State;
+    static const QList<StateName> names = {
+        {State::Sent, u"sent"_s, u"未确认"_s},       {State::Applied, u"applied"_s, u"成功"_s},
+        {State::Refused, u"refused"_s, u"失败"_s},   {State::Lost, u"lost"_s, u"未送达"_s},
+        {State::Unknown, u"unknown"_s, u"无法确认"_s},
     };
     return names;
 }
 
-QString nameOf(SendJournal::State state)
+const StateName& nameOf(SendJournal::State state)
 {
-    for (const auto& [s, name] : stateNames()) {
-        if (s == state)
+    for (const StateName& name : stateNames()) {
+        if (name.state == state)
             return name;
     }
-    return u"sent"_s;
+    return stateNames().first();
 }
 
-SendJournal::State stateOf(const QString& name)
+SendJournal::State stateOf(const QString& stored)
 {
-    for (const auto& [s, n] : stateNames()) {
-        if (n == name)
-            return s;
+    for (const StateName& name : stateNames()) {
+        if (name.stored == stored)
+            return name.state;
     }
     return SendJournal::State::Sent;
 }
@@ -82,14 +91,14 @@ qint64 SendJournal::record(const Entry& e) const
         u"INSERT INTO _SendJournal (RunId, SentAt, Account, Kind, num_iid, sku_id, title, Params, Before, Intended, "
         u"RowKey, State) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
         {e.runId, e.sentAt, e.account, e.kind, e.numIid, e.skuId, e.title, e.params, e.before, e.intended, e.rowKey,
-         nameOf(State::Sent)});
+         nameOf(State::Sent).stored});
     return query.lastInsertId().toLongLong();
 }
 
 void SendJournal::settle(qint64 id, State state, const QString& answer, const QString& when) const
 {
     SqlUtil::exec(m_db, u"UPDATE _SendJournal SET State = ?, Answer = ?, SettledAt = ? WHERE Uniqid = ?"_s,
-                  {nameOf(state), answer, when, id});
+                  {nameOf(state).stored, answer, when, id});
 }
 
 QList<SendJournal::Entry> SendJournal::pending(const QString& account, const QStringList& kinds) const
@@ -97,7 +106,7 @@ QList<SendJournal::Entry> SendJournal::pending(const QString& account, const QSt
     QList<Entry> list;
     QSqlQuery query = SqlUtil::exec(
         m_db, u"SELECT "_s + EntryColumns + u" FROM _SendJournal WHERE State = ? AND Account = ? ORDER BY Uniqid"_s,
-        {nameOf(State::Sent), account});
+        {nameOf(State::Sent).stored, account});
     while (query.next()) {
         Entry e = entryFrom(query);
         if (kinds.contains(e.kind))
@@ -172,17 +181,5 @@ QString SendJournal::paramValue(const QString& params, const QString& name)
 
 QString SendJournal::stateText(State state)
 {
-    switch (state) {
-    case State::Sent:
-        return u"未确认"_s;
-    case State::Applied:
-        return u"成功"_s;
-    case State::Refused:
-        return u"失败"_s;
-    case State::Lost:
-        return u"未送达"_s;
-    case State::Unknown:
-        return u"无法确认"_s;
-    }
-    return QString();
+    return nameOf(state).shown;
 }
