@@ -614,7 +614,8 @@ void TestSyncPlan::testNetworkGiveUpRunsAgainAtNextInterval()
     QVERIFY(m_plan->start());
     QVERIFY(QTest::qWaitFor([&] { return notified.size() == 1; }, 30000));
     QCOMPARE(m_plan->state(), State::Waiting);
-    QCOMPARE(m_test->prompt().texts(), QStringList{u"网络通讯错误,请稍候重试."_s});
+    // No box that would wait for a click all night: the notice says it.
+    QVERIFY(m_test->prompt().entries().isEmpty());
     QCOMPARE(notified.first().at(0).toString(), u"同步计划执行失败"_s);
     QCOMPARE(notified.first().at(1).toString(), u"网络通讯错误,请稍候重试.\r\n将在下次同步时间再试."_s);
     QCOMPARE(m_plan->hint(), waiting(1) + u"\r\n上次执行失败 2026/12/16 09:30:00: 网络通讯错误,请稍候重试."_s);

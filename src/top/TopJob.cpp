@@ -129,7 +129,10 @@ bool TopJob::command(Origin origin, std::function<bool()> body)
     // A queued command runs later: what it reports then is not this call's.
     auto started = std::make_shared<bool>(false);
     const WorkCoordinator::Verdict verdict
-        = m_ctx.coordinator().ask(work(), origin, [body = std::move(body), started] { *started = body(); });
+        = m_ctx.coordinator().ask(work(), origin, [this, origin, body = std::move(body), started] {
+              m_origin = origin;
+              *started = body();
+          });
     return verdict == WorkCoordinator::Verdict::Queued || (verdict == WorkCoordinator::Verdict::RunsNow && *started);
 }
 
@@ -205,6 +208,10 @@ void TopJob::stopWithError(const QString& message, StopReason::Kind kind)
     m_stopReason = {kind, message};
     hidePanel();
     stop();
+    // The sync plan's own run: the plan tries again at its next interval and says why in its notice - a box
+    // nobody closes at night would keep every later run from starting.
+    if (kind == StopReason::Kind::NetworkGiveUp && m_origin == Origin::Plan && isQuiet())
+        return;
     m_ctx.prompt().error(message);
 }
 

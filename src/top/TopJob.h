@@ -225,6 +225,7 @@ private:
     QTimer* m_jobTimer;
     QTimer* m_retryTimer;
     StopReason m_stopReason;
+    Origin m_origin = Origin::User; // who gave the command of the run
     int m_countdown = 0;
     Countdown m_countdownKind = Countdown::Retry;
     bool m_running = false;
