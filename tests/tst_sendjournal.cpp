@@ -278,22 +278,29 @@ void TestSendJournal::testHistoryAndUndo()
              (QStringList{QString::number(Tee), Blue, u"3"_s, u"1"_s, u"成功"_s}));
     QVERIFY(history.canUndo(0));
 
+    // A mug is sold after the upload: the undo must not bring it back.
+    --m_market->catalogue().findItem(Mug)->num;
     StockUndoJob undo(*m_ctx);
     const qint64 run = history.runAt(0);
     m_test->prompt().queue(true);
     QVERIFY(this->run(undo, [&] { return undo.undo(run); }));
-    QCOMPARE(m_test->prompt().texts().mid(1),
-             (QStringList{u"是否撤销本次库存上传?\r\n将把 3 个SKU的库存恢复为上传前的数量."_s,
-                          u"完成撤销本次库存上传,请确认."_s}));
+    QTRY_COMPARE(m_test->prompt().entries().size(), 4);
+    QCOMPARE(m_test->prompt().texts().at(1),
+             u"是否撤销本次库存上传?\r\n将把 3 项库存恢复为上传前的数量(上传后已变化的库存不会恢复)."_s);
+    QCOMPARE(m_test->prompt().texts().at(2),
+             u"以下 1 项库存在上传后已变化,未撤销:\r\n宝贝 \"T恤 \"(5300000003) SKU 无: 上传后 20, 店铺当前 19"_s);
+    QCOMPARE(m_test->prompt().texts().at(3), u"完成撤销本次库存上传,请确认."_s);
     QCOMPARE(shop(Tee, Red), 4);
     QCOMPARE(shop(Tee, Blue), 3);
-    QCOMPARE(shop(Mug, QString()), 25);
-    QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT group_concat(num) FROM TB_Object"_s).toString(), u"4,3,25"_s);
+    QCOMPARE(shop(Mug, QString()), 19);
+    QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT group_concat(num) FROM TB_Object"_s).toString(), u"4,3,20"_s);
 
     // The undo is in the history itself, and the upload cannot be undone twice.
     history.load();
     QCOMPARE(history.runs()->rowCount(), 2);
     QCOMPARE(history.runs()->row(0).cells.at(1), u"撤销库存上传"_s);
+    QCOMPARE(history.runs()->row(1).cells.at(1), u"上传库存(已撤销)"_s);
+    QCOMPARE(history.entries()->rowCount(), 2);
     QCOMPARE(history.entries()->row(1).cells.mid(3, 3), (QStringList{u"1"_s, u"3"_s, u"成功"_s}));
     QVERIFY(!history.canUndo(0));
     QVERIFY(!history.canUndo(1));

@@ -540,20 +540,23 @@ void TestSyncPlan::testStalls_data()
     QTest::addColumn<QString>("method"); // answered with an error every time; empty: none
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("msg");
-    QTest::addColumn<bool>("unchecked"); // the source entries are unchecked after the plan started
+    QTest::addColumn<QString>("after"); // what changes after the plan started: "unchecked" source entries or
+                                        // "logged out"; empty for nothing
     QTest::addColumn<int>("requests");
     QTest::addColumn<QString>("message"); // the job's message; empty: none
     QTest::addColumn<QString>("reason"); // the notice's text and the hint's line after the time
     const QString noSources = u"没有配置源下载源,请进入<配置源下载源>进行配置勾选"_s;
     const QString failed = u"下载失败.\r\n错误原因: Remote service error,,"_s;
     const QString expired = u"上传库存失败.\r\n错误原因: Invalid session,,"_s;
-    QTest::newRow("download answered with an error")
-        << u"1"_s << u"0"_s << ListMethod << u"15"_s << u"Remote service error"_s << false << 1 << failed << failed;
-    QTest::newRow("upload finds the session expired")
-        << u"0"_s << u"1"_s << UploadMethod << u"27"_s << u"Invalid session"_s << false << 1 << expired << expired;
-    QTest::newRow("download with nothing left to download") << u"1"_s << u"0"_s << QString() << QString()
-                                                            << QString() << true << 0 << noSources
-                                                            << u"\"下载源宝贝库存数据\"未能开始"_s;
+    QTest::newRow("download answered with an error") << u"1"_s << u"0"_s << ListMethod << u"15"_s
+                                                     << u"Remote service error"_s << QString() << 1 << failed << failed;
+    QTest::newRow("upload finds the session expired") << u"0"_s << u"1"_s << UploadMethod << u"27"_s
+                                                      << u"Invalid session"_s << QString() << 1 << expired << expired;
+    QTest::newRow("download with nothing left to download")
+        << u"1"_s << u"0"_s << QString() << QString() << QString() << u"unchecked"_s << 0 << noSources
+        << u"\"下载源宝贝库存数据\"未能开始"_s;
+    QTest::newRow("upload after a log-out") << u"0"_s << u"1"_s << QString() << QString() << QString()
+                                            << u"logged out"_s << 0 << QString() << Login;
 }
 
 void TestSyncPlan::testStalls()
@@ -563,7 +566,7 @@ void TestSyncPlan::testStalls()
     QFETCH(QString, method);
     QFETCH(QString, code);
     QFETCH(QString, msg);
-    QFETCH(bool, unchecked);
+    QFETCH(QString, after);
     QFETCH(int, requests);
     QFETCH(QString, message);
     QFETCH(QString, reason);
@@ -578,12 +581,14 @@ void TestSyncPlan::testStalls()
     }
     QSignalSpy notified(m_plan.get(), &SyncPlan::notified);
     QVERIFY(m_plan->start());
-    if (unchecked)
+    if (after == u"unchecked"_s)
         SqlUtil::exec(m_test->db(), u"UPDATE TB_URL SET bCheck = 0"_s);
+    else if (after == u"logged out"_s)
+        m_sessionHeld = false;
     QVERIFY(QTest::qWaitFor([&] { return m_plan->state() == State::Stalled; }, 30000));
 
     QCOMPARE(m_market->requests().size(), requests);
-    QCOMPARE(m_test->prompt().texts(), QStringList{message});
+    QCOMPARE(m_test->prompt().texts(), message.isEmpty() ? QStringList() : QStringList{message});
     // Said where the seller sees it: the hint, and a notice (the tray's balloon).
     QCOMPARE(m_plan->hint(), u"同步计划已停止 2026/12/16 09:30:00\r\n"_s + reason);
     QCOMPARE(notified.size(), 1);

@@ -4,10 +4,14 @@
 #include "common/Clock.h"
 #include "common/DebugLog.h"
 #include "common/Prompt.h"
+#include "common/Timing.h"
+#include "operations/ShopQuantity.h"
 #include "store/StoreGuard.h"
 #include "store/StoreTransaction.h"
 #include "store/TADOMain.h"
 #include "top/TopMethods.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -40,7 +44,7 @@ bool StockUndoJob::undo(qint64 runId)
             }))
             return false;
         if (!ctx().prompt().ask(u"是否撤销本次库存上传?\r\n将把 "_s + QString::number(applied)
-                                + u" 个SKU的库存恢复为上传前的数量."_s))
+                                + u" 项库存恢复为上传前的数量(上传后已变化的库存不会恢复)."_s))
             return false;
         m_undoOf = runId;
         return launch();
@@ -57,14 +61,16 @@ QList<UndoStep> StockUndoJob::buildJobList()
     m_account = ctx().app().UserNick;
     m_runId = 0;
     m_entry = 0;
+    m_moved.clear();
+    m_undone = 0;
     QList<UndoStep> steps;
     if (!StoreGuard::run(ctx().prompt(), [&] {
             // The shop is read first for what never got an answer: the upload's own lost answers included.
             m_reading.load(m_account);
             for (int i = 0; i < m_reading.readsLeft(); ++i)
-                steps.append(UndoStep{true, {}});
+                steps.append(UndoStep{UndoStep::Kind::Reading, {}, {}});
             if (steps.isEmpty())
-                steps = undoSteps();
+                steps = checkingSteps();
         }))
         return {};
     if (steps.isEmpty())
@@ -72,27 +78,46 @@ QList<UndoStep> StockUndoJob::buildJobList()
     return steps;
 }
 
-QList<UndoStep> StockUndoJob::undoSteps() const
+QList<UndoStep> StockUndoJob::checkingSteps()
 {
-    QList<UndoStep> steps;
+    m_candidates.clear();
+    QStringList items;
     for (const SendJournal::Entry& entry : SendJournal(ctx().store().db()).entries(m_undoOf)) {
-        if (entry.state == SendJournal::State::Applied)
-            steps.append(UndoStep{false, entry});
+        if (entry.state != SendJournal::State::Applied)
+            continue;
+        m_candidates << entry;
+        if (!items.contains(entry.numIid))
+            items << entry.numIid;
     }
+    QList<UndoStep> steps;
+    for (const IdBatch& batch : IdBatch::of(items))
+        steps.append(UndoStep{UndoStep::Kind::Checking, batch.numIids, {}});
     return steps;
 }
 
 QString StockUndoJob::progressCaption(int percent) const
 {
-    if (!JobList.isEmpty() && JobList.first().reading)
+    switch (JobList.isEmpty() ? UndoStep::Kind::Undo : JobList.first().kind) {
+    case UndoStep::Kind::Reading:
         return u"正在核对上次未确认的上传..."_s;
+    case UndoStep::Kind::Checking:
+        return u"正在读取店铺当前库存..."_s;
+    case UndoStep::Kind::Undo:
+        break;
+    }
     return u"正在撤销本次库存上传...("_s + QString::number(percent) + u"%)"_s;
 }
 
 TopCall StockUndoJob::callFor(const UndoStep& step) const
 {
-    if (step.reading)
+    switch (step.kind) {
+    case UndoStep::Kind::Reading:
         return m_reading.headCall();
+    case UndoStep::Kind::Checking:
+        return TopMethods::taobao_items_list_get(step.numIids, SessionUse::Always);
+    case UndoStep::Kind::Undo:
+        break;
+    }
     return TopMethods::taobao_item_quantity_update(step.entry.numIid, step.entry.before, 1, step.entry.skuId);
 }
 
@@ -100,7 +125,7 @@ void StockUndoJob::requestLeaving(const TopRequest& request)
 {
     ctx().debugLog().appendIfVisible(request.bodyText);
     const UndoStep& step = JobList.first();
-    if (step.reading)
+    if (step.kind != UndoStep::Kind::Undo)
         return;
     const SendJournal journal(ctx().store().db());
     if (m_runId == 0)
@@ -120,12 +145,18 @@ void StockUndoJob::requestLeaving(const TopRequest& request)
 void StockUndoJob::processAnswer(const QString& answer)
 {
     const UndoStep step = JobList.first();
-    if (step.reading) {
+    switch (step.kind) {
+    case UndoStep::Kind::Reading:
         m_reading.settleHead(answer, now());
-        // Once the shop is read, the upload's requests it took are known: they are the ones taken back.
+        // Once the shop is read, the upload's requests it took are known.
         if (m_reading.isDone())
-            JobList.append(undoSteps());
+            JobList.append(checkingSteps());
         return;
+    case UndoStep::Kind::Checking:
+        checked(answer, step.numIids);
+        return;
+    case UndoStep::Kind::Undo:
+        break;
     }
     const QSqlDatabase db = ctx().store().db();
     StoreTransaction::run(db, [&] {
@@ -137,11 +168,37 @@ void StockUndoJob::processAnswer(const QString& answer)
         SendJournal(db).settle(m_entry, SendJournal::State::Applied, QString(), now());
     });
     m_entry = 0;
+    ++m_undone;
+}
+
+void StockUndoJob::checked(const QString& answer, const QString& numIids)
+{
+    const QStringList items = numIids.split(u',');
+    for (const SendJournal::Entry& entry : std::as_const(m_candidates)) {
+        if (!items.contains(entry.numIid))
+            continue;
+        const std::optional<qint64> shop = ShopQuantity::of(answer, entry.numIid, entry.skuId);
+        if (shop && QString::number(*shop) == entry.intended) {
+            JobList.append(UndoStep{UndoStep::Kind::Undo, {}, entry});
+            continue;
+        }
+        m_moved << u"宝贝 \""_s + entry.title + u"\"("_s + entry.numIid + u") SKU "_s
+                + (entry.skuId.isEmpty() ? u"无"_s : entry.skuId) + u": 上传后 "_s + entry.intended + u", 店铺当前 "_s
+                + (shop ? QString::number(*shop) : u"无法读取"_s);
+    }
+    const bool lastChecking = std::none_of(JobList.cbegin() + 1, JobList.cend(), [](const UndoStep& s) {
+        return s.kind == UndoStep::Kind::Checking;
+    });
+    if (lastChecking && !m_moved.isEmpty()) {
+        const QString message = u"以下 "_s + QString::number(m_moved.size())
+            + u" 项库存在上传后已变化,未撤销:\r\n"_s + m_moved.join(u"\r\n"_s);
+        ctx().timing().singleShot(0, this, [this, message] { ctx().prompt().warning(message); });
+    }
 }
 
 void StockUndoJob::refusedByShop(const QString& reason)
 {
-    if (m_entry == 0 || JobList.isEmpty() || JobList.first().reading)
+    if (m_entry == 0 || JobList.isEmpty() || JobList.first().kind != UndoStep::Kind::Undo)
         return;
     SendJournal(ctx().store().db()).settle(m_entry, SendJournal::State::Refused, reason, now());
     m_entry = 0;
@@ -154,6 +211,8 @@ void StockUndoJob::finish()
 
 QString StockUndoJob::completionMessage() const
 {
+    if (m_undone == 0)
+        return u"没有撤销任何宝贝的库存."_s;
     return u"完成撤销本次库存上传,请确认."_s;
 }
 

@@ -161,7 +161,7 @@ void StockUploadJob::applySuccess(const QString& answer)
         else
             SqlUtil::exec(db, u"UPDATE TB_Object SET num = ? WHERE Uniqid = ?"_s, {after, m_sent.key});
         journalSettle(SendJournal::State::Applied,
-                      u"店铺答复: 宝贝数量 "_s + TopText::TextBetween(answer, u"<num>"_s, u"</num>"_s));
+                      u"店铺答复: 宝贝总数量 "_s + TopText::TextBetween(answer, u"<num>"_s, u"</num>"_s));
     });
     const int row = jobRowNow();
     if (row >= 0) {

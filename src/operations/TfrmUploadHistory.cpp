@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -23,7 +24,7 @@ TfrmUploadHistory::TfrmUploadHistory(AppContext& ctx, StockUndoJob& undo, QWidge
 {
     setObjectName(u"frmUploadHistory"_s);
     setWindowTitle(u"上传记录"_s);
-    resize(980, 620);
+    resize(1080, 640);
     auto* layout = new QVBoxLayout(this);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     auto* top = new QWidget(splitter);
@@ -61,6 +62,11 @@ TfrmUploadHistory::TfrmUploadHistory(AppContext& ctx, StockUndoJob& undo, QWidge
 void TfrmUploadHistory::showModal()
 {
     m_history->load();
+    // Opened anew at the lists' left edge, where the titles are.
+    for (ReportListView* view : {m_runs, m_entries}) {
+        view->scrollToTop();
+        view->horizontalScrollBar()->setValue(0);
+    }
     if (m_history->runs()->rowCount() > 0)
         m_runs->setCurrentIndex(m_history->runs()->index(0, 0));
     runChosen();

@@ -6,19 +6,21 @@
 #include "store/StoreGuard.h"
 #include "store/TADOMain.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 QList<ListColumn> runColumns()
 {
-    return {{u"时间"_s, 140}, {u"类型"_s, 110}, {u"店铺"_s, 120}, {u"发送"_s, 50},
-            {u"成功"_s, 50},  {u"失败"_s, 50},  {u"未确认"_s, 60}};
+    return {{u"时间"_s, 150}, {u"类型"_s, 170}, {u"店铺"_s, 150}, {u"发送"_s, 70},
+            {u"成功"_s, 70},  {u"失败"_s, 70},  {u"未确认"_s, 70}};
 }
 
 QList<ListColumn> entryColumns()
 {
-    return {{u"宝贝名称"_s, 220}, {u"宝贝数字ID"_s, 100}, {u"SKUID"_s, 90},  {u"上传前"_s, 70},
-            {u"上传后"_s, 70},    {u"结果"_s, 70},        {u"说明"_s, 260}, {u"时间"_s, 140}};
+    return {{u"宝贝名称"_s, 200}, {u"宝贝数字ID"_s, 100}, {u"SKUID"_s, 100}, {u"上传前"_s, 60},
+            {u"上传后"_s, 60},    {u"结果"_s, 70},        {u"说明"_s, 230}, {u"时间"_s, 140}};
 }
 } // namespace
 
@@ -70,7 +72,10 @@ void UploadHistory::load()
     QList<ListRow> rows;
     for (const SendJournal::Run& run : std::as_const(runs)) {
         ListRow row;
-        row.cells << run.startedAt << kindText(run.kind) << run.account << QString::number(run.sent)
+        const bool undone = std::any_of(runs.cbegin(), runs.cend(),
+                                        [&](const SendJournal::Run& other) { return other.undoOf == run.id; });
+        row.cells << run.startedAt << kindText(run.kind) + (undone ? u"(已撤销)"_s : QString()) << run.account
+                  << QString::number(run.sent)
                   << QString::number(run.applied) << QString::number(run.refused) << QString::number(run.unknown);
         row.key = run.id;
         row.highlighted = run.refused + run.unknown > 0;

@@ -23,6 +23,7 @@ const QString Running = u"同步计划状态: 执行中...("_s;
 // The upload's progress hint has no blank after the colon.
 const QString UploadRunning = u"同步计划状态:执行中...("_s;
 const QString LineBreak = u"\r\n"_s;
+const QString LoginNeeded = u"由于上传目标店铺最新库存数量,需要有店铺的管理权限,请先\"登录\"店铺帐号."_s;
 
 // Entries of the source or the target item list that a download would ask for.
 bool hasCheckedEntries(const QSqlDatabase& db)
@@ -135,9 +136,8 @@ bool SyncPlan::readyToRun()
     }
     if (!app.SyncUpload)
         return true;
-    const bool sessionHeld = m_seams.uploadEnabled ? m_seams.uploadEnabled() : !app.SessionKey.isEmpty();
-    if (!sessionHeld) {
-        prompt.warning(u"由于上传目标店铺最新库存数量,需要有店铺的管理权限,请先\"登录\"店铺帐号."_s);
+    if (!sessionHeld()) {
+        prompt.warning(LoginNeeded);
         return false;
     }
     bool targets = false;
@@ -228,12 +228,22 @@ void SyncPlan::startDownload()
     m_download->start(WorkCoordinator::Origin::Plan);
 }
 
+bool SyncPlan::sessionHeld() const
+{
+    return m_seams.uploadEnabled ? m_seams.uploadEnabled() : !m_ctx.app().SessionKey.isEmpty();
+}
+
 void SyncPlan::startUpload()
 {
     Q_ASSERT(m_upload);
     setState(State::Uploading);
     if (m_state != State::Uploading)
         return;
+    // Logged out since the plan started: nothing goes to the shop without its session.
+    if (!sessionHeld()) {
+        stallWith(LoginNeeded);
+        return;
+    }
     // The download's end asked for the target list first: the upload waits for its rows.
     m_upload->UploadClick(WorkCoordinator::Origin::Plan);
 }

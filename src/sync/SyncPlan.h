@@ -95,6 +95,8 @@ private:
     QString downloadedLine() const;
     QString uploadedLine(const QString& when) const;
     bool readyToRun();
+    // A shop session is held (the upload button is enabled).
+    bool sessionHeld() const;
 
     void setState(State state);
     void setHint(const QString& hint);
