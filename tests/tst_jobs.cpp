@@ -67,9 +67,7 @@ private:
 
 fakemarket::Fault fault(fakemarket::Fault::Kind kind)
 {
-    fakemarket::Fault f;
-    f.kind = kind;
-    return f;
+    return fakemarket::Fault::of(kind);
 }
 } // namespace
 

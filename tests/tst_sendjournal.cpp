@@ -33,13 +33,6 @@ constexpr qint64 Tee = 5300000001;
 const QString Red = u"3300000101"_s;
 const QString Blue = u"3300000103"_s;
 constexpr qint64 Mug = 5300000003;
-
-fakemarket::Fault fault(fakemarket::Fault::Kind kind)
-{
-    fakemarket::Fault f;
-    f.kind = kind;
-    return f;
-}
 } // namespace
 
 class TestSendJournal : public QObject
@@ -141,15 +134,13 @@ void TestSendJournal::testIncrementNeverTwice()
     // The shop holds 4; the row adds 3.
     const int row = add(Tee, Red, 4, 3);
     if (ending == u"give up"_s) {
-        m_market->failNext(5, fault(fakemarket::Fault::Drop), UploadMethod);
-        m_market->failCall(UploadMethod, 6, fault(fakemarket::Fault::ApplyThenDrop));
+        m_market->failNext(5, fakemarket::Fault::of(fakemarket::Fault::Drop), UploadMethod);
+        m_market->failCall(UploadMethod, 6, fakemarket::Fault::of(fakemarket::Fault::ApplyThenDrop));
     } else if (ending == u"ended"_s) {
         // Applied at once, answered long after the program has gone.
-        fakemarket::Fault late = fault(fakemarket::Fault::Late);
-        late.delayMs = 2000;
-        m_market->failCall(UploadMethod, 1, late);
+        m_market->failCall(UploadMethod, 1, fakemarket::Fault::of(fakemarket::Fault::Late, 2000));
     } else {
-        m_market->failCall(UploadMethod, 1, fault(fakemarket::Fault::ApplyThenDrop));
+        m_market->failCall(UploadMethod, 1, fakemarket::Fault::of(fakemarket::Fault::ApplyThenDrop));
     }
     {
         StockUploadJob first(*m_ctx, *m_list, *m_selectors);

@@ -26,6 +26,14 @@ struct Fault
     QByteArray body; // for Raw
     QByteArray contentType = "text/xml;charset=UTF-8"; // for Raw
 
+    // A fault of a kind; delayMs for Late.
+    static Fault of(Kind kind, int delayMs = 0)
+    {
+        Fault fault;
+        fault.kind = kind;
+        fault.delayMs = delayMs;
+        return fault;
+    }
     // The gateway's call limit, worded as the gateway words it: code 7 and a ban of seconds.
     static Fault ban(int seconds)
     {
