@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need.
+# Installs the Debian packages the build, the tests and the program need (locales: the tests build a
+# decimal-comma locale with its localedef).
 # Idempotent: asks apt only for what is missing, in one call.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ PACKAGES=(
     libssl-dev libxkbcommon-dev libsqlite3-dev
     xvfb xauth xdotool imagemagick fonts-wqy-microhei
     python3
+    locales
 )
 
 missing=()

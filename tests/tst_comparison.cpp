@@ -3,6 +3,7 @@
 #include "common/AppContext.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
+#include "support/DecimalCommaLocale.h"
 #include "support/TestContext.h"
 #include "target/Comparison.h"
 #include "target/Formula.h"
@@ -44,6 +45,7 @@ private slots:
     void testQuantityFormula();
     void testPriceFormula_data();
     void testPriceFormula();
+    void testFormulasUnderDecimalComma();
     void testFormulaSettings();
 
     void testTwoPartnersShowTwice_data();
@@ -166,6 +168,18 @@ void TestComparison::testPriceFormula()
     QFETCH(QString, result);
     const PriceFormula formula{true, multiplier, addend, PriceFormula::Rounding(rounding)};
     QCOMPARE(formula.apply(price), result);
+}
+
+void TestComparison::testFormulasUnderDecimalComma()
+{
+    // A seller whose system writes "1,50": the formulas still read the points they are stored with.
+    const DecimalCommaLocale locale;
+    if (!locale.isActive())
+        QSKIP("no decimal-comma locale can be set here");
+    QCOMPARE(QuantityFormula({true, u"1.50"_s, u"0"_s, false}).apply(u"7"_s), u"10"_s);
+    QCOMPARE(QuantityFormula({true, u"2"_s, u"0.5"_s, true}).apply(u"3"_s), u"6"_s);
+    QCOMPARE(PriceFormula({true, u"1.1"_s, u"0"_s, PriceFormula::Rounding::Cents}).apply(u"12.34"_s), u"13.57"_s);
+    QCOMPARE(PriceFormula({true, u"1"_s, u"-0.01"_s, PriceFormula::Rounding::Cents}).apply(u"30"_s), u"29.99"_s);
 }
 
 void TestComparison::testFormulaSettings()

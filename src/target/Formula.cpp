@@ -6,26 +6,35 @@
 #include <QStringList>
 
 #include <cfenv>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
+#include <system_error>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A number text read in extended precision; nothing for a text that is not a number.
+// A number text read in extended precision, with a decimal point whatever the process's locale says;
+// nothing for a text that is not a number.
 std::optional<long double> extended(const QString& text)
 {
-    const QByteArray bytes = text.trimmed().toLatin1();
+    QByteArray bytes = text.trimmed().toLatin1();
+    // A leading plus is a number's sign as the user typed it; from_chars reads only a minus.
+    if (bytes.startsWith('+') && !bytes.startsWith("+-"))
+        bytes.remove(0, 1);
     if (bytes.isEmpty())
         return std::nullopt;
-    char* end = nullptr;
-    const long double value = std::strtold(bytes.constData(), &end);
-    if (end != bytes.constData() + bytes.size() || !std::isfinite(value))
+    long double value = 0;
+    const char* end = bytes.constData() + bytes.size();
+    const std::from_chars_result read = std::from_chars(bytes.constData(), end, value);
+    if (read.ec != std::errc() || read.ptr != end || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
+
+// The largest whole quantity the formula gives: beyond it the text is left as it is, never overflowed.
+constexpr long double MaxWhole = 1e18L;
 
 // To the nearest whole number, an exact half to the even neighbour, whatever rounding mode is set.
 template<typename T>
@@ -69,6 +78,8 @@ QString QuantityFormula::apply(const QString& quantity) const
     if (!v)
         return quantity;
     long double whole = cut ? std::trunc(*v) : halfEven(*v);
+    if (whole > MaxWhole)
+        return quantity;
     if (whole < 0)
         whole = 0;
     return QString::number(static_cast<qlonglong>(whole));
