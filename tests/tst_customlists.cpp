@@ -48,6 +48,7 @@ private slots:
     void testListQueries();
     void testEditCell_data();
     void testEditCell();
+    void testEditPriceRange();
     void testDeleteSelectedStockRows();
     void testMergeKeepsRowsThatDiffer();
     void testClear();
@@ -189,6 +190,17 @@ void TestCustomLists::testImport_data()
         << Failed.arg(1) << QStringList{u"S1|红|XL|S1-R|K1|5"_s};
     QTest::newRow("stock: a quantity that is not whole is a bad line")
         << int(Kind::Stock) << QByteArray("S1,a,b,c,d,1.5\n") << false << Failed.arg(0) << QStringList();
+    // Beyond anything the marketplace takes, and nothing overflows.
+    const QString price = Failed.arg(1) + u"第 2 行: 价格超出范围(最大为 100000000)"_s;
+    QTest::newRow("price: 100000000 is the largest") << int(Kind::Price) << QByteArray("A01,100000000\nB02,1e20\n")
+                                                     << false << price << QStringList{u"A01|100000000"_s};
+    QTest::newRow("price: a cent more is a bad line") << int(Kind::Price)
+                                                      << QByteArray("A01,1\nB02,100000000.01\n") << false << price
+                                                      << QStringList{u"A01|1"_s};
+    const QString quantity = Failed.arg(1) + u"第 2 行: 数量超出范围(最大为 999999999)"_s;
+    QTest::newRow("stock: 999999999 either way is the largest")
+        << int(Kind::Stock) << QByteArray("S1,a,b,c,d,-999999999\nS2,a,b,c,d,1000000000\n") << false << quantity
+        << QStringList{u"S1|a|b|c|d|-999999999"_s};
 }
 
 void TestCustomLists::testImport()
@@ -301,10 +313,21 @@ void TestCustomLists::testEditCell_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("quantity 12.9 stores 12") << int(CustomList::StockQuantity) << u"12.9"_s << u"12"_s << u"12"_s;
-    QTest::newRow("quantity -3 does nothing") << int(CustomList::StockQuantity) << u"-3"_s << u"5"_s << u"5"_s;
-    QTest::newRow("quantity 5.7 is the old 5") << int(CustomList::StockQuantity) << u"5.7"_s << u"5"_s << u"5"_s;
-    QTest::newRow("colour") << int(CustomList::StockColor) << u" 黑 "_s << u" 黑 "_s << u" 黑 "_s;
+    QTest::addColumn<QString>("warning"); // empty: none
+    QTest::newRow("quantity 12.9 stores 12") << int(CustomList::StockQuantity) << u"12.9"_s << u"12"_s << u"12"_s
+                                             << QString();
+    QTest::newRow("quantity -3 does nothing") << int(CustomList::StockQuantity) << u"-3"_s << u"5"_s << u"5"_s
+                                              << QString();
+    QTest::newRow("quantity 5.7 is the old 5") << int(CustomList::StockQuantity) << u"5.7"_s << u"5"_s << u"5"_s
+                                               << QString();
+    QTest::newRow("colour") << int(CustomList::StockColor) << u" 黑 "_s << u" 黑 "_s << u" 黑 "_s << QString();
+    const QString range = u"数量超出范围(最大为 999999999)."_s;
+    QTest::newRow("quantity 999999999 is the largest")
+        << int(CustomList::StockQuantity) << u"999999999"_s << u"999999999"_s << u"999999999"_s << QString();
+    QTest::newRow("quantity 1000000000 is refused") << int(CustomList::StockQuantity) << u"1000000000"_s << u"5"_s
+                                                    << u"5"_s << range;
+    QTest::newRow("a quantity no number type holds is refused")
+        << int(CustomList::StockQuantity) << u"100000000000000000000"_s << u"5"_s << u"5"_s << range;
 }
 
 void TestCustomLists::testEditCell()
@@ -313,6 +336,7 @@ void TestCustomLists::testEditCell()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(QString, stored);
+    QFETCH(QString, warning);
     addStock(u"S1"_s, u"K1"_s, 5);
     ReportListModel list(SourceColumns::stockList(), {});
     const CustomList stock(m_test->db(), Kind::Stock);
@@ -329,6 +353,29 @@ void TestCustomLists::testEditCell()
     QCOMPARE(list.row(0).cells.at(column), shown);
     const QString storeColumn = stock.storeColumn(column);
     QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT "_s + storeColumn + u" FROM TB_Source_Stock"_s).toString(), stored);
+    QCOMPARE(m_test->prompt().texts().size(), warning.isEmpty() ? 2 : 3);
+    if (!warning.isEmpty())
+        QCOMPARE(m_test->prompt().last().text, warning);
+}
+
+void TestCustomLists::testEditPriceRange()
+{
+    SqlUtil::exec(m_test->db(), u"INSERT INTO TB_Source_Price (outer_id, Price) VALUES ('A01', 5)"_s);
+    const CustomList prices(m_test->db(), Kind::Price);
+    QSqlQuery q = SqlUtil::exec(m_test->db(), prices.rowsQuery(QString()).sql);
+    QVERIFY(q.next());
+    ReportListModel list(SourceColumns::priceList(), {});
+    list.setRows({prices.readRow(q)});
+    CustomListCommands commands(m_test->ctx(), Kind::Price);
+    const auto edit = [&](const QString& typed) -> QString {
+        m_test->prompt().queue(typed);
+        commands.editCell(list, {0}, CustomList::PriceValue, u"修改价格"_s);
+        return SqlUtil::moneyText(SqlUtil::scalar(m_test->db(), u"SELECT Price FROM TB_Source_Price"_s).toDouble())
+            + u'|' + list.row(0).cells.at(CustomList::PriceValue);
+    };
+    QCOMPARE(edit(u"100000000000000000"_s), u"5|5"_s);
+    QCOMPARE(m_test->prompt().last().text, u"价格超出范围(最大为 100000000)."_s);
+    QCOMPARE(edit(u"100000000"_s), u"100000000|100000000"_s);
 }
 
 void TestCustomLists::testDeleteSelectedStockRows()

@@ -131,6 +131,9 @@ void TestSourceList::testRowTexts()
     QCOMPARE(SourceList::statusText(u"instock"_s), u"已下架"_s);
     QCOMPARE(SqlUtil::moneyText(10.5), u"10.5"_s);
     QCOMPARE(SqlUtil::moneyText(13.57), u"13.57"_s);
+    // A price a store may hold from before the limits: shown as it is, never wrapped around.
+    QCOMPARE(SqlUtil::moneyText(1e20), u"100000000000000000000"_s);
+    QCOMPARE(SqlUtil::moneyText(-1e20), u"-100000000000000000000"_s);
 }
 
 void TestSourceList::testDeleteRows()

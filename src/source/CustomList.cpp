@@ -3,6 +3,9 @@
 #include "store/SqlUtil.h"
 #include "store/StoreTransaction.h"
 
+#include <cmath>
+#include <cstdlib>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -75,12 +78,39 @@ int CustomList::fieldCount() const
     return m_kind == Kind::Price ? 2 : 6;
 }
 
+namespace {
+QVariant price(const QString& text)
+{
+    const QVariant value = SqlUtil::money(text, u"价格"_s);
+    if (std::fabs(value.toDouble()) > CustomList::MaxPrice)
+        throw SqlUtil::SqlError(CustomList::priceRangeText() + u": \""_s + text + u'"');
+    return value;
+}
+
+QVariant quantity(const QString& text)
+{
+    const QVariant value = SqlUtil::wholeNumber(text, u"数量"_s);
+    if (std::llabs(value.toLongLong()) > CustomList::MaxQuantity)
+        throw SqlUtil::SqlError(CustomList::quantityRangeText() + u": \""_s + text + u'"');
+    return value;
+}
+} // namespace
+
+QString CustomList::priceRangeText()
+{
+    return u"价格超出范围(最大为 100000000)"_s;
+}
+
+QString CustomList::quantityRangeText()
+{
+    return u"数量超出范围(最大为 999999999)"_s;
+}
+
 QVariantList CustomList::importValues(const QStringList& fields) const
 {
     if (m_kind == Kind::Price)
-        return {fields.at(0), SqlUtil::money(fields.at(1), u"价格"_s)};
-    return {fields.at(0), fields.at(1), fields.at(2),
-            fields.at(3), fields.at(4), SqlUtil::wholeNumber(fields.at(5), u"数量"_s)};
+        return {fields.at(0), price(fields.at(1))};
+    return {fields.at(0), fields.at(1), fields.at(2), fields.at(3), fields.at(4), quantity(fields.at(5))};
 }
 
 QString CustomList::insertSql() const
@@ -132,9 +162,9 @@ void CustomList::updateCell(qint64 key, int column, const QString& text) const
         return;
     QVariant value = text;
     if (m_kind == Kind::Price && column == PriceValue)
-        value = SqlUtil::money(text, u"价格"_s);
+        value = price(text);
     else if (m_kind == Kind::Stock && column == StockQuantity)
-        value = SqlUtil::wholeNumber(text, u"数量"_s);
+        value = quantity(text);
     SqlUtil::exec(m_db, u"UPDATE "_s + table() + u" SET "_s + name + u" = ? WHERE Uniqid = ?"_s, {value, key});
 }
 

@@ -22,6 +22,12 @@ public:
     enum PriceColumn { PriceNumber, PriceCode, PriceValue };
     enum StockColumn { StockNumber, StockCode, StockColor, StockSize, StockSkuCode, StockArticle, StockQuantity };
 
+    // Beyond anything the marketplace takes: a price above, or a quantity further from zero, is refused.
+    static constexpr double MaxPrice = 100000000.00;
+    static constexpr qint64 MaxQuantity = 999999999;
+    static QString priceRangeText();
+    static QString quantityRangeText();
+
     CustomList(QSqlDatabase db, Kind kind);
 
     Kind kind() const { return m_kind; }
@@ -35,7 +41,8 @@ public:
     ListRow readRow(const QSqlQuery& record) const;
 
     // The import: fields a line must have, and the values of one line's fields as stored. Throws
-    // SqlUtil::SqlError for a field the store cannot take (a price or quantity that is not a number).
+    // SqlUtil::SqlError for a field the store cannot take (a price or quantity that is not a number, or one
+    // out of range).
     int fieldCount() const;
     QVariantList importValues(const QStringList& fields) const;
     QString insertSql() const;

@@ -35,14 +35,20 @@ void CustomListCommands::editCell(ReportListModel& list, const QList<int>& selec
     if (price || quantity) {
         if (!TopText::IsDecimalText(value))
             return;
-        // The list shows the value as the store keeps it.
+        // The list shows the value as the store keeps it; one beyond what the marketplace takes is refused.
         if (quantity) {
             bool whole = false;
             const qint64 number = value.section(u'.', 0, 0).toLongLong(&whole);
-            if (!whole)
+            if (!whole || number > CustomList::MaxQuantity) {
+                prompt.warning(CustomList::quantityRangeText() + u'.');
                 return;
+            }
             value = QString::number(number);
         } else {
+            if (value.toDouble() > CustomList::MaxPrice) {
+                prompt.warning(CustomList::priceRangeText() + u'.');
+                return;
+            }
             value = SqlUtil::moneyText(value.toDouble());
         }
     }

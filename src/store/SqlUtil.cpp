@@ -92,6 +92,11 @@ bool indexExists(const QSqlDatabase& db, const QString& index)
 
 QString moneyText(double value)
 {
+    // Beyond whole cents a 64-bit count can hold exactly (only in a store written before the limits):
+    // the value as it is, never a wrapped-around negative.
+    constexpr double ExactCents = 1e15;
+    if (!std::isfinite(value) || std::fabs(value) >= ExactCents)
+        return QString::number(value, 'f', 0);
     // Whole cents, written by hand: this runs for every row of a list.
     const qint64 cents = std::llround(value * 100.0);
     const qint64 whole = std::llabs(cents) / 100;
