@@ -79,15 +79,16 @@ void TestStatistics::testSummary()
 {
     QFETCH(bool, differencesOnly);
     QFETCH(QStringList, rows);
+    // Codes count as the comparison pairs them: without regard to letter case.
     for (int i = 0; i < 3; ++i)
-        source(u"A"_s, u"c%1"_s.arg(i), u"M"_s);
+        source(i == 2 ? u"a"_s : u"A"_s, u"c%1"_s.arg(i), u"M"_s);
     source(u"B"_s, u"c"_s, u"M"_s);
     source(u"C"_s, u"c1"_s, u"M"_s);
     source(u"C"_s, u"c2"_s, u"M"_s);
     target(u"A"_s, u"c0"_s, u"M"_s);
-    target(u"A"_s, u"c1"_s, u"M"_s);
+    target(u"a"_s, u"c1"_s, u"M"_s);
     target(u"A"_s, u"c2"_s, u"M"_s, u"别的店"_s); // another account's row does not count
-    target(u"C"_s, u"c1"_s, u"M"_s);
+    target(u"c"_s, u"c1"_s, u"M"_s);
     target(u"C"_s, u"c2"_s, u"M"_s);
     target(u"D"_s, u"c"_s, u"M"_s); // only in the target: not listed
     QCOMPARE(texts(SourceTargetCheck::summary(m_test->db(), Account, differencesOnly)), rows);

@@ -15,7 +15,9 @@ QString text(const QVariant& value)
     return value.isNull() ? QString() : value.toString();
 }
 
-// Drops and creates a scratch table, then counts the rows per main merchant code into it.
+// Drops and creates a scratch table, then counts the rows per main merchant code into it. Codes are grouped
+// as the store compares them, without regard to ASCII letter case (A01 and a01 are one code, as in the
+// comparison); a group is named by its first spelling in byte order.
 void rebuildCounts(const QSqlDatabase& db, const QString& table, const QString& from, const QVariantList& values)
 {
     SqlUtil::exec(db, u"DROP TABLE IF EXISTS "_s + table);
@@ -23,8 +25,8 @@ void rebuildCounts(const QSqlDatabase& db, const QString& table, const QString& 
                   u"CREATE TABLE "_s + table + u" (outer_id "_s + SqlUtil::textColumn()
                       + u", num INTEGER NOT NULL DEFAULT 0)"_s);
     SqlUtil::exec(db,
-                  u"INSERT INTO "_s + table + u" (outer_id, num) SELECT ifnull(outer_id, ''), COUNT(*) FROM "_s + from
-                      + u" GROUP BY ifnull(outer_id, '') ORDER BY ifnull(outer_id, '')"_s,
+                  u"INSERT INTO "_s + table + u" (outer_id, num) SELECT MIN(ifnull(outer_id, '')), COUNT(*) FROM "_s
+                      + from + u" GROUP BY ifnull(outer_id, '') COLLATE NOCASE ORDER BY 1 COLLATE NOCASE"_s,
                   values);
 }
 
