@@ -36,6 +36,7 @@ private slots:
     void testDeleteOneRowAsksTitleAndAccount();
     void testHeaderClicksSortDescendingThenAscending();
     void testFormulaPageLoadsAndAsksOnLeaving();
+    void testIncrementalRedFollowsTheCheckMark();
 
 private:
     void pair(const QString& title, const QString& code, int targetNum, int sourceNum);
@@ -167,6 +168,23 @@ void TestTargetList::testFormulaPageLoadsAndAsksOnLeaving()
     QCOMPARE(m_test->ctx().store().params().GetParam(ParamNo::PriceFormula), u"1;1.20;0.00;0;1;0"_s);
     QTRY_VERIFY(!isBusy(m_test->ctx()));
     QCOMPARE(model()->row(0).cells.at(TargetRow::SourcePrice), u"14"_s);
+}
+
+void TestTargetList::testIncrementalRedFollowsTheCheckMark()
+{
+    // Incremental: a row not uploaded yet is checked, and checked means red - also after the user's clicks.
+    m_test->ctx().store().params().SetParam(ParamNo::StockMode, u"1"_s);
+    openWindow();
+    ReportListModel* list = model();
+    const auto red = [list](int row) { return list->data(list->index(row, 1), Qt::ForegroundRole).isValid(); };
+    QVERIFY(list->row(0).checked);
+    QVERIFY(red(0));
+    child<QAction>(u"_ObjectUncheckAll"_s)->trigger();
+    QVERIFY(!red(0));
+    QVERIFY(!red(2));
+    list->setData(list->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+    QVERIFY(red(1));
+    QVERIFY(!red(0));
 }
 
 QTEST_MAIN(TestTargetList)

@@ -57,9 +57,28 @@ bool ReportListModel::setData(const QModelIndex& index, const QVariant& value, i
         return false;
     if (role != Qt::CheckStateRole || !m_options.checkable || index.column() != 0)
         return false;
-    m_rows[index.row()].checked = value.value<Qt::CheckState>() == Qt::Checked;
-    emit dataChanged(index, index, {Qt::CheckStateRole});
+    ListRow& row = m_rows[index.row()];
+    row.checked = value.value<Qt::CheckState>() == Qt::Checked;
+    if (!m_redFollowsCheck) {
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        return true;
+    }
+    row.highlighted = row.checked;
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1),
+                     {Qt::CheckStateRole, Qt::ForegroundRole});
     return true;
+}
+
+void ReportListModel::setRedFollowsCheck(bool on)
+{
+    if (m_redFollowsCheck == on)
+        return;
+    m_redFollowsCheck = on;
+    if (!on || m_rows.isEmpty())
+        return;
+    for (ListRow& row : m_rows)
+        row.highlighted = row.checked;
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
 }
 
 void ReportListModel::setHeaderCaption(int column, const QString& caption)
@@ -125,7 +144,13 @@ void ReportListModel::setChecked(const QList<int>& rowIndexes, bool checked)
                 m_rows[r].checked = checked;
         }
     }
-    emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+    if (!m_redFollowsCheck) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+        return;
+    }
+    for (ListRow& row : m_rows)
+        row.highlighted = row.checked;
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::CheckStateRole, Qt::ForegroundRole});
 }
 
 void ReportListModel::setRowColours(bool on)

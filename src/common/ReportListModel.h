@@ -66,6 +66,9 @@ public:
     void setRowColours(bool on);
     // Checks or unchecks the rows with these indexes (all rows when empty) in one change.
     void setChecked(const QList<int>& rowIndexes, bool checked);
+    // A row's text is red exactly while it is checked (the target list in incremental mode), whoever changes
+    // the check mark afterwards.
+    void setRedFollowsCheck(bool on);
     // A column whose caption follows a setting (a tool's grouping column).
     void setHeaderCaption(int column, const QString& caption);
     // Replaces one cell's text in place (the row keeps its place, selection and check mark).
@@ -81,4 +84,5 @@ private:
     QList<ListColumn> m_columns;
     Options m_options;
     QList<ListRow> m_rows;
+    bool m_redFollowsCheck = false;
 };

@@ -374,6 +374,8 @@ void TargetPane::showStockDifferences()
 
 void TargetPane::listLoaded(const QList<ListRow>& rows)
 {
+    // In incremental mode a row is red because it is checked: unchecking it by hand takes the red away too.
+    m_area->targetModel()->setRedFollowsCheck(m_load->options().incremental);
     m_area->targetModel()->setRows(rows);
     showTotals();
     m_area->updateLabel()->setText(u"目标店铺更新时间:"_s + m_ctx.store().params().GetParam(ParamNo::TargetUpdateTime));
