@@ -35,13 +35,14 @@ private slots:
 
     void testCsvFields_data();
     void testCsvFields();
-    void testCsvLines();
+    void testCsvRead_data();
+    void testCsvRead();
     void testCsvWriter_data();
     void testCsvWriter();
 
     void testImport_data();
     void testImport();
-    void testUtf8BomImportsLikeGbk();
+    void testUtf8ImportsLikeGbk();
     void testImportAcrossSlices();
     void testImportQuestionAndCaption();
 
@@ -137,12 +138,41 @@ void TestCustomLists::testCsvFields()
     QCOMPARE(Csv::fields(line), fields);
 }
 
-void TestCustomLists::testCsvLines()
+void TestCustomLists::testCsvRead_data()
 {
-    QCOMPARE(Csv::lines(u"a\r\nb\nc\rd\r\n"_s), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s}));
-    QCOMPARE(Csv::lines(u"a\n\n\nb"_s), (QStringList{u"a"_s, QString(), QString(), u"b"_s}));
-    QCOMPARE(Csv::decode(Gbk::encode(u"纯棉"_s)), u"纯棉"_s);
-    QCOMPARE(Csv::decode("\xEF\xBB\xBF" + u"纯棉"_s.toUtf8()), u"纯棉"_s);
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QStringList>("lines"); // a bad line reads as "!"
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray utf8 = u"红色T恤,1"_s.toUtf8();
+    const QByteArray gbk = Gbk::encode(u"红色T恤,1"_s);
+    QTest::newRow("line ends") << QByteArray("a\r\nb\nc\rd\r\n\n\ne") << u"GBK"_s
+                               << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s, QString(), QString(), u"e"_s};
+    QTest::newRow("GBK") << gbk << u"GBK"_s << QStringList{u"红色T恤,1"_s};
+    QTest::newRow("UTF-8 with a mark") << bom + utf8 << u"UTF-8"_s << QStringList{u"红色T恤,1"_s};
+    QTest::newRow("UTF-8 without a mark") << utf8 + "\nA,2\n" << u"UTF-8"_s << QStringList{u"红色T恤,1"_s, u"A,2"_s};
+    QTest::newRow("GB18030 beyond GBK reads back")
+        << Csv::encodeLines({{u"T恤😀 𠮷"_s}}) << u"GBK"_s << QStringList{u"T恤😀 𠮷"_s};
+    QTest::newRow("the euro sign of Windows' code page") << QByteArray("\x80,1") << u"GBK"_s << QStringList{u"€,1"_s};
+    QTest::newRow("UTF-8 with one broken line")
+        << utf8 + "\n\xE7\xBA,2\n" + utf8 << u"UTF-8"_s << QStringList{u"红色T恤,1"_s, u"!"_s, u"红色T恤,1"_s};
+    QTest::newRow("GBK with a byte GBK lacks") << gbk + "\nA\xFF,2" << u"GBK"_s << QStringList{u"红色T恤,1"_s, u"!"_s};
+    QTest::newRow("a mark, then bytes that are not UTF-8") << bom + gbk << u"UTF-8"_s << QStringList{u"!"_s};
+}
+
+void TestCustomLists::testCsvRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    QFETCH(QStringList, lines);
+    const Csv::Text text = Csv::read(bytes);
+    QCOMPARE(text.encoding, encoding);
+    QStringList read = text.lines;
+    for (qsizetype bad : text.badLines) {
+        QVERIFY(read.at(bad).isEmpty()); // never garbled text
+        read[bad] = u"!"_s;
+    }
+    QCOMPARE(read, lines);
 }
 
 void TestCustomLists::testCsvWriter_data()
@@ -163,7 +193,7 @@ void TestCustomLists::testCsvWriter()
     // What the writer quotes the reader reads back (line breaks aside: a quoted field stays on its line).
     if (!line.contains(u'\n'))
         QCOMPARE(Csv::fields(Csv::line(values)), values);
-    QCOMPARE(Csv::encodeLines({values}), Gbk::encode(line + u"\r\n"_s));
+    QCOMPARE(Csv::encodeLines({values}), Gbk::encode(line + u"\r\n"_s)); // GB18030 writes GBK's bytes
 }
 
 void TestCustomLists::testImport_data()
@@ -194,10 +224,14 @@ void TestCustomLists::testImport_data()
     const QString price = Failed.arg(1) + u"第 2 行: 价格超出范围(最大为 100000000)"_s;
     QTest::newRow("price: 100000000 is the largest") << int(Kind::Price) << QByteArray("A01,100000000\nB02,1e20\n")
                                                      << false << price << QStringList{u"A01|100000000"_s};
-    QTest::newRow("price: a cent more is a bad line") << int(Kind::Price)
-                                                      << QByteArray("A01,1\nB02,100000000.01\n") << false << price
-                                                      << QStringList{u"A01|1"_s};
+    QTest::newRow("price: a cent more is a bad line")
+        << int(Kind::Price) << QByteArray("A01,1\nB02,100000000.01\n") << false << price << QStringList{u"A01|1"_s};
     const QString quantity = Failed.arg(1) + u"第 2 行: 数量超出范围(最大为 999999999)"_s;
+    QTest::newRow("stock: bytes that are not UTF-8 stop the import at their line")
+        << int(Kind::Stock)
+        << QByteArray(u"S1,红,XL,S1-R,K1,5\nS2,红,XL,S2-R,K2,5\n"_s.toUtf8() + "S3,\xE7\xBA,XL,S3-R,K3,5\n") << false
+        << Failed.arg(2) + u"第 3 行: 含有不能按 UTF-8 编码读取的字节"_s
+        << QStringList{u"S1|红|XL|S1-R|K1|5"_s, u"S2|红|XL|S2-R|K2|5"_s};
     QTest::newRow("stock: 999999999 either way is the largest")
         << int(Kind::Stock) << QByteArray("S1,a,b,c,d,-999999999\nS2,a,b,c,d,1000000000\n") << false << quantity
         << QStringList{u"S1|a|b|c|d|-999999999"_s};
@@ -222,12 +256,14 @@ void TestCustomLists::testImport()
     QVERIFY(!m_test->ctx().sourceBusy().isVisible());
 }
 
-void TestCustomLists::testUtf8BomImportsLikeGbk()
+void TestCustomLists::testUtf8ImportsLikeGbk()
 {
     const QString text = u"纯棉T恤,白色,XL,T1-W,货001,7\r\n马克杯,,,,,3\r\n"_s;
     QVERIFY(import(Kind::Stock, Gbk::encode(text)));
     const QStringList fromGbk = rows(Kind::Stock);
     QVERIFY(import(Kind::Stock, "\xEF\xBB\xBF" + text.toUtf8()));
+    QCOMPARE(rows(Kind::Stock), fromGbk);
+    QVERIFY(import(Kind::Stock, text.toUtf8()));
     QCOMPARE(rows(Kind::Stock), fromGbk);
     QCOMPARE(fromGbk.first(), u"纯棉T恤|白色|XL|T1-W|货001|7"_s);
 }
@@ -314,18 +350,18 @@ void TestCustomLists::testEditCell_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("warning"); // empty: none
-    QTest::newRow("quantity 12.9 stores 12") << int(CustomList::StockQuantity) << u"12.9"_s << u"12"_s << u"12"_s
-                                             << QString();
-    QTest::newRow("quantity -3 does nothing") << int(CustomList::StockQuantity) << u"-3"_s << u"5"_s << u"5"_s
-                                              << QString();
-    QTest::newRow("quantity 5.7 is the old 5") << int(CustomList::StockQuantity) << u"5.7"_s << u"5"_s << u"5"_s
-                                               << QString();
+    QTest::newRow("quantity 12.9 stores 12")
+        << int(CustomList::StockQuantity) << u"12.9"_s << u"12"_s << u"12"_s << QString();
+    QTest::newRow("quantity -3 does nothing")
+        << int(CustomList::StockQuantity) << u"-3"_s << u"5"_s << u"5"_s << QString();
+    QTest::newRow("quantity 5.7 is the old 5")
+        << int(CustomList::StockQuantity) << u"5.7"_s << u"5"_s << u"5"_s << QString();
     QTest::newRow("colour") << int(CustomList::StockColor) << u" 黑 "_s << u" 黑 "_s << u" 黑 "_s << QString();
     const QString range = u"数量超出范围(最大为 999999999)."_s;
     QTest::newRow("quantity 999999999 is the largest")
         << int(CustomList::StockQuantity) << u"999999999"_s << u"999999999"_s << u"999999999"_s << QString();
-    QTest::newRow("quantity 1000000000 is refused") << int(CustomList::StockQuantity) << u"1000000000"_s << u"5"_s
-                                                    << u"5"_s << range;
+    QTest::newRow("quantity 1000000000 is refused")
+        << int(CustomList::StockQuantity) << u"1000000000"_s << u"5"_s << u"5"_s << range;
     QTest::newRow("a quantity no number type holds is refused")
         << int(CustomList::StockQuantity) << u"100000000000000000000"_s << u"5"_s << u"5"_s << range;
 }

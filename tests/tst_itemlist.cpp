@@ -50,7 +50,6 @@ private slots:
     void testFailuresWarningNumbersLines();
     void testFailuresWarningStaysReadable();
 
-    void testCsvBytes();
     void testWebPageUrl_data();
     void testWebPageUrl();
     void testPercentEncode_data();
@@ -404,15 +403,6 @@ void TestItemList::testFailuresWarningStaysReadable()
     QVERIFY(warning.contains(u"第 20 行:bad19\r\n\r\n"_s));
     QVERIFY(!warning.contains(u"bad20"_s));
     QVERIFY(warning.endsWith(u"另有 9980 行格式不正确,未列出."_s));
-}
-
-void TestItemList::testCsvBytes()
-{
-    const QByteArray bytes = ItemListStore::csvBytes({
-        {u"A1"_s, u"123"_s, u"中文,x"_s, u"u"_s, u"销售中"_s, u"n"_s},
-        {QString(), u"9"_s, QString(), QString(), QString(), QString()},
-    });
-    QCOMPARE(bytes, QByteArray("A1,123,\xD6\xD0\xCE\xC4,x,u,\xCF\xFA\xCA\xDB\xD6\xD0,n\r\n,9,,,,\r\n"));
 }
 
 void TestItemList::testWebPageUrl_data()

@@ -53,7 +53,7 @@ private slots:
     void testCustomCode_data();
     void testCustomCode();
     void testKeywordWithQuote();
-    void testExportIsGbkWithCrlf();
+    void testExportIsGb18030WithCrlf();
     void testOpenPageOnlyWebAddresses_data();
     void testOpenPageOnlyWebAddresses();
     void testHeaderClicksFlipDirection();
@@ -433,10 +433,10 @@ void TestItemListWindow::testKeywordWithQuote()
     QCOMPARE(child<QLabel>(u"_Total"_s)->text(), u" 共 2 项  ,  当前显示1 项"_s);
 }
 
-void TestItemListWindow::testExportIsGbkWithCrlf()
+void TestItemListWindow::testExportIsGb18030WithCrlf()
 {
     const qint64 g = group(u"g"_s, 0);
-    item(0, g, u"1"_s, u"A"_s, QString(), u"中文,逗号"_s);
+    item(0, g, u"1"_s, u"A"_s, QString(), u"中文,逗号😀"_s);
     item(0, g, u"2"_s, u"B"_s);
     SqlUtil::exec(m_ctx->store().db(), u"UPDATE TB_URL SET approve_status = 'onsale', nick = 'n'"_s);
     open(0);
@@ -453,8 +453,9 @@ void TestItemListWindow::testExportIsGbkWithCrlf()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray url1 = ItemUrl.toLatin1() + "1";
     const QByteArray url2 = ItemUrl.toLatin1() + "2";
-    // 中文 D6D0 CEC4, 逗号 B6BA BAC5, 销售中 CFFA CADB D6D0
-    const QByteArray expected = QByteArray("A,1,\xD6\xD0\xCE\xC4,\xB6\xBA\xBA\xC5,") + url1
+    // 中文 D6D0 CEC4, 逗号 B6BA BAC5 (GBK's bytes), 😀 9439 FC36 (GB18030's four), 销售中 CFFA CADB D6D0; the
+    // title holds a comma, so it is quoted.
+    const QByteArray expected = QByteArray("A,1,\"\xD6\xD0\xCE\xC4,\xB6\xBA\xBA\xC5\x94\x39\xFC\x36\",") + url1
         + QByteArray(",\xCF\xFA\xCA\xDB\xD6\xD0,n\r\nB,2,,") + url2 + QByteArray(",\xCF\xFA\xCA\xDB\xD6\xD0,n\r\n");
     QCOMPARE(file.readAll(), expected);
 }

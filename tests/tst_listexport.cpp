@@ -66,7 +66,7 @@ void TestListExport::testSavedFileReadsBack()
     QVERIFY(Gbk::decode(bytes).split(u"\r\n"_s).first().endsWith(u",货号,"_s));
 
     // The program's reader gives back the list's values, the title with its comma and quotes included.
-    const QStringList read = Csv::lines(Csv::decode(bytes));
+    const QStringList read = Csv::read(bytes).lines;
     QCOMPARE(read.size(), 3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(Csv::fields(read.at(i)), lines.at(i));
@@ -114,7 +114,7 @@ void TestListExport::testSaveDialog()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     // Nothing selected: the header alone.
-    QCOMPARE(Csv::lines(Csv::decode(file.readAll())).size(), 1);
+    QCOMPARE(Csv::read(file.readAll()).lines.size(), 1);
 }
 
 void TestListExport::testColumnText_data()

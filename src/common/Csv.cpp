@@ -2,6 +2,11 @@
 
 #include "common/Gbk.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace Csv {
@@ -38,29 +43,67 @@ bool readQuoted(const QString& line, qsizetype from, QString& value, qsizetype& 
 }
 } // namespace
 
-QString decode(const QByteArray& bytes)
+namespace {
+// The lines of a file's bytes; CR and LF never occur inside a UTF-8 or GBK character.
+QList<QByteArrayView> byteLines(QByteArrayView bytes)
 {
-    if (bytes.startsWith(Utf8Bom))
-        return QString::fromUtf8(bytes.constData() + Utf8Bom.size(), bytes.size() - Utf8Bom.size());
-    return Gbk::decode(bytes);
-}
-
-QStringList lines(const QString& text)
-{
-    QStringList result;
+    QList<QByteArrayView> result;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
             continue;
-        result << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+        result << bytes.sliced(start, i - start);
+        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
             ++i;
         start = i + 1;
     }
-    if (start < text.size())
-        result << text.mid(start);
+    if (start < bytes.size())
+        result << bytes.sliced(start);
     return result;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::optional<QString> decodeUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+} // namespace
+
+Text read(const QByteArray& bytes)
+{
+    Text text;
+    QByteArrayView content(bytes);
+    bool utf8 = content.startsWith(Utf8Bom);
+    if (utf8)
+        content = content.sliced(Utf8Bom.size());
+    const QList<QByteArrayView> lines = byteLines(content);
+    if (!utf8) {
+        int validUtf8 = 0;
+        int otherwise = 0;
+        for (QByteArrayView line : lines) {
+            if (!isAscii(line))
+                ++(decodeUtf8(line) ? validUtf8 : otherwise);
+        }
+        utf8 = validUtf8 > otherwise;
+    }
+    text.encoding = utf8 ? u"UTF-8"_s : u"GBK"_s;
+    text.lines.reserve(lines.size());
+    for (QByteArrayView line : lines) {
+        const std::optional<QString> decoded = utf8 ? decodeUtf8(line) : Gbk::decodeStrict(line);
+        if (!decoded)
+            text.badLines.insert(text.lines.size());
+        text.lines << decoded.value_or(QString());
+    }
+    return text;
 }
 
 QStringList fields(const QString& line)
@@ -109,7 +152,7 @@ QByteArray encodeLines(const QList<QStringList>& rows)
     QString text;
     for (const QStringList& row : rows)
         text += line(row) + u"\r\n"_s;
-    return Gbk::encode(text);
+    return Gbk::encodeGb18030(text);
 }
 
 } // namespace Csv

@@ -2,23 +2,34 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 // The program's CSV files: read by the custom-list imports, written by the list exports.
 //
-// Reading: a file is GBK unless it begins with a UTF-8 byte-order mark; CR LF, LF and CR all end a line;
+// Reading: the encoding is chosen per file (see read()); CR LF, LF and CR all end a line;
 // every comma separates two fields and a field is the exact text between them, blanks included. A field
 // that a spreadsheet put in double quotes (because it holds a comma) is one field, its doubled quotes
 // undone; a quote anywhere else is plain text. Quoted fields do not span lines.
 //
-// Writing: fields joined by commas, lines ended by CR LF, GBK. A value holding a comma, a double quote or a
-// line break is put in double quotes with its quotes doubled; every other value is written as it is.
+// Writing: fields joined by commas, lines ended by CR LF, GB18030 (GBK's bytes for every GBK character). A
+// value holding a comma, a double quote or a line break is put in double quotes with its quotes doubled; every other
+// value is written as it is.
 namespace Csv {
 
-QString decode(const QByteArray& bytes);
-// The lines of a text; a final line break does not start another line.
-QStringList lines(const QString& text);
+// A file's lines as read (a final line break does not start another line), and the lines whose bytes the chosen
+// encoding cannot read: their text is never used.
+struct Text
+{
+    QString encoding; // "UTF-8" or "GBK"
+    QStringList lines;
+    QSet<qsizetype> badLines; // indexes into lines
+};
+// UTF-8 after a byte-order mark. Without one, UTF-8 when more of the lines holding non-ASCII bytes are valid
+// UTF-8 than not (many editors save UTF-8 without a mark; GBK text is almost never valid UTF-8), otherwise
+// GBK, read as GB18030 so that the program's own files read back whole.
+Text read(const QByteArray& bytes);
 QStringList fields(const QString& line);
 
 QString field(const QString& value);

@@ -27,7 +27,7 @@ QString suggestedName(const QString& prefix, const QDateTime& now);
 // The header (every column's caption, an empty field for a column without one) and one line per selected
 // row, in list order, with the row's value for every column.
 QList<QStringList> lines(const ReportListModel& list, const QList<int>& selectedRows);
-// The save dialog, the file (GBK, CR LF, quoted where a value needs it) and the message. A file that
+// The save dialog, the file (GB18030, CR LF, quoted where a value needs it) and the message. A file that
 // cannot be written is told, and nothing else happens.
 void save(AppContext& ctx, const SaveAs& saveAs, const ReportListModel& list, const QList<int>& selectedRows);
 

@@ -90,11 +90,11 @@ void CustomListImport::importFile(const QString& path, bool append)
     busy.show(textsOf(m_list.kind()).caption);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_lines.clear();
+        m_file = {};
         stop(file.errorString());
         return;
     }
-    m_lines = Csv::lines(Csv::decode(file.readAll()));
+    m_file = Csv::read(file.readAll());
     m_sliceTimer->start();
 }
 
@@ -102,18 +102,18 @@ WorkCoordinator::Work CustomListImport::work() const
 {
     return WorkCoordinator::listLoad(WorkCoordinator::Lane::Source, this,
                                      m_list.kind() == CustomList::Kind::Price ? u"导入商品价格列表"_s
-                                                                               : u"导入商品库存列表"_s);
+                                                                              : u"导入商品库存列表"_s);
 }
 
 QString CustomListImport::progressCaption(int line) const
 {
-    return textsOf(m_list.kind()).caption + u'(' + QString::number(line) + u'/' + QString::number(m_lines.size())
+    return textsOf(m_list.kind()).caption + u'(' + QString::number(line) + u'/' + QString::number(m_file.lines.size())
         + u')';
 }
 
 void CustomListImport::importSlice()
 {
-    const int end = std::min<int>(m_next + SliceLines, int(m_lines.size()));
+    const int end = std::min<int>(m_next + SliceLines, int(m_file.lines.size()));
     BusyPanel& busy = m_ctx.sourceBusy();
     QString error;
     int imported = 0;
@@ -125,14 +125,18 @@ void CustomListImport::importSlice()
             PreparedStatement insert(m_ctx.store().db(), m_list.insertSql());
             try {
                 for (; m_next < end; ++m_next) {
-                    const QString& line = m_lines.at(m_next);
+                    const QString& line = m_file.lines.at(m_next);
+                    const QString where = u"第 "_s + QString::number(m_next + 1) + u" 行"_s;
+                    if (m_file.badLines.contains(m_next)) {
+                        throw BadLine(where + u": 含有不能按 "_s + m_file.encoding
+                                      + u" 编码读取的字节(请将文件另存为 UTF-8 或 GBK 编码)"_s);
+                    }
                     if (isBlank(line))
                         continue;
                     // The panel shows a new caption every ~50 ms at most: building one per line is waste.
                     if (m_next % CaptionEvery == 0)
                         busy.setProgressCaption(progressCaption(m_next + 1));
                     const QStringList fields = Csv::fields(line);
-                    const QString where = u"第 "_s + QString::number(m_next + 1) + u" 行"_s;
                     if (fields.size() != m_list.fieldCount()) {
                         throw BadLine(where + u"应有 "_s + QString::number(m_list.fieldCount()) + u" 项,实有 "_s
                                       + QString::number(fields.size()) + u" 项: "_s + line);
@@ -159,12 +163,12 @@ void CustomListImport::importSlice()
         stop(error);
         return;
     }
-    if (m_next < m_lines.size()) {
+    if (m_next < m_file.lines.size()) {
         m_sliceTimer->start();
         return;
     }
     m_running = false;
-    m_lines.clear();
+    m_file = {};
     busy.hide();
     busy.setCancelVisible(true);
     m_ctx.coordinator().end(this);
@@ -175,7 +179,7 @@ void CustomListImport::importSlice()
 void CustomListImport::stop(const QString& error)
 {
     m_running = false;
-    m_lines.clear();
+    m_file = {};
     BusyPanel& busy = m_ctx.sourceBusy();
     busy.hide();
     busy.setCancelVisible(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Csv.h"
 #include "common/WorkCoordinator.h"
 #include "source/CustomList.h"
 
@@ -51,7 +52,7 @@ private:
     AppContext& m_ctx;
     CustomList m_list;
     QTimer* m_sliceTimer;
-    QStringList m_lines;
+    Csv::Text m_file;
     int m_next = 0;
     int m_imported = 0;
     bool m_append = false;

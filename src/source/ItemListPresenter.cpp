@@ -1,6 +1,7 @@
 #include "source/ItemListPresenter.h"
 
 #include "common/Clock.h"
+#include "common/Csv.h"
 #include "common/Prompt.h"
 #include "common/WebAddress.h"
 #include "store/TADOMain.h"
@@ -176,10 +177,10 @@ std::optional<qint64> ItemListPresenter::groupToAddTo(const QStringList& checked
 
 // ---- rows --------------------------------------------------------------------------------------------
 
-ItemListPresenter::After ItemListPresenter::changeSelected(const QList<SelectedRow>& rows, const QString& noneWarning,
-                                                          const std::function<QString()>& question,
-                                                          const std::function<void(ItemListStore&, const QList<qint64>&)>& change,
-                                                          After done)
+ItemListPresenter::After
+ItemListPresenter::changeSelected(const QList<SelectedRow>& rows, const QString& noneWarning,
+                                  const std::function<QString()>& question,
+                                  const std::function<void(ItemListStore&, const QList<qint64>&)>& change, After done)
 {
     if (!hasSelection(rows, noneWarning))
         return After::FocusList;
@@ -300,7 +301,7 @@ void ItemListPresenter::saveAs(const QList<SelectedRow>& rows)
     for (const SelectedRow& row : rows)
         lines.append(row.cells);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ItemListStore::csvBytes(lines)) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(Csv::encodeLines(lines)) < 0 || !file.commit())
         m_ctx.prompt().error(u"文件保存失败:"_s + path + u"\r\n"_s + file.errorString());
 }
 

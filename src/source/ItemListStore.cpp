@@ -1,6 +1,5 @@
 #include "source/ItemListStore.h"
 
-#include "common/Gbk.h"
 #include "store/Params.h"
 #include "store/SqlUtil.h"
 #include "store/StoreTransaction.h"
@@ -293,12 +292,4 @@ int ItemListStore::addItems(const QList<NewItem>& items, qint64 groupId)
 QStringList ItemListStore::cellsOf(const ItemListRow& row)
 {
     return {row.displayedCode(), row.numIid, row.title, row.detailUrl, row.statusText(), row.nick};
-}
-
-QByteArray ItemListStore::csvBytes(const QList<QStringList>& lines)
-{
-    QString text;
-    for (const QStringList& line : lines)
-        text += line.join(u',') + u"\r\n"_s;
-    return Gbk::encode(text);
 }

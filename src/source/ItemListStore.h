@@ -113,8 +113,6 @@ public:
     static QString generatedCode(qint64 uniqid);
     // The texts a list row shows: displayed code, id, title, address, status text, nick.
     static QStringList cellsOf(const ItemListRow& row);
-    // Export lines: each row's texts joined by "," (no quoting), lines ended by CRLF, in GBK.
-    static QByteArray csvBytes(const QList<QStringList>& lines);
 
 private:
     void updateEach(const QString& sql, const QList<qint64>& keys, const QVariantList& leading = {});

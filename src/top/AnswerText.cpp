@@ -1,5 +1,7 @@
 #include "top/AnswerText.h"
 
+#include "common/Gbk.h"
+
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -12,24 +14,6 @@ bool isGbkName(const QString& charset)
 {
     static const QStringList names = {u"gbk"_s, u"gb2312"_s, u"cp936"_s, u"windows-936"_s, u"x-gbk"_s};
     return names.contains(charset, Qt::CaseInsensitive);
-}
-
-// The platform's GBK converter maps bytes that GBK does not define to private-use characters without
-// reporting an error, so the byte structure is checked first: ASCII, the euro sign 0x80, or a lead byte
-// 0x81-0xFE followed by a trail byte 0x40-0x7E or 0x80-0xFE.
-bool isGbkByteSequence(const QByteArray& bytes)
-{
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes.at(i));
-        if (b <= 0x80)
-            continue;
-        if (b == 0xFF || i + 1 == bytes.size())
-            return false;
-        const auto trail = static_cast<unsigned char>(bytes.at(++i));
-        if (trail < 0x40 || trail == 0x7F || trail == 0xFF)
-            return false;
-    }
-    return true;
 }
 } // namespace
 
@@ -61,7 +45,7 @@ std::optional<QString> decode(const QByteArray& body, const QString& contentType
         return std::nullopt;
     }
     QString text = decoder.decode(body);
-    if (decoder.hasError() || (isGbkName(charset) && !isGbkByteSequence(body))) {
+    if (decoder.hasError() || (isGbkName(charset) && !Gbk::isByteSequence(body))) {
         if (error)
             *error = u"应答含有不属于 "_s + charset + u" 编码的字节"_s;
         return std::nullopt;
