@@ -39,3 +39,31 @@ inline double medianMs(int runs, const std::function<double()>& fn)
     std::sort(times.begin(), times.end());
     return times.at(times.size() / 2);
 }
+
+// Baseline and subject timed in interleaved pairs (baseline, subject, baseline, subject...); each returns
+// its time in milliseconds. The figures are the medians of the times and of the per-pair ratios
+// subject/baseline, so that a machine busy with other work slows both sides of a pair alike.
+struct PairedTimes
+{
+    double baselineMs = 0;
+    double subjectMs = 0;
+    double ratio = 0;
+};
+
+inline PairedTimes pairedMedian(int pairs, const std::function<double()>& baseline,
+                                const std::function<double()>& subject)
+{
+    std::vector<double> base;
+    std::vector<double> subj;
+    std::vector<double> ratios;
+    for (int i = 0; i < pairs; ++i) {
+        base.push_back(baseline());
+        subj.push_back(subject());
+        ratios.push_back(subj.back() / std::max(base.back(), 1e-6));
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.at(values.size() / 2);
+    };
+    return {median(base), median(subj), median(ratios)};
+}

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -69,7 +70,10 @@ private slots:
     void testZeroResults();
     void testAddressChecks_data();
     void testAddressChecks();
+    void testAddressWithoutScheme();
     void testCancelKeepsFoundAddresses();
+    void testCancelStopsThePageOnItsWay();
+    void testPageTooLarge();
     void testAnsweredNoKeepsTheList();
     void testTransportError();
 
@@ -271,6 +275,8 @@ void TestShopSearch::testAddressChecks_data()
                                  << u"请输入淘宝店铺地址.格式如 "_s + builtIn.mallShopExample;
     QTest::newRow("another domain") << 0 << u"http://shop.example.com"_s << int(ShopSearch::Start::WrongDomain)
                                     << u"请输入正确的淘宝C店店铺地址."_s;
+    QTest::newRow("not a web address") << 0 << u"ftp://127.0.0.1/shop"_s << int(ShopSearch::Start::WrongDomain)
+                                       << u"请输入正确的淘宝C店店铺地址."_s;
     QTest::newRow("another domain, mall") << 2 << u"http://shop.example.com"_s << int(ShopSearch::Start::WrongDomain)
                                           << u"请输入正确的天猫商城店铺地址.(格式 "_s + builtIn.mallShopPattern + u')';
 }
@@ -291,11 +297,25 @@ void TestShopSearch::testAddressChecks()
     QCOMPARE(params.GetParam(ParamNo::SourceShopAddress), u"remembered"_s);
 }
 
+void TestShopSearch::testAddressWithoutScheme()
+{
+    // Typed without "http://": searched and remembered with it.
+    m_test->prompt().queue(false);
+    const QString address = shopAddress(ShopType::Ordinary);
+    QVERIFY(address.startsWith(u"http://"_s));
+    QCOMPARE(m_search->start(ListTag::Source, 0, ShopType::Ordinary, address.mid(7), QString()),
+             ShopSearch::Start::Started);
+    QVERIFY(waitUntilIdle());
+    QCOMPARE(m_test->prompt().texts(), QStringList{Question.arg(ShopItems)});
+    QCOMPARE(m_search->addresses().size(), ShopItems);
+    QCOMPARE(m_test->ctx().store().params().GetParam(ParamNo::SourceShopAddress), address);
+}
+
 void TestShopSearch::testCancelKeepsFoundAddresses()
 {
-    QSignalSpy found(m_search.get(), &ShopSearch::addressFound);
+    QSignalSpy found(m_search.get(), &ShopSearch::addressesFound);
     // The user cancels once the first page is in.
-    connect(m_search.get(), &ShopSearch::addressFound, this, [this] {
+    connect(m_search.get(), &ShopSearch::addressesFound, this, [this] {
         if (m_search->addresses().size() == 20 && m_busy->isVisible())
             m_busy->requestCancel();
     });
@@ -305,10 +325,58 @@ void TestShopSearch::testCancelKeepsFoundAddresses()
     QVERIFY(waitUntilIdle());
     QTest::qWait(m_test->ctx().timing().scaled(2000));
     QCOMPARE(m_search->addresses().size(), 20);
-    QCOMPARE(found.size(), 20);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first().first().toStringList(), m_search->addresses());
     QCOMPARE(m_bodies.size(), 1);
     QVERIFY(!m_busy->isVisible());
     QVERIFY(m_test->prompt().entries().isEmpty());
+}
+
+void TestShopSearch::testCancelStopsThePageOnItsWay()
+{
+    // A shop that never answers, and time at its real pace: only the cancel can close the connection
+    // before the ten-second time-out.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    TestContext realTime(m_test->ctx().endpoints(), 1.0);
+    QVERIFY(realTime.isOpen());
+    ShopSearch::ensureSettings(realTime.ctx().store().params());
+    BusyPanel busy(u"正在搜索中"_s, true);
+    ShopSearch search(realTime.ctx(), busy);
+    const QString address = u"http://127.0.0.1:%1/shop/x"_s.arg(silent.serverPort());
+    QCOMPARE(search.start(ListTag::Source, 0, ShopType::Ordinary, address, QString()), ShopSearch::Start::Started);
+    QVERIFY(QTest::qWaitFor([&] { return silent.hasPendingConnections(); }, 5000));
+    QTcpSocket* shop = silent.nextPendingConnection();
+    QVERIFY(QTest::qWaitFor([&] { return shop->bytesAvailable() > 0; }, 5000)); // the request is there
+    search.cancel();
+    QVERIFY(QTest::qWaitFor([&] { return shop->state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QVERIFY(!search.isRunning());
+    QVERIFY(!busy.isVisible());
+    QVERIFY(realTime.prompt().entries().isEmpty());
+}
+
+void TestShopSearch::testPageTooLarge()
+{
+    // A "shop" that sends a page without end (no length announced).
+    QTcpServer endless;
+    QVERIFY(endless.listen(QHostAddress::LocalHost));
+    connect(&endless, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket* socket = endless.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n");
+            const QByteArray chunk(1024 * 1024, 'x');
+            for (qint64 sent = 0; sent <= ShopSearch::MaxPageBytes; sent += chunk.size())
+                socket->write(chunk);
+        });
+    });
+    const QString address = u"http://127.0.0.1:%1/shop/x"_s.arg(endless.serverPort());
+    QCOMPARE(m_search->start(ListTag::Source, 0, ShopType::Ordinary, address, QString()), ShopSearch::Start::Started);
+    QVERIFY(waitUntilIdle());
+    QCOMPARE(m_test->prompt().texts(),
+             QStringList{u"店铺页面超过 20 MB,不是店铺的搜索结果页面,搜索已停止.请检查店铺地址和店铺类型."_s});
+    QVERIFY(!m_busy->isVisible());
+    QVERIFY(m_search->addresses().isEmpty());
 }
 
 void TestShopSearch::testAnsweredNoKeepsTheList()
@@ -353,6 +421,7 @@ void TestShopSearch::testPageReaderEdges_data()
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QStringList>("ids");
     QTest::addColumn<int>("pageCount");
+    QTest::addColumn<int>("skipped");
     using Outcome = Storefront::PageReader::Outcome;
     const QString a = u"<a target=\"_blank\" href=\"http://i/item.htm?id="_s;
     const QString b = u"<a class=\"item-name\" href=\"http://i/item.htm?id="_s;
@@ -360,25 +429,35 @@ void TestShopSearch::testPageReaderEdges_data()
         = u"展开或者收缩<span class=\"page-info\">1/%1</span>共搜索到<span> %2 </span>个符合条件的商品"_s;
     QTest::newRow("new style: the list holds the total, pages remain")
         << 0 << newTop.arg(5).arg(2) + a + u"11&x\">"_s + a + u"12&x\">"_s + u"<form id=\"J_Pagination\">"_s
-        << int(Outcome::Finished) << QStringList{u"11"_s, u"12"_s} << 5;
+        << int(Outcome::Finished) << QStringList{u"11"_s, u"12"_s} << 5 << 0;
     QTest::newRow("new style: more to come")
         << 3 << newTop.arg(2).arg(3) + b + u"11\">"_s + u"<a class=\"disable\">下一页</a>"_s << int(Outcome::NextPage)
-        << QStringList{u"11"_s} << 2;
+        << QStringList{u"11"_s} << 2 << 0;
     QTest::newRow("new style: no end marker reads nothing")
-        << 0 << newTop.arg(2).arg(3) + a + u"11&\">"_s << int(Outcome::NoResults) << QStringList() << 1;
+        << 0 << newTop.arg(2).arg(3) + a + u"11&\">"_s << int(Outcome::NoResults) << QStringList() << 1 << 0;
     QTest::newRow("new style: page info without a slash")
         << 0
         << u"展开或者收缩<span class=\"page-info\">4</span>共搜索到<span>9</span>个符合条件的商品"_s + a + u"11&\">"_s
             + u"class=\"J_SearchAsync next\""_s
-        << int(Outcome::NextPage) << QStringList{u"11"_s} << 4;
-    QTest::newRow("old style: a marker without its end stops the scan")
+        << int(Outcome::NextPage) << QStringList{u"11"_s} << 4 << 0;
+    // The id is the digits after "?id=", whatever the shop puts after them.
+    QTest::newRow("an id without \"&\" does not run into the next link")
+        << 0
+        << newTop.arg(1).arg(3) + a + u"11\">T恤</a>"_s + a + u"12#x\">"_s + a + u"13&y\">"_s
+            + u"<form id=\"J_Pagination\">"_s
+        << int(Outcome::Finished) << QStringList{u"11"_s, u"12"_s, u"13"_s} << 1 << 0;
+    QTest::newRow("an id followed by \"&spm\" before its quote")
+        << 3 << newTop.arg(1).arg(2) + b + u"11&spm=a1z10\">"_s + b + u"12\">"_s + u"<form id=\"J_Pagination\">"_s
+        << int(Outcome::Finished) << QStringList{u"11"_s, u"12"_s} << 1 << 0;
+    QTest::newRow("old style: links without digits are skipped and counted")
         << 1
-        << u"<span>显示：</span>(共 41 个宝贝)"_s + a + u"11\">"_s + a + u"12 and no quote<div class=\"page-bottom\">"_s
-        << int(Outcome::NextPage) << QStringList{u"11"_s} << 3;
+        << u"<span>显示：</span>(共 41 个宝贝)"_s + a + u"11\">"_s + a + u"\">"_s + a + u"x12\">"_s + a
+            + u"13 and no quote<div class=\"page-bottom\">"_s
+        << int(Outcome::NextPage) << QStringList{u"11"_s, u"13"_s} << 3 << 2;
     QTest::newRow("old style: the same item twice")
         << 1
         << u"<span>显示：</span>(共 2 个宝贝)"_s + a + u"11\">"_s + a + u"11\">"_s + u"<div class=\"page-bottom\">"_s
-        << int(Outcome::Finished) << QStringList{u"11"_s} << 1;
+        << int(Outcome::Finished) << QStringList{u"11"_s} << 1 << 0;
 }
 
 void TestShopSearch::testPageReaderEdges()
@@ -388,6 +467,7 @@ void TestShopSearch::testPageReaderEdges()
     QFETCH(int, outcome);
     QFETCH(QStringList, ids);
     QFETCH(int, pageCount);
+    QFETCH(int, skipped);
     Storefront::PageReader reader(
         ShopType(type), Storefront::itemLinksOf(ShopType(type), u"http://i/item.htm"_s, u"http://m/item.htm"_s));
     QStringList addresses;
@@ -396,6 +476,7 @@ void TestShopSearch::testPageReaderEdges()
     for (const QString& id : ids)
         expected << u"http://i/item.htm?id="_s + id;
     QCOMPARE(addresses, expected);
+    QCOMPARE(reader.skippedLinks(), skipped);
     if (outcome != int(Storefront::PageReader::Outcome::NoResults))
         QCOMPARE(reader.pageCount(), pageCount);
     if (outcome == int(Storefront::PageReader::Outcome::NextPage))

@@ -5,6 +5,7 @@
 #include "common/AppContext.h"
 #include "common/ReportListModel.h"
 #include "common/Timing.h"
+#include "source/ShopSearch.h"
 #include "source/TfrmFormAddURL.h"
 #include "store/SqlUtil.h"
 #include "store/StoreTransaction.h"
@@ -14,6 +15,7 @@
 #include "widgets/ReportListView.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +30,8 @@ class TestSourceFlow : public QObject
 private slots:
     void testPasteDownloadBrowse();
     void testRefreshAfterCancelIsNotLost();
+    void testAddWindowCountsLines_data();
+    void testAddWindowCountsLines();
 };
 
 void TestSourceFlow::testPasteDownloadBrowse()
@@ -71,6 +75,33 @@ void TestSourceFlow::testPasteDownloadBrowse()
     QCOMPARE(
         SqlUtil::scalar(ctx.store().db(), u"SELECT outer_id FROM TB_URL WHERE num_iid = '5200000004'"_s).toString(),
         u"YD-K104"_s);
+}
+
+void TestSourceFlow::testAddWindowCountsLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found"); // then a search's page adds these
+    QTest::addColumn<QString>("total");
+    QTest::newRow("nothing") << QString() << QStringList() << u"共 0 项"_s;
+    QTest::newRow("a final line break adds no line") << u"a\n"_s << QStringList() << u"共 1 项"_s;
+    QTest::newRow("blank lines count") << u"a\n\n\nb"_s << QStringList() << u"共 4 项"_s;
+    QTest::newRow("a page of addresses") << QString() << QStringList{u"x"_s, u"y"_s, u"z"_s} << u"共 3 项"_s;
+    QTest::newRow("a page after pasted lines") << u"a\nb"_s << QStringList{u"x"_s, u"y"_s} << u"共 4 项"_s;
+}
+
+void TestSourceFlow::testAddWindowCountsLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    QFETCH(QString, total);
+    TestContext test;
+    QVERIFY(test.isOpen());
+    TfrmFormAddURL add(test.ctx(), nullptr);
+    add.setupFor(ListTag::Source, 0, u"添加"_s, true);
+    add.findChild<QPlainTextEdit*>(u"_URLList"_s)->setPlainText(text);
+    if (!found.isEmpty())
+        emit add.search()->addressesFound(found);
+    QCOMPARE(add.findChild<QLabel*>(u"_Total"_s)->text(), total);
 }
 
 void TestSourceFlow::testRefreshAfterCancelIsNotLost()

@@ -15,6 +15,7 @@
 #include "top/TopChannel.h"
 #include "top/TopJob.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +55,8 @@ ShopSearch::ShopSearch(AppContext& ctx, BusyPanel& busy, QObject* parent)
     connect(m_channel, &TopChannel::answered, this,
             [this](quint64 ticket, const QByteArray& body, const QString&) { onAnswered(ticket, body); });
     connect(m_channel, &TopChannel::failed, this, [this](quint64 ticket, const QString&) { onFailed(ticket); });
+    connect(m_channel, &TopChannel::tooLarge, this, &ShopSearch::onTooLarge);
+    m_channel->setMaxBodyBytes(MaxPageBytes);
     connect(m_pageTimer, &QTimer::timeout, this, &ShopSearch::sendNextPage);
 }
 
@@ -64,19 +67,26 @@ ShopSearch::Start ShopSearch::start(ListTag list, qint64 groupId, ShopType type,
 {
     const Endpoints& endpoints = m_ctx.endpoints();
     Prompt& prompt = m_ctx.prompt();
-    const QString address = shopAddress.trimmed();
+    QString address = shopAddress.trimmed();
     const QString word = keyword.trimmed();
     if (address.isEmpty()) {
         const QString example = type == ShopType::Mall ? endpoints.mallShopExample : endpoints.shopExample;
         prompt.warning(u"请输入淘宝店铺地址.格式如 "_s + example);
         return Start::NoAddress;
     }
+    // Addresses are often typed or pasted without their scheme; any scheme but the web's is wrong.
+    static const QRegularExpression scheme(u"^([a-z][a-z0-9+.-]*)://"_s, QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch typed = scheme.match(address);
+    if (!typed.hasMatch())
+        address.prepend(u"http://"_s);
+    const bool webScheme
+        = !typed.hasMatch() || QStringList{u"http"_s, u"https"_s}.contains(typed.captured(1), Qt::CaseInsensitive);
     if (type == ShopType::Mall) {
-        if (!address.toLower().contains(endpoints.mallDomain.toLower())) {
+        if (!webScheme || !address.toLower().contains(endpoints.mallDomain.toLower())) {
             prompt.warning(u"请输入正确的天猫商城店铺地址.(格式 "_s + endpoints.mallShopPattern + u')');
             return Start::WrongDomain;
         }
-    } else if (!address.toLower().contains(endpoints.marketDomain.toLower())) {
+    } else if (!webScheme || !address.toLower().contains(endpoints.marketDomain.toLower())) {
         prompt.warning(u"请输入正确的淘宝C店店铺地址."_s);
         return Start::WrongDomain;
     }
@@ -130,6 +140,8 @@ void ShopSearch::sendNextPage()
 void ShopSearch::cancel()
 {
     m_pageTimer->stop();
+    if (m_inFlight != 0)
+        m_channel->abort(m_inFlight);
     m_cancelled = true;
     m_busy.hide();
     end();
@@ -163,11 +175,24 @@ void ShopSearch::onFailed(quint64 ticket)
 {
     if (m_cancelled || !m_running || ticket != m_inFlight)
         return;
+    m_channel->replace();
+    stopWithError(TopJob::networkErrorText());
+}
+
+void ShopSearch::onTooLarge(quint64 ticket)
+{
+    if (m_cancelled || !m_running || ticket != m_inFlight)
+        return;
+    stopWithError(u"店铺页面超过 "_s + QString::number(MaxPageBytes / (1024 * 1024))
+                  + u" MB,不是店铺的搜索结果页面,搜索已停止.请检查店铺地址和店铺类型."_s);
+}
+
+void ShopSearch::stopWithError(const QString& message)
+{
     m_busy.hide();
     m_pageTimer->stop();
     end();
-    m_channel->replace();
-    m_ctx.prompt().error(TopJob::networkErrorText());
+    m_ctx.prompt().error(message);
 }
 
 void ShopSearch::readPage(const QString& page)
@@ -190,8 +215,12 @@ void ShopSearch::readPage(const QString& page)
     // The throttled progress may have skipped the page's last count, which stays up during the question.
     if (!caption.isEmpty())
         m_busy.setCaption(caption);
-    for (qsizetype i = before; i < m_addresses.size(); ++i)
-        emit addressFound(m_addresses.at(i));
+    if (m_reader.skippedLinks() > 0) {
+        emit debugNote(u"跳过 "_s + QString::number(m_reader.skippedLinks())
+                       + u" 个商品链接: \"?id=\" 后面没有商品数字ID"_s);
+    }
+    if (m_addresses.size() > before)
+        emit addressesFound(m_addresses.mid(before));
     switch (outcome) {
     case Outcome::NoResults:
         m_busy.hide();

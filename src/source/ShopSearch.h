@@ -40,6 +40,9 @@ public:
         StoreFailed, // the remembered settings could not be written (shown)
     };
 
+    // A result page longer than this is not a shop's search page: the search stops with a message.
+    static constexpr qint64 MaxPageBytes = 20 * 1024 * 1024;
+
     ShopSearch(AppContext& ctx, BusyPanel& busy, QObject* parent = nullptr);
     ~ShopSearch() override;
 
@@ -47,8 +50,8 @@ public:
     // page's request; the address list starts empty.
     Start start(ListTag list, qint64 groupId, Storefront::ShopType type, const QString& shopAddress,
                 const QString& keyword);
-    // The busy panel's "取消": no further page; answers still on their way are ignored. What was found
-    // stays in the list.
+    // The busy panel's "取消": the page on its way is dropped and no further page is asked for. What was
+    // found stays in the list.
     void cancel();
     // The window's "取消": the page timer stops.
     void stopPaging();
@@ -58,11 +61,13 @@ public:
     const QStringList& addresses() const { return m_addresses; }
 
 signals:
-    // The address list was emptied, or an address was found and is to be shown.
+    // The address list was emptied, or a page's new addresses were found and are to be shown.
     void listCleared();
-    void addressFound(const QString& address);
+    void addressesFound(const QStringList& addresses);
     // A request body, for the window's debug view.
     void requestSent(const QString& body);
+    // A note for the window's debug view.
+    void debugNote(const QString& text);
     // The user chose to add what was found, and it was added: the window closes with its OK result.
     void added();
 
@@ -71,6 +76,8 @@ private:
     void sendNextPage();
     void onAnswered(quint64 ticket, const QByteArray& body);
     void onFailed(quint64 ticket);
+    void onTooLarge(quint64 ticket);
+    void stopWithError(const QString& message);
     void readPage(const QString& page);
     void finish();
     void end();

@@ -70,8 +70,7 @@ ItemLinks itemLinksOf(ShopType type, const QString& itemUrl, const QString& mall
 {
     const QString page = type == ShopType::Mall ? mallItemUrl : itemUrl;
     const QString anchor = type == ShopType::NewStyle ? AnchorB : AnchorA;
-    const bool quoteEnds = type == ShopType::OldStyle || type == ShopType::NewStyle;
-    return {anchor + page + u"?id="_s, quoteEnds ? u"\""_s : u"&"_s, page};
+    return {anchor + page + u"?id="_s, page};
 }
 
 PageError::PageError(const QString& message)
@@ -94,11 +93,14 @@ void PageReader::reset()
     m_pagesFetched = 0;
     m_pageInfo.clear();
     m_message.clear();
+    m_skippedLinks = 0;
+    m_found.clear();
 }
 
 PageReader::Outcome PageReader::read(const QString& page, QStringList& addresses,
                                      const std::function<void(const QString&)>& caption)
 {
+    m_skippedLinks = 0;
     const Outcome outcome = m_type == ShopType::OldStyle ? readOldStyle(page, addresses, caption)
                                                          : readNewStyle(page, addresses, caption);
     m_firstPage = false;
@@ -117,8 +119,7 @@ PageReader::Outcome PageReader::noResults(const QString& message)
     return Outcome::NoResults;
 }
 
-void PageReader::scan(const QString& text, QStringList& addresses,
-                      const std::function<void(const QStringList&)>& found) const
+void PageReader::scan(const QString& text, QStringList& addresses, const std::function<void(const QStringList&)>& found)
 {
     qsizetype from = 0;
     while (true) {
@@ -126,14 +127,22 @@ void PageReader::scan(const QString& text, QStringList& addresses,
         if (marker < 0)
             return;
         const qsizetype idStart = marker + m_links.marker.size();
-        const qsizetype idEnd = text.indexOf(m_links.idEnd, idStart);
-        if (idEnd < 0)
-            return;
-        const QString address = m_links.itemPage + u"?id="_s + text.mid(idStart, idEnd - idStart);
-        if (!addresses.contains(address))
-            addresses << address;
-        found(addresses);
+        qsizetype idEnd = idStart;
+        while (idEnd < text.size() && text.at(idEnd) >= u'0' && text.at(idEnd) <= u'9')
+            ++idEnd;
         from = idEnd;
+        // Anything else would end up in the item list as an id the marketplace refuses, and one such id
+        // makes every later download of the list fail.
+        if (idEnd == idStart) {
+            ++m_skippedLinks;
+            continue;
+        }
+        const QString address = m_links.itemPage + u"?id="_s + text.mid(idStart, idEnd - idStart);
+        if (!m_found.contains(address)) {
+            m_found.insert(address);
+            addresses << address;
+        }
+        found(addresses);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -36,11 +37,11 @@ struct Request
 Request firstPage(ShopType type, const QString& shopAddress, const QString& encodedKeyword);
 Request nextPage(ShopType type, const QString& shopAddress, const QString& encodedKeyword, int page);
 
-// How a type's pages link their items: the opening text up to "?id=", and the text that ends the id.
+// How a type's pages link their items: the opening text up to "?id="; the id is the digits that follow
+// it, whatever ends them (a quote, "&spm=..." or anything else a shop's page puts there).
 struct ItemLinks
 {
     QString marker; // anchor + item page address + "?id="
-    QString idEnd;
     QString itemPage; // the item page address of the found items
 };
 ItemLinks itemLinksOf(ShopType type, const QString& itemUrl, const QString& mallItemUrl);
@@ -68,7 +69,8 @@ public:
     void reset();
 
     // Reads one page (its text as the storefront sent it), appending every item address it links that
-    // the list does not hold yet; caption is told the busy caption after each find. Throws PageError.
+    // this search has not found yet; caption is told the busy caption after each find. A link whose id does
+    // not begin with a digit is skipped and counted. Throws PageError.
     Outcome read(const QString& page, QStringList& addresses, const std::function<void(const QString&)>& caption);
 
     int total() const { return m_total; }
@@ -78,6 +80,8 @@ public:
     // The page to fetch after Outcome::NextPage.
     int nextPage() const;
     QString message() const { return m_message; }
+    // Links skipped on the last page read because no digits followed "?id=".
+    int skippedLinks() const { return m_skippedLinks; }
     // The item page address the found addresses begin with.
     QString itemPage() const { return m_links.itemPage; }
 
@@ -87,7 +91,7 @@ private:
     Outcome readNewStyle(const QString& page, QStringList& addresses,
                          const std::function<void(const QString&)>& caption);
     // Every item link of the text, in order.
-    void scan(const QString& text, QStringList& addresses, const std::function<void(const QStringList&)>& found) const;
+    void scan(const QString& text, QStringList& addresses, const std::function<void(const QStringList&)>& found);
     Outcome noResults(const QString& message);
 
     ShopType m_type;
@@ -98,6 +102,9 @@ private:
     int m_pagesFetched = 0;
     QString m_pageInfo;
     QString m_message;
+    int m_skippedLinks = 0;
+    // The addresses found since reset(): the same item linked twice is listed once.
+    QSet<QString> m_found;
 };
 
 } // namespace Storefront

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -67,11 +69,15 @@ TfrmFormAddURL::TfrmFormAddURL(AppContext& ctx, QWidget* parent)
     connect(m_busy, &BusyPanel::shown, this, &TfrmFormAddURL::placeBusyPanel);
     connect(m_busy, &BusyPanel::cancelRequested, m_search, &ShopSearch::cancel);
     connect(m_search, &ShopSearch::listCleared, m_urlList, &QPlainTextEdit::clear);
-    connect(m_search, &ShopSearch::addressFound, m_urlList, &QPlainTextEdit::appendPlainText);
-    connect(m_search, &ShopSearch::requestSent, this, [this](const QString& body) {
+    // A page's addresses in one append: one change of the text, one count.
+    connect(m_search, &ShopSearch::addressesFound, this,
+            [this](const QStringList& addresses) { m_urlList->appendPlainText(addresses.join(u'\n')); });
+    const auto debug = [this](const QString& text) {
         if (m_debugView->isVisible())
-            m_debugView->appendPlainText(body);
-    });
+            m_debugView->appendPlainText(text);
+    };
+    connect(m_search, &ShopSearch::requestSent, this, debug);
+    connect(m_search, &ShopSearch::debugNote, this, debug);
     connect(m_search, &ShopSearch::added, this, &QDialog::accept);
 
     auto* debugToggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), this);
@@ -170,7 +176,10 @@ void TfrmFormAddURL::SearchClick()
 {
     const ShopSearch::Start started = m_search->start(
         m_tag, m_groupId, Storefront::shopTypeOf(m_shopType->currentIndex()), m_shopUrl->text(), m_shopKeyword->text());
-    if (started == ShopSearch::Start::NoAddress) {
+    if (started == ShopSearch::Start::Started) {
+        // The address as searched: with the scheme it may have been typed without.
+        m_shopUrl->setText(m_ctx.store().params().GetParam(ShopSearch::settingsOf(m_tag).address));
+    } else if (started == ShopSearch::Start::NoAddress) {
         m_shopUrl->setFocus();
     } else if (started == ShopSearch::Start::WrongDomain) {
         m_shopUrl->setFocus();
@@ -180,7 +189,11 @@ void TfrmFormAddURL::SearchClick()
 
 void TfrmFormAddURL::updateTotal()
 {
-    m_total->setText(u"共 "_s + QString::number(ItemAddressCheck::lines(m_urlList->toPlainText()).size()) + u" 项"_s);
+    // The lines ItemAddressCheck::lines gives, counted without copying the text: one per block of the
+    // document, a last empty one (after a final line break, or no text at all) not counted.
+    const QTextDocument* document = m_urlList->document();
+    const int lines = document->blockCount() - (document->lastBlock().text().isEmpty() ? 1 : 0);
+    m_total->setText(u"共 "_s + QString::number(lines) + u" 项"_s);
 }
 
 void TfrmFormAddURL::placeBusyPanel()

@@ -12,6 +12,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const char* const TicketProperty = "vornikTicket";
+// Set on a reply this channel stopped: the abandoned one is never reported, the too large one once.
+const char* const AbandonedProperty = "vornikAbandoned";
+const char* const TooLargeProperty = "vornikTooLarge";
 
 // A request body that can be read once and never rewound. With buffering switched off, Qt's client then
 // cannot send the request a second time and reports ContentReSendError instead.
@@ -98,13 +101,38 @@ quint64 TopChannel::post(const QString& url, const QString& referer, const QByte
         reply = m_manager->post(request, body);
     }
     reply->setProperty(TicketProperty, ++m_lastTicket);
+    if (m_maxBodyBytes > 0) {
+        const qint64 limit = m_maxBodyBytes;
+        connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64 total) {
+            if (received <= limit && total <= limit)
+                return;
+            reply->setProperty(TooLargeProperty, true);
+            reply->abort();
+        });
+    }
     return m_lastTicket;
+}
+
+void TopChannel::abort(quint64 ticket)
+{
+    for (QNetworkReply* reply : m_manager->findChildren<QNetworkReply*>()) {
+        if (reply->property(TicketProperty).toULongLong() != ticket)
+            continue;
+        reply->setProperty(AbandonedProperty, true);
+        reply->abort();
+    }
 }
 
 void TopChannel::onFinished(QNetworkReply* reply)
 {
     reply->deleteLater();
     const quint64 ticket = reply->property(TicketProperty).toULongLong();
+    if (reply->property(AbandonedProperty).toBool())
+        return;
+    if (reply->property(TooLargeProperty).toBool()) {
+        emit tooLarge(ticket);
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         emit failed(ticket, reply->errorString());
         return;

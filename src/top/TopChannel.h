@@ -32,10 +32,16 @@ public:
     quint64 post(const QString& url, const QString& referer, const QByteArray& body);
     // A fresh HTTP client; requests still on their way to the old one are aborted and never reported.
     void replace();
+    // Stops the request of this ticket, if it is still on its way; it is never reported.
+    void abort(quint64 ticket);
+    // An answer body longer than this (0: no limit) is not read to its end: the request is stopped and
+    // reported by tooLarge.
+    void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
 
 signals:
     void answered(quint64 ticket, const QByteArray& body, const QString& contentType);
     void failed(quint64 ticket, const QString& error);
+    void tooLarge(quint64 ticket);
 
 private:
     void onFinished(QNetworkReply* reply);
@@ -45,4 +51,5 @@ private:
     Resend m_resend;
     QNetworkAccessManager* m_manager = nullptr;
     quint64 m_lastTicket = 0;
+    qint64 m_maxBodyBytes = 0;
 };
