@@ -4,11 +4,14 @@
 #include "app/TfrmMain.h"
 #include "common/Timing.h"
 #include "store/SqlUtil.h"
+#include "store/StoreLock.h"
 #include "store/TADOMain.h"
 #include "support/MockClock.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempStore.h"
 
+#include <QProcess>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +23,8 @@ class TestStartup : public QObject
 private slots:
     void testRefusesToRunWithoutGbk();
     void testMainWindowFollowsLongStartupBox();
+    void testOneCopyPerDataFolder();
+    void testLockOfADeadCopyIsTakenOver();
 };
 
 void TestStartup::testRefusesToRunWithoutGbk()
@@ -58,6 +63,64 @@ void TestStartup::testMainWindowFollowsLongStartupBox()
     QCOMPARE(prompt.entries().size(), 1);
     QVERIFY(prompt.last().text.startsWith(u"数据库升级失败:"_s));
     QTRY_VERIFY(startup.mainWindow() && startup.mainWindow()->isVisible());
+}
+
+void TestStartup::testOneCopyPerDataFolder()
+{
+    TempStore temp;
+    const Timing timing(0.05);
+    MockClock clock;
+    ScriptedPrompt firstPrompt;
+    auto first = std::make_unique<Startup>(firstPrompt, timing, clock, Endpoints::builtIn(), temp.paths(),
+                                           [] { return true; });
+    QVERIFY(first->begin());
+    QTRY_VERIFY(first->mainWindow() && first->mainWindow()->isVisible());
+    QSignalSpy shown(first->lock(), &StoreLock::showRequested);
+
+    // A second start on the same data folder says so, asks the first copy to show itself and ends.
+    ScriptedPrompt secondPrompt;
+    {
+        Startup second(secondPrompt, timing, clock, Endpoints::builtIn(), temp.paths(), [] { return true; });
+        QVERIFY(!second.begin());
+        QVERIFY(!second.mainWindow());
+    }
+    QCOMPARE(secondPrompt.texts(), QStringList{u"程序已经在运行"_s});
+    QCOMPARE(secondPrompt.last().icon, Prompt::Icon::Information);
+    QVERIFY(shown.wait(5000));
+    QVERIFY(firstPrompt.entries().isEmpty());
+
+    // Once the first copy has ended, the next start runs.
+    first.reset();
+    ScriptedPrompt thirdPrompt;
+    Startup third(thirdPrompt, timing, clock, Endpoints::builtIn(), temp.paths(), [] { return true; });
+    QVERIFY(third.begin());
+    QVERIFY(thirdPrompt.entries().isEmpty());
+}
+
+void TestStartup::testLockOfADeadCopyIsTakenOver()
+{
+    TempStore temp;
+    QDir().mkpath(QFileInfo(temp.storeFile()).absolutePath());
+    QProcess copy;
+    copy.start(QStringLiteral(STORE_OPEN_CHILD), {u"--hold-lock"_s, temp.storeFile()});
+    QVERIFY(copy.waitForReadyRead(30000));
+    QCOMPARE(copy.readAll().trimmed(), QByteArray("locked"));
+    const Timing timing(0.05);
+    MockClock clock;
+    {
+        // The copy in the other process runs: this start ends.
+        ScriptedPrompt prompt;
+        Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), [] { return true; });
+        QVERIFY(!startup.begin());
+        QCOMPARE(prompt.texts(), QStringList{u"程序已经在运行"_s});
+    }
+    // It dies without releasing its lock.
+    copy.kill();
+    QVERIFY(copy.waitForFinished(30000));
+    ScriptedPrompt prompt;
+    Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), [] { return true; });
+    QVERIFY(startup.begin());
+    QVERIFY(prompt.entries().isEmpty());
 }
 
 QTEST_MAIN(TestStartup)

@@ -6,6 +6,7 @@
 #include "support/TempStore.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -63,6 +64,10 @@ private slots:
     void testUnreadableStoreIsFatal();
     void testReadOnlyStoreIsFatal();
     void testMissingSettingsAreRestored();
+    void testTwoStartsAtOnce();
+    void testDuplicateSettingsFolded();
+    void testReadOnlyFilesNamed_data();
+    void testReadOnlyFilesNamed();
     void testOptimiseRecreatesMissingIndexes();
     void testOptimiseDeclined();
 };
@@ -303,6 +308,116 @@ void TestStore::testReadOnlyStoreIsFatal()
     QVERIFY2(prompt.last().text.startsWith(u"数据库文件不能写入(文件只读或被其他程序占用):\r\n"_s
                                            + QDir::toNativeSeparators(temp.storeFile()) + u"\r\n"_s),
              qPrintable(prompt.last().text));
+}
+
+void TestStore::testTwoStartsAtOnce()
+{
+    // Two programs started together on an empty folder: both open the store without a word, and every
+    // numbered setting has one row. (The lock file keeps a second copy of the program out; the store
+    // itself must hold even without it.)
+    for (int round = 0; round < 8; ++round) {
+        TempStore temp;
+        QList<QProcess*> starts;
+        for (int i = 0; i < 2; ++i) {
+            auto* start = new QProcess(this);
+            start->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            starts << start;
+        }
+        for (QProcess* start : starts)
+            start->start(QStringLiteral(STORE_OPEN_CHILD), {temp.storeFile()});
+        for (QProcess* start : starts) {
+            QVERIFY(start->waitForFinished(60000));
+            QCOMPARE(start->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(start->exitCode(), 0);
+            delete start;
+        }
+        RawConnection raw(temp.storeFile());
+        QCOMPARE(SqlUtil::scalar(raw.db(),
+                                 u"SELECT COUNT(*) FROM (SELECT NM FROM _Parameter GROUP BY NM "
+                                 u"HAVING COUNT(*) > 1)"_s)
+                     .toInt(),
+                 0);
+        QCOMPARE(SqlUtil::scalar(raw.db(), u"SELECT COUNT(*) FROM _AppKey"_s).toInt(), 1);
+    }
+}
+
+void TestStore::testDuplicateSettingsFolded()
+{
+    TempStore temp;
+    ScriptedPrompt prompt;
+    {
+        TADOMain store(prompt);
+        QVERIFY(store.DataModuleCreate(temp.storeFile()));
+        // A store written before settings were unique, with NM 6 twice; the program read the first.
+        SqlUtil::exec(store.db(), u"DROP INDEX IX_Parameter_NM"_s);
+        SqlUtil::exec(store.db(), u"DELETE FROM _Parameter WHERE NM = 6"_s);
+        SqlUtil::exec(store.db(), u"INSERT INTO _Parameter (NM, ParaValue) VALUES (6, 'first'), (6, 'second')"_s);
+        QCOMPARE(store.params().GetParam(ParamNo(6)), u"first"_s);
+    }
+    TADOMain store(prompt);
+    QVERIFY(store.DataModuleCreate(temp.storeFile()));
+    QVERIFY(prompt.entries().isEmpty());
+    QCOMPARE(SqlUtil::scalar(store.db(), u"SELECT COUNT(*) FROM _Parameter WHERE NM = 6"_s).toInt(), 1);
+    QCOMPARE(store.params().GetParam(ParamNo(6)), u"first"_s);
+    // From now on the store refuses a second row, and ensuring a row never adds one.
+    QVERIFY(store.params().EnsureParam(ParamNo(6), u"x"_s, QString()));
+    QCOMPARE(store.params().GetParam(ParamNo(6)), u"first"_s);
+    QVERIFY_THROWS_EXCEPTION(SqlUtil::SqlError,
+                             SqlUtil::exec(store.db(), u"INSERT INTO _Parameter (NM, ParaValue) VALUES (6, 'x')"_s));
+}
+
+void TestStore::testReadOnlyFilesNamed_data()
+{
+    QTest::addColumn<QStringList>("readOnly"); // "" is the folder
+    QTest::newRow("the store file") << QStringList{u"TBData.db"_s};
+    QTest::newRow("the hidden companions") << QStringList{u"TBData.db-wal"_s, u"TBData.db-shm"_s};
+    QTest::newRow("the folder") << QStringList{QString()};
+}
+
+void TestStore::testReadOnlyFilesNamed()
+{
+    QFETCH(QStringList, readOnly);
+    TempStore temp;
+    ScriptedPrompt prompt;
+    {
+        TADOMain store(prompt);
+        QVERIFY(store.DataModuleCreate(temp.storeFile()));
+    }
+    const QString folder = QFileInfo(temp.storeFile()).absolutePath();
+    // A closed store has no companions; a store copied while the program ran (or a crash) leaves them.
+    for (const QString& name : {u"TBData.db-wal"_s, u"TBData.db-shm"_s}) {
+        QFile file(folder + u'/' + name);
+        if (readOnly.contains(name))
+            QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const auto setWritable = [&](bool writable) {
+        for (const QString& name : readOnly) {
+            const QString path = name.isEmpty() ? folder : folder + u'/' + name;
+            QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::ReadUser;
+            if (name.isEmpty())
+                permissions |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+            if (writable)
+                permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+            QVERIFY(QFile::setPermissions(path, permissions));
+        }
+    };
+    setWritable(false);
+    {
+        TADOMain store(prompt);
+        QVERIFY(!store.DataModuleCreate(temp.storeFile()));
+    }
+    QCOMPARE(prompt.entries().size(), 1);
+    QCOMPARE(prompt.last().title, u"错误"_s);
+    QStringList named;
+    for (const QString& name : readOnly)
+        named << QDir::toNativeSeparators(name.isEmpty() ? folder : folder + u'/' + name);
+    QCOMPARE(prompt.last().text, TADOMain::readOnlyMessage(named));
+    // Mended by the user: the next start opens the store.
+    setWritable(true);
+    prompt.clear();
+    TADOMain store(prompt);
+    QVERIFY(store.DataModuleCreate(temp.storeFile()));
+    QVERIFY(prompt.entries().isEmpty());
 }
 
 void TestStore::testMissingSettingsAreRestored()

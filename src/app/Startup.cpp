@@ -4,6 +4,7 @@
 #include "app/TfrmMain.h"
 #include "common/AppContext.h"
 #include "common/Prompt.h"
+#include "store/StoreLock.h"
 #include "store/TADOMain.h"
 
 #include <exception>
@@ -28,6 +29,8 @@ Startup::~Startup()
     m_splash.reset();
     m_ctx.reset();
     m_store.reset();
+    // Released last: the store is closed when the next copy may open it.
+    m_lock.reset();
 }
 
 QString Startup::gbkMissingMessage()
@@ -43,6 +46,18 @@ bool Startup::begin()
         m_prompt.error(gbkMissingMessage(), Prompt::fatalTitle());
         return false;
     }
+    // One copy per data folder. A folder where no lock can be written is reported by the store's opening.
+    TADOMain::makeDataFolder(m_paths.storeFile());
+    m_lock = std::make_unique<StoreLock>(m_paths.storeFile());
+    if (m_lock->acquire() == StoreLock::Result::HeldByAnother) {
+        m_prompt.info(StoreLock::alreadyRunningMessage());
+        m_lock->askRunningCopyToShow();
+        return false;
+    }
+    connect(m_lock.get(), &StoreLock::showRequested, this, [this] {
+        if (m_mainWindow)
+            m_mainWindow->bringToFront();
+    });
     m_splash = std::make_unique<TfrmLoginShow>(m_timing);
     // Connected before the splash shows: its second may pass while a box of the store's opening is open.
     connect(m_splash.get(), &TfrmLoginShow::elapsed, this, &Startup::splashElapsed);

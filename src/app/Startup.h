@@ -11,13 +11,14 @@
 class AppContext;
 class Clock;
 class Prompt;
+class StoreLock;
 class TADOMain;
 class TfrmLoginShow;
 class TfrmMain;
 class Timing;
 
-// The start-up sequence: the GBK check, the splash, the store, and - one second after the splash shows -
-// the main window. The main window follows however long a message box of the store's opening stays open:
+// The start-up sequence: the GBK check, one copy per data folder, the splash, the store, and - one second after the
+// splash shows - the main window. The main window follows however long a message box of the store's opening stays open:
 // a splash second that passes meanwhile is remembered. Any error on the way is shown under "错误".
 class Startup : public QObject
 {
@@ -32,6 +33,7 @@ public:
     bool begin();
 
     TfrmMain* mainWindow() const { return m_mainWindow.get(); }
+    StoreLock* lock() const { return m_lock.get(); }
     AppContext* context() const { return m_ctx.get(); }
 
     static QString gbkMissingMessage();
@@ -51,6 +53,7 @@ private:
     Endpoints m_endpoints;
     AppPaths m_paths;
     std::function<bool()> m_gbkAvailable;
+    std::unique_ptr<StoreLock> m_lock;
     std::unique_ptr<TADOMain> m_store;
     std::unique_ptr<AppContext> m_ctx;
     std::unique_ptr<TfrmLoginShow> m_splash;

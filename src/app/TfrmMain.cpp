@@ -425,6 +425,16 @@ void TfrmMain::hideForSyncPlan()
     hide();
 }
 
+void TfrmMain::bringToFront()
+{
+    if (m_hiddenForSync)
+        return;
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
 void TfrmMain::restoreAfterSyncPlan()
 {
     setWindowState(m_stateBeforeSync);

@@ -40,6 +40,9 @@ public:
 
     // Enables or disables both toolbars and both page controls together (while a list of the window loads).
     void EnableControl(bool enabled);
+    // The program was started again: the window comes to the front (unless the sync plan keeps it in
+    // the notification area).
+    void bringToFront();
 
     SourcePane* sourcePane() const { return m_sourcePane; }
     TargetPane* targetPane() const { return m_targetPane; }

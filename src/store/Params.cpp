@@ -44,13 +44,16 @@ void Params::storeParam(ParamNo nm, const QString& value) const
     SqlUtil::exec(m_db, u"UPDATE _Parameter SET ParaValue = ? WHERE NM = ?"_s, {value, number(nm)});
 }
 
+QString Params::insertMissingSql()
+{
+    return u"INSERT INTO _Parameter (NM, ParaValue, ParaDesc) SELECT ?, ?, ? "
+           u"WHERE NOT EXISTS (SELECT 1 FROM _Parameter WHERE NM = ?)"_s;
+}
+
 bool Params::EnsureParam(ParamNo nm, const QString& value, const QString& description) const
 {
-    if (ParamExists(nm))
-        return true;
     try {
-        SqlUtil::exec(m_db, u"INSERT INTO _Parameter (NM, ParaValue, ParaDesc) VALUES (?, ?, ?)"_s,
-                      {number(nm), value, description});
+        SqlUtil::exec(m_db, insertMissingSql(), {number(nm), value, description, number(nm)});
         return true;
     } catch (const SqlUtil::SqlError&) {
         return false;

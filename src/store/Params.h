@@ -24,8 +24,10 @@ public:
     // The same for a setting whose loss the user must hear of: throws SqlUtil::SqlError when the statement
     // fails.
     void storeParam(ParamNo nm, const QString& value) const;
-    // Inserts the row when it is missing (the rows a command creates on first use).
+    // Inserts the row when it is missing (the rows a command creates on first use), in one statement.
     bool EnsureParam(ParamNo nm, const QString& value, const QString& description) const;
+    // That statement; its values: NM, value, description, NM again.
+    static QString insertMissingSql();
     // A setting read as a whole number; a missing, empty or damaged value gives fallback.
     int GetIntParam(ParamNo nm, int fallback = 0) const;
 

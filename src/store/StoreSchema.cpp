@@ -53,10 +53,11 @@ const QList<ColumnDef> stockColumns = {
 };
 const ColumnDef oldcodeColumn{u"oldcode"_s, T};
 
+// Inserts the row unless the setting has one: one statement, so two starts at once cannot both insert.
 void insertParameter(const QSqlDatabase& db, const Params::Default& row)
 {
-    exec(db, u"INSERT INTO _Parameter (NM, ParaValue, ParaDesc) VALUES (?, ?, ?)"_s,
-         {static_cast<int>(row.nm), row.value, row.description});
+    exec(db, Params::insertMissingSql(),
+         {static_cast<int>(row.nm), row.value, row.description, static_cast<int>(row.nm)});
 }
 
 const Params::Default& storeDefault(ParamNo nm)
@@ -326,6 +327,14 @@ MigrationResult migrate(const QSqlDatabase& db)
                 ensureIndex(db, *findIndex(u"IX_SendJournal_02"_s));
             });
         },
+        // 21: one row per numbered setting. Two starts at once could each add a missing row; the row the
+        // program has been reading (the first) is kept.
+        [&] {
+            if (SqlUtil::indexExists(db, u"IX_Parameter_NM"_s))
+                return;
+            exec(db, u"DELETE FROM _Parameter WHERE rowid NOT IN (SELECT MIN(rowid) FROM _Parameter GROUP BY NM)"_s);
+            exec(db, u"CREATE UNIQUE INDEX IX_Parameter_NM ON _Parameter(NM)"_s);
+        },
         // Last: a store that lost rows of its settings gets them back, so that no setting is silently
         // never stored.
         [&] {
@@ -340,7 +349,8 @@ MigrationResult migrate(const QSqlDatabase& db)
 
     for (const auto& step : steps) {
         try {
-            step();
+            // A failing step leaves nothing half done.
+            StoreTransaction::run(db, step);
         } catch (const SqlUtil::SqlError& e) {
             result.ok = false;
             result.error = e.message;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Params.h"
+#include "store/StoreSchema.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -30,8 +31,15 @@ public:
     // NM 200 as read by the migration: the initial state of "不显示不是唯一关联值的宝贝".
     int hideNonUniqueValue() const { return m_hideNonUnique; }
 
+    // Creates the store's folder (and the folders above it) readable by the owner only; the error text,
+    // or empty.
+    static QString makeDataFolder(const QString& storeFile);
+    // The start-up message naming the store's files and folder the program may not write.
+    static QString readOnlyMessage(const QStringList& files);
+
 private:
     QString openConnection(const QString& storeFile);
+    QString prepareSchema(const QString& storeFile, StoreSchema::MigrationResult& migration);
 
     Prompt& m_prompt;
     QString m_extraConnectOptions;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+// One copy of the program per data folder: two copies each running a sync plan would each upload on their
+// own schedule, in incremental mode every increment twice. The first copy holds a lock file beside the
+// store for as long as it runs; the lock of a copy that died is taken over. A later copy finds the lock
+// held, asks the first one to show its window and ends.
+class StoreLock : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Result {
+        Acquired, // this copy runs
+        HeldByAnother, // another copy runs on this data folder
+        NotPossible, // no lock file can be written here (the store's own check then tells why)
+    };
+
+    explicit StoreLock(const QString& storeFile, QObject* parent = nullptr);
+    ~StoreLock() override;
+
+    Result acquire();
+    // For a copy that found the lock held: asks the running copy to bring its window to the front.
+    void askRunningCopyToShow() const;
+
+    static QString alreadyRunningMessage();
+
+signals:
+    // Another copy was started on this data folder (and ended).
+    void showRequested();
+
+private:
+    void listen();
+
+    QString m_lockPath;
+    QString m_serverName;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+};
