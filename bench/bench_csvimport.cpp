@@ -56,7 +56,7 @@ int main(int argc, char* argv[])
     file.close();
 
     CustomListImport importer(ctx, CustomList::Kind::Stock);
-    const double importMs = medianMs(Runs, [&] {
+    const auto import = [&] {
         QEventLoop loop;
         QObject::connect(&importer, &CustomListImport::finished, &loop, &QEventLoop::quit);
         QElapsedTimer timer;
@@ -64,10 +64,8 @@ int main(int argc, char* argv[])
         importer.importFile(path, false);
         loop.exec();
         return timer.nsecsElapsed() / 1e6;
-    });
-    const int imported = SqlUtil::scalar(db, u"SELECT COUNT(*) FROM TB_Source_Stock"_s).toInt();
-
-    const double bareMs = medianMs(Runs, [&] {
+    };
+    const auto bareInsert = [&] {
         QElapsedTimer timer;
         timer.start();
         StoreTransaction::run(db, [&] {
@@ -79,9 +77,16 @@ int main(int argc, char* argv[])
                 insert.run({row.at(0), row.at(1), row.at(2), row.at(3), row.at(4), row.at(5).toLongLong()});
         });
         return timer.nsecsElapsed() / 1e6;
+    };
+    int imported = 0;
+    const PairedTimes times = pairedMedian(Runs, bareInsert, [&] {
+        const double ms = import();
+        imported = SqlUtil::scalar(db, u"SELECT COUNT(*) FROM TB_Source_Stock"_s).toInt();
+        return ms;
     });
-
-    const double ratio = importMs / bareMs;
+    const double importMs = times.subjectMs;
+    const double bareMs = times.baselineMs;
+    const double ratio = times.ratio;
     std::printf("custom stock list import: %d lines, %d imported\n", Lines, imported);
     std::printf("  import %.1f ms, bare prepared insert %.1f ms, ratio %.2f (target <= 2.00): %s\n", importMs, bareMs,
                 ratio, ratio <= 2.0 ? "met" : "NOT MET");

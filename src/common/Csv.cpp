@@ -2,8 +2,6 @@
 
 #include "common/Gbk.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <optional>
 
@@ -63,18 +61,78 @@ QList<QByteArrayView> byteLines(QByteArrayView bytes)
     return result;
 }
 
+// The same for a decoded text.
+QStringList textLines(const QString& text)
+{
+    QStringList result;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        result << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        result << text.mid(start);
+    return result;
+}
+
 bool isAscii(QByteArrayView bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Whether bytes are well-formed UTF-8: no stray continuation byte, no overlong form, no surrogate,
+// nothing above U+10FFFF. Checked without decoding, as every line of a GBK file is checked once.
+bool isUtf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80; // the range of the byte after the lead
+        unsigned char high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            if (b == 0xE0)
+                low = 0xA0;
+            else if (b == 0xED)
+                high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            if (b == 0xF0)
+                low = 0x90;
+            else if (b == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p < length || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        }
+        p += length;
+    }
+    return true;
+}
+
 std::optional<QString> decodeUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    if (!isUtf8(bytes))
         return std::nullopt;
-    return text;
+    return QString::fromUtf8(bytes);
 }
 } // namespace
 
@@ -85,17 +143,33 @@ Text read(const QByteArray& bytes)
     bool utf8 = content.startsWith(Utf8Bom);
     if (utf8)
         content = content.sliced(Utf8Bom.size());
-    const QList<QByteArrayView> lines = byteLines(content);
-    if (!utf8) {
+    std::optional<QString> whole;
+    if (utf8) {
+        whole = decodeUtf8(content);
+    } else if ((whole = decodeUtf8(content))) {
+        // Plain ASCII reads the same either way.
+        utf8 = !isAscii(content);
+        if (!utf8)
+            whole.reset();
+    } else {
+        // Some bytes are not UTF-8: a UTF-8 file with a damaged line, or (far more likely) GBK.
         int validUtf8 = 0;
         int otherwise = 0;
-        for (QByteArrayView line : lines) {
+        for (QByteArrayView line : byteLines(content)) {
             if (!isAscii(line))
-                ++(decodeUtf8(line) ? validUtf8 : otherwise);
+                ++(isUtf8(line) ? validUtf8 : otherwise);
         }
         utf8 = validUtf8 > otherwise;
     }
     text.encoding = utf8 ? u"UTF-8"_s : u"GBK"_s;
+    if (!utf8)
+        whole = Gbk::decodeStrict(content);
+    if (whole) {
+        text.lines = textLines(*whole);
+        return text;
+    }
+    // Only a file with bytes its encoding cannot read is decoded line by line.
+    const QList<QByteArrayView> lines = byteLines(content);
     text.lines.reserve(lines.size());
     for (QByteArrayView line : lines) {
         const std::optional<QString> decoded = utf8 ? decodeUtf8(line) : Gbk::decodeStrict(line);
