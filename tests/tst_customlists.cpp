@@ -47,6 +47,8 @@ private slots:
     void testImportQuestionAndCaption();
 
     void testListQueries();
+    void testKeywordIsText_data();
+    void testKeywordIsText();
     void testEditCell_data();
     void testEditCell();
     void testEditPriceRange();
@@ -341,6 +343,38 @@ void TestCustomLists::testListQueries()
     QList<ListRow> rows{ListRow{{QString(), u"x"_s}}, ListRow{{QString(), u"y"_s}}};
     numberRows(rows);
     QCOMPARE(rows.at(1).cells.first(), u"2"_s);
+}
+
+void TestCustomLists::testKeywordIsText_data()
+{
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("underscore") << QStringList{u"A_1"_s, u"AB1"_s} << u"A_1"_s << QStringList{u"A_1"_s};
+    QTest::newRow("percent") << QStringList{u"500"_s, u"50%"_s} << u"50%"_s << QStringList{u"50%"_s};
+    QTest::newRow("backslash") << QStringList{u"A\\1"_s, u"A1"_s} << u"A\\1"_s << QStringList{u"A\\1"_s};
+    QTest::newRow("plain, letter case aside")
+        << QStringList{u"AB1"_s, u"C3"_s, u"xab12"_s} << u"ab1"_s << QStringList{u"AB1"_s, u"xab12"_s};
+}
+
+void TestCustomLists::testKeywordIsText()
+{
+    QFETCH(QStringList, codes);
+    QFETCH(QString, keyword);
+    QFETCH(QStringList, found);
+    for (const QString& code : std::as_const(codes)) {
+        SqlUtil::exec(m_test->db(), u"INSERT INTO TB_Source_Price (outer_id, Price) VALUES (?, 1)"_s, {code});
+        addStock(code, u"K"_s, 1);
+    }
+    for (const Kind kind : {Kind::Price, Kind::Stock}) {
+        const ListQuery query = CustomList(m_test->db(), kind).rowsQuery(keyword);
+        QStringList listed;
+        QSqlQuery q = SqlUtil::exec(m_test->db(), query.sql, query.values);
+        while (q.next())
+            listed << q.value(0).toString();
+        QCOMPARE(listed, found);
+        QCOMPARE(SqlUtil::scalar(m_test->db(), query.countSql, query.values).toInt(), found.size());
+    }
 }
 
 void TestCustomLists::testEditCell_data()

@@ -32,11 +32,12 @@ ListQuery CustomList::rowsQuery(const QString& keyword, const QString& notInTarg
 {
     QStringList conditions;
     QVariantList values;
-    // The keyword goes in as a LIKE pattern: "%" and "_" typed in it act as wildcards.
-    const QString pattern = u'%' + keyword + u'%';
+    // The keyword is text to find, not a pattern: "%" and "_" typed in it match only themselves.
+    const QString pattern = SqlUtil::containsPattern(keyword);
+    const QString contains = SqlUtil::containsLike();
     if (m_kind == Kind::Price) {
         if (!keyword.isEmpty()) {
-            conditions << u"outer_id LIKE ?"_s;
+            conditions << u"outer_id"_s + contains;
             values << pattern;
         }
         if (!notInTargetOf.isEmpty()) {
@@ -44,7 +45,8 @@ ListQuery CustomList::rowsQuery(const QString& keyword, const QString& notInTarg
             values << notInTargetOf;
         }
     } else if (!keyword.isEmpty()) {
-        conditions << u"(outer_id LIKE ? OR color LIKE ? OR sku LIKE ? OR outer_id_sku LIKE ?)"_s;
+        conditions << u"(outer_id"_s + contains + u" OR color"_s + contains + u" OR sku"_s + contains
+                + u" OR outer_id_sku"_s + contains + u')';
         values << pattern << pattern << pattern << pattern;
     }
     const QString where = conditions.isEmpty() ? QString() : u" WHERE "_s + conditions.join(u" AND "_s);

@@ -90,6 +90,25 @@ bool indexExists(const QSqlDatabase& db, const QString& index)
         .isValid();
 }
 
+QString containsLike()
+{
+    return u" LIKE ? ESCAPE '\\'"_s;
+}
+
+QString containsPattern(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    escaped += u'%';
+    for (const QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            escaped += u'\\';
+        escaped += c;
+    }
+    escaped += u'%';
+    return escaped;
+}
+
 QString moneyText(double value)
 {
     // Beyond whole cents a 64-bit count can hold exactly (only in a store written before the limits):

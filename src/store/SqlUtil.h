@@ -44,6 +44,11 @@ QVariant money(const QString& text, const QString& field);
 // A money value in its shortest decimal form: "10.5", "14", "13.57".
 QString moneyText(double value);
 
+// Matching a text as it is typed: column + containsLike() with containsPattern(text) bound to it finds the rows
+// whose column contains the text, letter case aside as in LIKE; "%", "_" and the backslash in it match only themselves.
+QString containsLike();
+QString containsPattern(const QString& text);
+
 // Declarations of the store's column kinds.
 QString textColumn(); // text, '' when an insert omits it, compared without regard to ASCII case
 QString intColumn(int defaultValue = 0);
