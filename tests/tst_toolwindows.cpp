@@ -1,5 +1,5 @@
 // The tool windows over the store: the downloaded target data browser (the 200-row option, the keyword,
-// its copy items) and the statistics window's summary, option and double-click details.
+// its copy items) and the statistics window's summary, option, double-click details and copy items.
 #include "common/AppContext.h"
 #include "common/BusyPanel.h"
 #include "common/ReportListModel.h"
@@ -36,6 +36,8 @@ private slots:
     void cleanup();
     void testDownloadedTargetRows();
     void testStatisticsWindow();
+    void testStatisticsCopyItems_data();
+    void testStatisticsCopyItems();
     void testUniquenessWindow();
 
 private:
@@ -123,6 +125,41 @@ void TestToolWindows::testStatisticsWindow()
     QCOMPARE(window.sourceView()->listModel()->rowCount(), 2);
     QCOMPARE(window.targetView()->listModel()->rowCount(), 1);
     QVERIFY(window.sourceView()->listModel()->row(1).highlighted);
+}
+
+void TestToolWindows::testStatisticsCopyItems_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("clipboard");
+    // The summary's codes go to the clipboard even when they are empty; a detail's empty values do not.
+    QTest::newRow("summary, empty code") << u"_RzListView"_s << u"_CopyCode"_s << QString();
+    QTest::newRow("source detail, empty code")
+        << u"_RzListViewSource"_s << u"_RzListViewSource_CopyCode"_s << u"kept"_s;
+    QTest::newRow("source detail, size") << u"_RzListViewSource"_s << u"_RzListViewSource_CopySku"_s << u"M"_s;
+    QTest::newRow("target detail, empty colour")
+        << u"_RzListViewObject"_s << u"_RzListViewObject_CopyColor"_s << u"kept"_s;
+}
+
+void TestToolWindows::testStatisticsCopyItems()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, item);
+    QFETCH(QString, clipboard);
+    SqlUtil::exec(m_test->db(), u"INSERT INTO TB_Source (outer_id, color, sku) VALUES ('', '', 'M')"_s);
+    SqlUtil::exec(m_test->db(), u"INSERT INTO TB_Object (UserID, outer_id, color, sku) VALUES (?, '', '', 'M')"_s,
+                  {Account});
+    TfrmTotalForm window(m_test->ctx(), nullptr);
+    window.show();
+    QCOMPARE(window.summaryView()->listModel()->rowCount(), 1);
+    emit window.summaryView()->doubleClicked(window.summaryView()->listModel()->index(0, 1));
+    QCOMPARE(window.sourceView()->listModel()->rowCount(), 1);
+    QCOMPARE(window.targetView()->listModel()->rowCount(), 1);
+
+    namedChild<ReportListView>(&window, list)->selectAll();
+    QGuiApplication::clipboard()->setText(u"kept"_s);
+    namedChild<QAction>(&window, item)->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
 }
 
 void TestToolWindows::testUniquenessWindow()

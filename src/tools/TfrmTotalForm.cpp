@@ -72,7 +72,9 @@ TfrmTotalForm::TfrmTotalForm(AppContext& ctx, QWidget* parent)
             showDetails(index.row());
     });
 
-    addCopyItem(m_summary, u"复制主商家编码(&C)    "_s, u"_CopyCode"_s, SourceTargetCheck::SummaryCode);
+    // The summary's codes replace the clipboard even when they are all empty.
+    addCopyItem(m_summary, u"复制主商家编码(&C)    "_s, u"_CopyCode"_s, SourceTargetCheck::SummaryCode,
+                EmptyCopy::PutEmpty);
     auto* separator = new QAction(this);
     separator->setSeparator(true);
     m_summary->addAction(separator);
@@ -94,9 +96,12 @@ TfrmTotalForm::TfrmTotalForm(AppContext& ctx, QWidget* parent)
     m_summary->addAction(urls);
     for (ReportListView* detail : {m_source, m_target}) {
         const QString prefix = detail->objectName();
-        addCopyItem(detail, u"复制 商家编码"_s, prefix + u"_CopyCode"_s, SourceTargetCheck::DetailCode);
-        addCopyItem(detail, u"复制 颜色"_s, prefix + u"_CopyColor"_s, SourceTargetCheck::DetailColor);
-        addCopyItem(detail, u"复制 SKU尺码"_s, prefix + u"_CopySku"_s, SourceTargetCheck::DetailSku);
+        addCopyItem(detail, u"复制 商家编码"_s, prefix + u"_CopyCode"_s, SourceTargetCheck::DetailCode,
+                    EmptyCopy::KeepClipboard);
+        addCopyItem(detail, u"复制 颜色"_s, prefix + u"_CopyColor"_s, SourceTargetCheck::DetailColor,
+                    EmptyCopy::KeepClipboard);
+        addCopyItem(detail, u"复制 SKU尺码"_s, prefix + u"_CopySku"_s, SourceTargetCheck::DetailSku,
+                    EmptyCopy::KeepClipboard);
     }
 }
 
@@ -112,14 +117,19 @@ ReportListView* TfrmTotalForm::newList(const QString& name, int columns)
     return view;
 }
 
-void TfrmTotalForm::addCopyItem(ReportListView* view, const QString& caption, const QString& name, int column)
+void TfrmTotalForm::addCopyItem(ReportListView* view, const QString& caption, const QString& name, int column,
+                                EmptyCopy empty)
 {
     auto* action = named(new QAction(caption, this), name);
-    connect(action, &QAction::triggered, this, [view, column] {
+    connect(action, &QAction::triggered, this, [view, column, empty] {
         const QList<int> selected = view->selectedRowNumbers();
         if (selected.isEmpty())
             return;
-        QGuiApplication::clipboard()->setText(ListExport::columnText(*view->listModel(), selected, column));
+        const QString text = ListExport::columnText(*view->listModel(), selected, column);
+        // An empty text would wipe out what the user had on the clipboard.
+        if (text.isEmpty() && empty == EmptyCopy::KeepClipboard)
+            return;
+        QGuiApplication::clipboard()->setText(text);
     });
     view->addAction(action);
 }

@@ -30,7 +30,9 @@ protected:
 
 private:
     ReportListView* newList(const QString& name, int columns);
-    void addCopyItem(ReportListView* view, const QString& caption, const QString& name, int column);
+    // What a copy item does when the selected rows give no text.
+    enum class EmptyCopy { KeepClipboard, PutEmpty };
+    void addCopyItem(ReportListView* view, const QString& caption, const QString& name, int column, EmptyCopy empty);
 
     AppContext& m_ctx;
     ReportListView* m_summary = nullptr;
