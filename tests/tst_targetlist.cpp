@@ -1,4 +1,5 @@
-// The target list in the main window: the selectors, row deletion, header sorting and the formula page.
+// The target list in the main window: the selectors, the popup menu, row deletion, header sorting and the formula
+// page.
 #include "app/TfrmMain.h"
 #include "common/AppContext.h"
 #include "common/ReportListModel.h"
@@ -33,6 +34,7 @@ private slots:
     void init();
     void cleanup();
     void testSelectorAnsweredNoChangesNothing();
+    void testListMenuOrder();
     void testDeleteOneRowAsksTitleAndAccount();
     void testHeaderClicksSortDescendingThenAscending();
     void testFormulaPageLoadsAndAsksOnLeaving();
@@ -106,6 +108,20 @@ void TestTargetList::testSelectorAnsweredNoChangesNothing()
     QCOMPARE(m_test->ctx().store().params().GetParam(ParamNo::Association), u"0"_s);
     QTest::qWait(50);
     QCOMPARE(model()->rowCount(), 3);
+}
+
+void TestTargetList::testListMenuOrder()
+{
+    openWindow();
+    QStringList captions;
+    for (const QAction* action : child<ReportListView>(u"_RzListViewTo"_s)->actions()) {
+        if (action->isVisible())
+            captions << action->text();
+    }
+    QCOMPARE(
+        captions,
+        (QStringList{u"全选"_s, u"勾选所有"_s, u"所有不勾选"_s, u"选中-勾选"_s, u"选中-取消勾选"_s, u"删除选中项"_s,
+                     u"复制文本"_s, u"简易统计工具"_s, u"选中项另存为..."_s, u"高级功能"_s, u"打开所选项网页地址"_s}));
 }
 
 void TestTargetList::testDeleteOneRowAsksTitleAndAccount()

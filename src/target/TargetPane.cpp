@@ -223,7 +223,8 @@ void TargetPane::buildListMenu()
     listTools.numIidColumn = NumIid;
     listTools.copyAddresses = true;
     listTools.addressesInCopyMenu = true;
-    view->addActions((new ListTools(m_ctx, view, listTools, this))->actions());
+    const auto* listItems = new ListTools(m_ctx, view, listTools, this);
+    view->addAction(listItems->copyMenu());
 
     QAction* tools = newAction(u"简易统计工具"_s, u"_ObjectTools"_s);
     auto* toolsMenu = named(new QMenu(this), u"_ObjectToolsMenu"_s);
@@ -233,6 +234,7 @@ void TargetPane::buildListMenu()
             &TargetPane::uniqueToolRequested);
     tools->setMenu(toolsMenu);
     view->addAction(tools);
+    view->addAction(listItems->saveAs());
 
     QAction* advanced = newAction(u"高级功能"_s, u"_ObjectAdvanced"_s);
     auto* advancedMenu = named(new QMenu(this), u"_ObjectAdvancedMenu"_s);
@@ -243,6 +245,7 @@ void TargetPane::buildListMenu()
             m_ctx.coordinator().guarded(WorkCoordinator::window(), [this] { emit downloadedDataRequested(); }));
     advanced->setMenu(advancedMenu);
     view->addAction(advanced);
+    view->addAction(listItems->openPage());
 }
 
 void TargetPane::wireOptions()

@@ -48,12 +48,14 @@ ListTools::ListTools(AppContext& ctx, ReportListView* view, Config config, QObje
             connect(action, &QAction::triggered, this, [this, column] { copyColumn(column); });
             copy->addAction(action);
         }
-        m_actions << copy->menuAction();
+        m_copyMenuAction = copy->menuAction();
+        m_actions << m_copyMenuAction;
         if (m_config.addressesInCopyMenu)
             m_copyMenu = copy;
     }
     if (m_config.saveAs) {
-        connect(add(u"选中项另存为..."_s, list + u"_SaveAs"_s), &QAction::triggered, this, [this] {
+        m_saveAs = add(u"选中项另存为..."_s, list + u"_SaveAs"_s);
+        connect(m_saveAs, &QAction::triggered, this, [this] {
             ListExport::save(m_ctx, *m_config.saveAs, *m_view->listModel(), m_view->selectedRowNumbers());
         });
     }
@@ -69,7 +71,8 @@ ListTools::ListTools(AppContext& ctx, ReportListView* view, Config config, QObje
         });
     }
     if (m_config.numIidColumn >= 0) {
-        connect(add(u"打开所选项网页地址"_s, list + u"_OpenPage"_s), &QAction::triggered, this, [this] {
+        m_openPage = add(u"打开所选项网页地址"_s, list + u"_OpenPage"_s);
+        connect(m_openPage, &QAction::triggered, this, [this] {
             const QUrl url = ListExport::pageToOpen(*m_view->listModel(), m_view->selectedRowNumbers(),
                                                     m_config.numIidColumn, m_ctx.endpoints().itemUrl);
             if (url.isValid())

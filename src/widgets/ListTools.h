@@ -39,8 +39,12 @@ public:
 
     ListTools(AppContext& ctx, ReportListView* view, Config config, QObject* parent);
 
-    // The items, in menu order (a separator between groups), for the caller's popup.
+    // The items, in menu order, for the caller's popup.
     QList<QAction*> actions() const { return m_actions; }
+    // Single items, for a popup that places others between them; null where the list has no such item.
+    QAction* copyMenu() const { return m_copyMenuAction; }
+    QAction* saveAs() const { return m_saveAs; }
+    QAction* openPage() const { return m_openPage; }
 
     // How a page is opened; the system's handler unless a test replaces it.
     static void setUrlOpener(std::function<void(const QUrl&)> opener);
@@ -54,4 +58,7 @@ private:
     Config m_config;
     QList<QAction*> m_actions;
     QMenu* m_copyMenu = nullptr;
+    QAction* m_copyMenuAction = nullptr;
+    QAction* m_saveAs = nullptr;
+    QAction* m_openPage = nullptr;
 };
