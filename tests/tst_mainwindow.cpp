@@ -52,6 +52,7 @@ private slots:
     void testSourceListToggle();
     void testCustomListTabs();
     void testAssociationChange();
+    void testStockModeColoursBarAndTab();
     void testAccountSelector();
     void testSourceListFillSortAndDelete();
     void testDebugViewToggle();
@@ -416,6 +417,35 @@ void TestMainWindow::testAssociationChange()
     QCOMPARE(m_ctx->store().params().GetParam(ParamNo::Association), u"5"_s);
     QCOMPARE(uniqid->palette().color(QPalette::Button), QColor(252, 247, 186));
     QVERIFY(child<QLabel>(u"_StatusTip"_s)->text().contains(u"\"主商家编码+SKU(尺码)\""_s));
+}
+
+void TestMainWindow::testStockModeColoursBarAndTab()
+{
+    openWindow();
+    // The first load is over: a change of the mode is not refused under it.
+    QTRY_VERIFY(!child<QLabel>(u"_ObjectUpdateTime"_s)->text().isEmpty());
+    QTRY_VERIFY(!isBusy(*m_ctx));
+    auto* stock = child<QComboBox>(u"_UpgradeStock"_s);
+    auto* tabs = child<QTabWidget>(u"_PageControlTarget"_s);
+    const auto barColour = [this] { return child<QWidget>(u"_ObjectOptionsBar"_s)->palette().color(QPalette::Window); };
+    // Drawn as the user sees it, a little inside the tab's frame and clear of its caption.
+    const auto tabColour = [tabs] {
+        return tabs->tabBar()->grab().toImage().pixelColor(tabs->tabBar()->tabRect(0).topLeft() + QPoint(4, 4));
+    };
+    const QColor full = child<QWidget>(u"_SourceFilterBar"_s)->palette().color(QPalette::Window);
+
+    m_prompt->queue(true);
+    stock->setCurrentIndex(1);
+    emit stock->activated(1);
+    QCOMPARE(barColour(), QColor(252, 247, 186));
+    QCOMPARE(tabColour(), QColor(252, 247, 186));
+
+    QTRY_VERIFY(!isBusy(*m_ctx));
+    m_prompt->queue(true);
+    stock->setCurrentIndex(0);
+    emit stock->activated(0);
+    QCOMPARE(barColour(), full);
+    QCOMPARE(tabColour(), full);
 }
 
 void TestMainWindow::testDebugViewToggle()

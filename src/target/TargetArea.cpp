@@ -5,6 +5,7 @@
 #include "target/TargetColumns.h"
 #include "widgets/ListIcons.h"
 #include "widgets/ReportListView.h"
+#include "widgets/TintedTabBar.h"
 #include "widgets/WidgetUtil.h"
 
 #include <QButtonGroup>
@@ -25,6 +26,9 @@ TargetArea::TargetArea(QWidget* parent)
     , m_targetModel(new ReportListModel(TargetColumns::targetList(), {true, true}, this))
 {
     setObjectName(u"_PageControlTarget"_s);
+    // Before the first tab: a tab widget takes a tab bar of its own only while it has no tabs.
+    m_tabBar = new TintedTabBar(this);
+    setTabBar(m_tabBar);
     addTab(buildTargetPage(), u" 目标:店铺宝贝(我的店铺)"_s);
     addTab(new QWidget(this), u"目标店铺SKU同步管理"_s);
     setTabVisible(SkuSyncPage, false);
@@ -131,8 +135,11 @@ void TargetArea::ShowHideObjectOption(int stockMode, const QColor& incrementalCo
     m_diffMode->setText(incremental ? u"仅显示未上传增量更新过宝贝"_s : u"仅显示有库存差异的宝贝"_s);
     m_sameMode->setText(incremental ? u"仅显示已上传增量更新过的宝贝"_s : u"仅显示无库存差异宝贝"_s);
     setTabText(TargetListPage, incremental ? u"目标-店铺宝贝(我的店铺):增量更新"_s : u"目标-店铺宝贝(我的店铺)"_s);
+    // The options bar and the list page's tab show the mode together.
+    const QColor colour = incremental ? incrementalColour : palette().color(QPalette::Window);
     QPalette pal = m_optionsBar->palette();
-    pal.setColor(QPalette::Window, incremental ? incrementalColour : palette().color(QPalette::Window));
+    pal.setColor(QPalette::Window, colour);
     m_optionsBar->setPalette(pal);
     m_optionsBar->update();
+    m_tabBar->setTabTint(TargetListPage, colour);
 }

@@ -11,6 +11,7 @@ class QPushButton;
 class QRadioButton;
 class ReportListModel;
 class ReportListView;
+class TintedTabBar;
 
 // The target page control of the main window: the target list with its options, the formula page,
 // the warehouse page (given by its owner) and the advanced options.
@@ -29,7 +30,8 @@ public:
     // Puts the warehouse page in its place between the formula and the advanced options.
     void setWarehousePage(QWidget* page);
 
-    // Captions of the two difference modes and of the page for the stock update mode.
+    // Captions of the two difference modes and of the page, and the colour of the options bar and the page's
+    // tab, for the stock update mode.
     void ShowHideObjectOption(int stockMode, const QColor& incrementalColour);
 
     // The nine view-mode buttons, by the ids of Comparison::ViewMode.
@@ -52,6 +54,7 @@ private:
     QWidget* buildAdvancedPage();
 
     ReportListModel* m_targetModel;
+    TintedTabBar* m_tabBar = nullptr;
     ReportListView* m_targetView = nullptr;
     ::FormulaPage* m_formulaPage = nullptr;
     QButtonGroup* m_modes = nullptr;
