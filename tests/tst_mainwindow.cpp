@@ -4,6 +4,7 @@
 #include "common/BusyPanel.h"
 #include "common/ReportListModel.h"
 #include "common/Timing.h"
+#include "common/WorkCoordinator.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
 #include "support/MockClock.h"
@@ -16,6 +17,8 @@
 #include "widgets/ReportListView.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -53,6 +56,8 @@ private slots:
     void testCustomListTabs();
     void testAssociationChange();
     void testStockModeColoursBarAndTab();
+    void testOptionsReactToAccessibleToggle_data();
+    void testOptionsReactToAccessibleToggle();
     void testAccountSelector();
     void testSourceListFillSortAndDelete();
     void testDebugViewToggle();
@@ -446,6 +451,60 @@ void TestMainWindow::testStockModeColoursBarAndTab()
     emit stock->activated(0);
     QCOMPARE(barColour(), full);
     QCOMPARE(tabColour(), full);
+}
+
+void TestMainWindow::testOptionsReactToAccessibleToggle_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    // The source filter "显示所有" adds the row without a merchant code.
+    QTest::newRow("radio of the source filters") << u"_chkSourceAll"_s << u"_RzListViewFrom"_s << 3 << 4;
+    // The view mode "显示所有" adds the target row without a stock difference.
+    QTest::newRow("radio of the view modes") << u"_chkstock1"_s << u"_RzListViewTo"_s << 2 << 3;
+    // K1 is not unique among the source rows: its target row goes.
+    QTest::newRow("check box") << u"_NoShowOnly"_s << u"_RzListViewTo"_s << 2 << 0;
+}
+
+void TestMainWindow::testOptionsReactToAccessibleToggle()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, list);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    const QString account = u"云朵衣橱"_s;
+    SqlUtil::exec(m_ctx->store().db(), u"INSERT INTO _Account (UserName, Password) VALUES (?, 'pw')"_s, {account});
+    m_ctx->store().params().SetParam(ParamNo::LastAccount, account);
+    SqlUtil::exec(m_ctx->store().db(),
+                  u"INSERT INTO TB_Source (title, outer_id, color, sku, num) VALUES "
+                  u"('外套', 'K1', '红', 'L', 2), ('外套', 'K1', '红', 'L', 3), ('裤子', 'K2', '黑', 'M', 5), "
+                  u"('无编码', '', '', '', 1)"_s);
+    SqlUtil::exec(m_ctx->store().db(),
+                  u"INSERT INTO TB_Object (UserID, title, outer_id, color, sku, num) VALUES "
+                  u"(?, '外套', 'K1', '红', 'L', 1), (?, '裤子', 'K2', '黑', 'M', 5)"_s,
+                  {account, account});
+    openWindow();
+    // After the first load, which comes once the window has painted, nothing loads unasked.
+    QTRY_COMPARE(child<QAbstractItemView>(u"_RzListViewTo"_s)->model()->rowCount(), 2);
+    QTRY_VERIFY(!isBusy(*m_ctx));
+    child<QAction>(u"_ShowSource"_s)->trigger();
+    const QAbstractItemModel* model = child<QAbstractItemView>(list)->model();
+    QTRY_COMPARE(model->rowCount(), before);
+    QTRY_VERIFY(!isBusy(*m_ctx));
+
+    // A screen reader toggles the button without clicking it.
+    auto* button = child<QAbstractButton>(control);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(accessible && accessible->actionInterface());
+    QVERIFY(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    QSignalSpy loads(&m_ctx->coordinator(), &WorkCoordinator::begun);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(button->isChecked());
+    QTRY_COMPARE(model->rowCount(), after);
+    QTRY_VERIFY(!isBusy(*m_ctx));
+    // One change, one load: the button that lost its check does not load the list again.
+    QCOMPARE(loads.count(), 1);
 }
 
 void TestMainWindow::testDebugViewToggle()

@@ -52,7 +52,7 @@ TfrmAppKey::TfrmAppKey(AppContext& ctx, QWidget* parent)
     layout->addLayout(bottom);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(m_check, &QCheckBox::clicked, this, &TfrmAppKey::CheckClick);
+    connect(m_check, &QCheckBox::toggled, this, &TfrmAppKey::CheckClick);
     connect(m_link, &QLabel::linkActivated, this, &TfrmAppKey::OpenPlatformClick);
     connect(ok, &QPushButton::clicked, this, &TfrmAppKey::OKClick);
     // Escape rejects a QDialog as 取消 does.

@@ -137,8 +137,8 @@ WarehousePane::WarehousePane(AppContext& ctx, QWidget* parent)
     connect(searchButton, &QPushButton::clicked, this, search);
     connect(m_keyword, &QLineEdit::returnPressed, this, search);
     connect(refreshButton, &QToolButton::clicked, this, search);
-    connect(m_joins, &QButtonGroup::idClicked, this, &WarehousePane::associationClicked);
-    connect(m_onlyOnSale, &QCheckBox::clicked, this, search);
+    onChosen(m_joins, this, [this](int) { associationClicked(); });
+    connect(m_onlyOnSale, &QCheckBox::toggled, this, search);
     connect(m_list, &InventoryList::loaded, this,
             [this] { m_count->setText(InventoryList::countText(m_inventoryModel->rowCount())); });
 

@@ -96,7 +96,7 @@ QWidget* CustomListPage::buildBar()
     if (price) {
         m_notInTarget = named(new QCheckBox(u"仅显示目标列表没有的商品"_s, bar), u"_chkShowPriceList"_s);
         row->addWidget(m_notInTarget);
-        connect(m_notInTarget, &QCheckBox::clicked, this, [this] { load(keyword()); });
+        connect(m_notInTarget, &QCheckBox::toggled, this, [this] { load(keyword()); });
     } else {
         auto* merge = named(new QPushButton(u"合并重复行"_s, bar), u"RzBitBtn2"_s);
         row->addWidget(merge);

@@ -39,7 +39,7 @@ void GroupFilterBox::setGroups(const QStringList& names, const QStringList& chec
     for (const QString& name : names)
         addGroup(name);
     for (int i = 0; i < m_boxes.size(); ++i)
-        m_boxes.at(i)->setChecked(checked.contains(m_names.at(i)));
+        setQuietly(m_boxes.at(i), checked.contains(m_names.at(i)));
     updateText();
 }
 
@@ -53,7 +53,7 @@ void GroupFilterBox::addGroup(const QString& name)
     m_actions.append(action);
     m_boxes.append(box);
     m_names.append(name);
-    connect(box, &QCheckBox::clicked, this, [this] {
+    connect(box, &QCheckBox::toggled, this, [this] {
         updateText();
         emit checksChanged();
     });
@@ -86,7 +86,7 @@ void GroupFilterBox::setChecked(const QString& name, bool checked)
     QCheckBox* box = boxOf(name);
     if (!box || box->isChecked() == checked)
         return;
-    box->setChecked(checked);
+    setQuietly(box, checked);
     updateText();
     emit checksChanged();
 }
@@ -94,9 +94,16 @@ void GroupFilterBox::setChecked(const QString& name, bool checked)
 void GroupFilterBox::setAllChecked(bool checked)
 {
     for (QCheckBox* box : std::as_const(m_boxes))
-        box->setChecked(checked);
+        setQuietly(box, checked);
     updateText();
     emit checksChanged();
+}
+
+void GroupFilterBox::setQuietly(QCheckBox* box, bool checked)
+{
+    // The caller tells of the change once, after all its boxes are set.
+    const QSignalBlocker quiet(box);
+    box->setChecked(checked);
 }
 
 void GroupFilterBox::updateText()

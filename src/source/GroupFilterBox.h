@@ -33,6 +33,8 @@ signals:
 
 private:
     QCheckBox* boxOf(const QString& name) const;
+    // Sets a box without its own signal.
+    static void setQuietly(QCheckBox* box, bool checked);
     void updateText();
 
     QMenu* m_menu;

@@ -64,9 +64,9 @@ SourcePane::SourcePane(AppContext& ctx, QWidget* parent)
         if (auto* page = qobject_cast<CustomListPage*>(m_area->widget(index)))
             page->load(page->keyword());
     });
-    connect(m_area->simpleSkuOption(), &QCheckBox::clicked, this, &SourcePane::SimpleSkuClick);
+    connect(m_area->simpleSkuOption(), &QCheckBox::toggled, this, &SourcePane::SimpleSkuClick);
     const auto search = [this] { GetData_TB_Source(m_area->keywordEdit()->text().trimmed()); };
-    connect(m_area->filterGroup(), &QButtonGroup::idClicked, this, search);
+    onChosen(m_area->filterGroup(), this, [search](int) { search(); });
     connect(m_area->searchButton(), &QPushButton::clicked, this, search);
     connect(m_area->keywordEdit(), &QLineEdit::returnPressed, this, search);
 
@@ -203,6 +203,8 @@ void SourcePane::prepareFirstShow()
     m_area->setListShown(false);
     m_area->setCurrentIndex(0);
     params.EnsureParam(ParamNo::SimpleSku, u"1"_s, u"使用简易sku(尺码)"_s);
+    // Showing the stored setting is not a change of it.
+    const QSignalBlocker restoring(m_area->simpleSkuOption());
     m_area->simpleSkuOption()->setChecked(params.GetParam(ParamNo::SimpleSku) == u"1"_s);
 }
 
@@ -242,8 +244,10 @@ void SourcePane::SimpleSkuClick(bool checked)
 {
     // The download reads the stored setting: a box that could not be stored goes back.
     if (!StoreGuard::run(m_ctx.prompt(),
-                         [&] { m_ctx.store().params().storeParam(ParamNo::SimpleSku, checked ? u"1"_s : u"0"_s); }))
+                         [&] { m_ctx.store().params().storeParam(ParamNo::SimpleSku, checked ? u"1"_s : u"0"_s); })) {
+        const QSignalBlocker goingBack(m_area->simpleSkuOption());
         m_area->simpleSkuOption()->setChecked(!checked);
+    }
 }
 
 void SourcePane::GetData_TB_Source(const QString& keyword)

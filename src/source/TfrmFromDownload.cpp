@@ -157,7 +157,7 @@ QWidget* TfrmFromDownload::buildFilterBar()
     search->setAutoDefault(false);
     row->addWidget(search);
 
-    connect(m_checkAll, &QCheckBox::clicked, this, &TfrmFromDownload::CheckAllClick);
+    connect(m_checkAll, &QCheckBox::toggled, this, &TfrmFromDownload::CheckAllClick);
     connect(m_groupFilter, &GroupFilterBox::checksChanged, this,
             [this] { m_presenter.saveSelection(m_groupFilter->checkedNames()); });
     connect(m_keyword, &QLineEdit::returnPressed, this, &TfrmFromDownload::GetDataList);
@@ -179,7 +179,7 @@ QWidget* TfrmFromDownload::buildBottomBar()
         button->setAutoDefault(false);
         row->addWidget(button);
     }
-    connect(m_lacksFilter, &QCheckBox::clicked, this, &TfrmFromDownload::GetDataList);
+    connect(m_lacksFilter, &QCheckBox::toggled, this, &TfrmFromDownload::GetDataList);
     connect(save, &QPushButton::clicked, this, &TfrmFromDownload::SaveConfigClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     return bar;
@@ -243,7 +243,11 @@ void TfrmFromDownload::setupForList(ListTag list, const QString& caption, bool l
     m_model->setRowColours(list == ListTag::Source);
     setWindowTitle(caption);
 
-    m_lacksFilter->setChecked(false);
+    {
+        // Reset for the new list, which is loaded once below.
+        const QSignalBlocker resetting(m_lacksFilter);
+        m_lacksFilter->setChecked(false);
+    }
     m_lacksFilter->setText(texts.lacksFilter);
     m_searchAdd->setText(texts.searchAdd);
     m_setCodeEmpty->setVisible(texts.setCodeEmpty);
@@ -430,6 +434,7 @@ void TfrmFromDownload::SearchAddClick()
 void TfrmFromDownload::CheckAllClick(bool checked)
 {
     if (!mayEdit()) {
+        const QSignalBlocker goingBack(m_checkAll);
         m_checkAll->setChecked(!checked);
         return;
     }

@@ -253,9 +253,9 @@ void TargetPane::wireOptions()
     const auto search = [this] { GetData_TB_Object(keyword()); };
     connect(m_area->searchButton(), &QPushButton::clicked, this, search);
     connect(m_area->keywordEdit(), &QLineEdit::returnPressed, this, search);
-    connect(m_area->modeGroup(), &QButtonGroup::idClicked, this, &TargetPane::ModeClick);
-    connect(m_area->priceDifferencesOption(), &QCheckBox::clicked, this, search);
-    connect(m_area->noShowOnlyOption(), &QCheckBox::clicked, this, &TargetPane::NoShowOnlyClick);
+    onChosen(m_area->modeGroup(), this, [this](int) { ModeClick(); });
+    connect(m_area->priceDifferencesOption(), &QCheckBox::toggled, this, search);
+    connect(m_area->noShowOnlyOption(), &QCheckBox::toggled, this, &TargetPane::NoShowOnlyClick);
     connect(m_area->noOuterIdOption(), &QCheckBox::toggled, m_downloadByList, &TargetDownloadByListJob::setNoOuterId);
     connect(m_area, &QTabWidget::currentChanged, this, &TargetPane::PageChange);
 }
@@ -329,7 +329,11 @@ bool TargetPane::isUploadEnabled() const
 
 void TargetPane::prepareFirstShow()
 {
-    m_area->noShowOnlyOption()->setChecked(m_ctx.store().hideNonUniqueValue() == 1);
+    {
+        // Showing the stored option neither stores it again nor loads the list.
+        const QSignalBlocker restoring(m_area->noShowOnlyOption());
+        m_area->noShowOnlyOption()->setChecked(m_ctx.store().hideNonUniqueValue() == 1);
+    }
     m_area->setCurrentIndex(TargetArea::TargetListPage);
     m_selectors->load();
     showSavedFormula();
@@ -370,8 +374,11 @@ void TargetPane::GetData_TB_Object(const QString& keyword)
 
 void TargetPane::showStockDifferences()
 {
-    if (QAbstractButton* button = m_area->modeGroup()->button(int(Comparison::ViewMode::StockDifferences)))
+    if (QAbstractButton* button = m_area->modeGroup()->button(int(Comparison::ViewMode::StockDifferences))) {
+        // One load, whether or not the mode was chosen already.
+        const QSignalBlocker choosing(m_area->modeGroup());
         button->setChecked(true);
+    }
     ModeClick();
 }
 

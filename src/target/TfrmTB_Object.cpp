@@ -86,7 +86,7 @@ TfrmTB_Object::TfrmTB_Object(AppContext& ctx, QWidget* parent)
     connect(close, &QAction::triggered, this, &QDialog::reject);
     connect(refresh, &QAction::triggered, this, load);
     connect(search, &QPushButton::clicked, this, load);
-    connect(m_first200, &QCheckBox::clicked, this, load);
+    connect(m_first200, &QCheckBox::toggled, this, load);
     connect(m_fill, &ChunkedFill::progress, this, [this](int done, int total) {
         m_busy->setProgressCaption(Loading + u'(' + QString::number(done) + u'/' + QString::number(total) + u')');
     });

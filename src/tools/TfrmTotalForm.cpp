@@ -66,7 +66,7 @@ TfrmTotalForm::TfrmTotalForm(AppContext& ctx, QWidget* parent)
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    connect(m_only, &QCheckBox::clicked, this, &TfrmTotalForm::buildSummary);
+    connect(m_only, &QCheckBox::toggled, this, &TfrmTotalForm::buildSummary);
     connect(m_summary, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             showDetails(index.row());
