@@ -64,7 +64,7 @@ int main(int argc, char* argv[])
 
     QList<ListRow> read;
     StoreWrites writes;
-    const double queryMs = medianMs(Runs, [&] {
+    const auto readRows = [&] {
         ChunkedFill fill(timing, writes);
         QEventLoop loop;
         QObject::connect(&fill, &ChunkedFill::finished, &loop, [&](const QList<ListRow>& rows) {
@@ -76,14 +76,14 @@ int main(int argc, char* argv[])
         fill.start(query.fillSource(db), &SourceList::rowFrom);
         loop.exec();
         return timer.nsecsElapsed() / 1e6;
-    });
+    };
 
     ReportListModel model(SourceColumns::sourceList(), {false, true});
     ReportListView view(&model, u"bench"_s, nullptr);
     view.resize(1200, 320);
     view.show();
     QCoreApplication::processEvents();
-    const double fillMs = medianMs(Runs, [&] {
+    const auto fill = [&] {
         model.clear();
         QCoreApplication::processEvents();
         QElapsedTimer timer;
@@ -92,9 +92,11 @@ int main(int argc, char* argv[])
         view.repaint();
         QCoreApplication::processEvents();
         return timer.nsecsElapsed() / 1e6;
-    });
-
-    const double ratio = fillMs / queryMs;
+    };
+    const PairedTimes times = pairedMedian(Runs, readRows, fill);
+    const double queryMs = times.baselineMs;
+    const double fillMs = times.subjectMs;
+    const double ratio = times.ratio;
     std::printf("bare read of %d records:        %.1f ms\n", Rows, bareMs);
     std::printf("query (records into list rows): %.1f ms\n", queryMs);
     std::printf("fill (model, view, one paint):  %.1f ms\n", fillMs);

@@ -54,7 +54,16 @@ int main(int argc, char* argv[])
     // As the download does: the answer's rows go to the staged rows, which replace TB_Source at the end.
     StagedRows staged(db, u"TB_Source"_s, SourceRowWriter::columns());
     const QString text = answer();
-    const double processMs = medianMs(Runs, [&] {
+    const double replaceMs = medianMs(Runs, [&] {
+        staged.begin();
+        SourceRowWriter::ProcessXML_Source(db, text, true, staged.insertSql());
+        QElapsedTimer timer;
+        timer.start();
+        StoreTransaction::run(db, [&] { staged.replace(); });
+        return timer.nsecsElapsed() / 1e6;
+    });
+
+    const auto process = [&] {
         staged.begin();
         SqlUtil::exec(db, u"UPDATE TB_URL SET outer_id = '', approve_status = ''"_s);
         QElapsedTimer timer;
@@ -65,17 +74,8 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "failed: %s\n", e.what());
         }
         return timer.nsecsElapsed() / 1e6;
-    });
-    const double replaceMs = medianMs(Runs, [&] {
-        staged.begin();
-        SourceRowWriter::ProcessXML_Source(db, text, true, staged.insertSql());
-        QElapsedTimer timer;
-        timer.start();
-        StoreTransaction::run(db, [&] { staged.replace(); });
-        return timer.nsecsElapsed() / 1e6;
-    });
-
-    const double insertMs = medianMs(Runs, [&] {
+    };
+    const auto bareInsert = [&] {
         SqlUtil::exec(db, u"DELETE FROM TB_Source"_s);
         QElapsedTimer timer;
         timer.start();
@@ -94,9 +94,11 @@ int main(int argc, char* argv[])
         }
         transaction.commit();
         return timer.nsecsElapsed() / 1e6;
-    });
-
-    const double ratio = processMs / insertMs;
+    };
+    const PairedTimes times = pairedMedian(Runs, bareInsert, process);
+    const double processMs = times.subjectMs;
+    const double insertMs = times.baselineMs;
+    const double ratio = times.ratio;
     std::printf("store one answer (%d rows): %.2f ms\n", Items * Skus, processMs);
     std::printf("(once per download) staged rows replace TB_Source: %.2f ms\n", replaceMs);
     std::printf("bare prepared insert:       %.2f ms\n", insertMs);

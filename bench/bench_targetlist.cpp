@@ -143,14 +143,17 @@ bool measureSpeed(const QSqlDatabase& db, TargetListLoad& loader)
             Comparison::fillUniqueKeys(db, options);
         }
         int bareRows = 0;
-        const double bareMs = medianMs(Runs, [&] { return bareReadMs(db, Comparison::query(options), &bareRows); });
         int shown = 0;
-        const double loadMs = medianMs(Runs, [&] {
-            double ms = 0;
-            shown = static_cast<int>(load(loader, options, &ms).size());
-            return ms;
-        });
-        const double ratio = loadMs / bareMs;
+        const PairedTimes times = pairedMedian(
+            Runs, [&] { return bareReadMs(db, Comparison::query(options), &bareRows); },
+            [&] {
+                double ms = 0;
+                shown = static_cast<int>(load(loader, options, &ms).size());
+                return ms;
+            });
+        const double bareMs = times.baselineMs;
+        const double loadMs = times.subjectMs;
+        const double ratio = times.ratio;
         met = met && ratio <= 1.5;
         std::printf("%s: bare join read %d rows %.1f ms, load %d rows %.1f ms, ratio %.2f (target <= 1.50) %s\n",
                     c.name, bareRows, bareMs, shown, loadMs, ratio, ratio <= 1.5 ? "met" : "NOT MET");
