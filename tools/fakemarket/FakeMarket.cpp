@@ -13,6 +13,7 @@
 #include "LoginPages.h"
 #include "PriceUpdate.h"
 #include "QuantityUpdate.h"
+#include "SkusQuantityUpdate.h"
 #include "StorefrontPages.h"
 #include "TipsPage.h"
 #include "TopGateway.h"
@@ -70,6 +71,14 @@ FakeMarket::FakeMarket(QObject* parent)
         const QByteArray answer = QuantityUpdate(m_catalogue).answer(request);
         if (answer.contains("<item_quantity_update_response"))
             ++m_quantityUpdates[request.params.value(u"num_iid"_s) + u'/' + request.params.value(u"sku_id"_s)];
+        return answer;
+    });
+    registerMethod(u"taobao.skus.quantity.update"_s, [this](const LoggedRequest& request) {
+        SkusQuantityUpdate update(m_catalogue);
+        const QByteArray answer = update.answer(request);
+        const QString numIid = QString::number(request.params.value(u"num_iid"_s).toLongLong());
+        for (const qint64 skuId : update.appliedSkus())
+            ++m_quantityUpdates[numIid + u'/' + QString::number(skuId)];
         return answer;
     });
     registerMethod(u"taobao.item.update.listing"_s,

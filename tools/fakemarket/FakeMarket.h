@@ -89,7 +89,8 @@ public:
                         SessionRule sessionRule = SessionRule::Required);
 
     // How many quantity updates the gateway has applied to an item (empty SKU id) or to one of its SKUs,
-    // since the simulator started.
+    // since the simulator started: each SKU of a taobao.skus.quantity.update call counts once, as a
+    // taobao.item.quantity.update call of that SKU does.
     int quantityUpdatesApplied(qint64 numIid, const QString& skuId) const
     {
         return m_quantityUpdates.value(QString::number(numIid) + u'/' + skuId);
