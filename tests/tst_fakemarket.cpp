@@ -331,6 +331,41 @@ SearchPage readSearchPage(const QByteArray& body, int layout, const QString& bas
     return page;
 }
 
+// The batch stock method's shop: 401 with three SKUs (3, 1, 0), 402 without SKUs, 403 with 21 SKUs 9501 to 9521 of
+// 2 each; another shop's item with a SKU.
+QByteArray skusStockJson()
+{
+    const auto sku = [](qint64 skuId, int quantity) {
+        return QJsonObject{{u"sku_id"_s, skuId}, {u"properties"_s, u"1:%1"_s.arg(skuId)}, {u"quantity"_s, quantity}};
+    };
+    QJsonArray many;
+    for (int k = 1; k <= 21; ++k)
+        many.append(sku(9500 + k, 2));
+    const QJsonArray own{
+        QJsonObject{{u"num_iid"_s, 401},
+                    {u"title"_s, u"a"_s},
+                    {u"price"_s, u"1.00"_s},
+                    {u"skus"_s, QJsonArray{sku(9401, 3), sku(9402, 1), sku(9403, 0)}}},
+        QJsonObject{{u"num_iid"_s, 402}, {u"title"_s, u"b"_s}, {u"num"_s, 5}, {u"price"_s, u"1.00"_s}},
+        QJsonObject{{u"num_iid"_s, 403}, {u"title"_s, u"c"_s}, {u"price"_s, u"1.00"_s}, {u"skus"_s, many}},
+    };
+    const QJsonArray other{QJsonObject{
+        {u"num_iid"_s, 501}, {u"title"_s, u"d"_s}, {u"price"_s, u"1.00"_s}, {u"skus"_s, QJsonArray{sku(9601, 4)}}}};
+    const QJsonArray shops{QJsonObject{{u"nick"_s, u"本店"_s}, {u"items"_s, own}},
+                           QJsonObject{{u"nick"_s, u"别家"_s}, {u"items"_s, other}}};
+    const QJsonArray sessions{QJsonObject{{u"session"_s, u"6100own"_s}, {u"nick"_s, u"本店"_s}}};
+    return QJsonDocument(QJsonObject{{u"shops"_s, shops}, {u"sessions"_s, sessions}}).toJson();
+}
+
+// "9501:3;9502:3;…" for the SKUs 9501 up to 9500 + count of the item with 21 SKUs.
+QString manySkuQuantities(int count, int quantity)
+{
+    QStringList pairs;
+    for (int k = 1; k <= count; ++k)
+        pairs << u"%1:%2"_s.arg(9500 + k).arg(quantity);
+    return pairs.join(u';');
+}
+
 // A shop of 450 items on sale (ids 10001 to 10450) with warehouse items after the 1st, 100th, 200th and 300th,
 // and another shop's item; 6100big and 6100other are their sessions.
 QByteArray bigShopJson()
@@ -418,6 +453,9 @@ private slots:
     void testSkuPriceAgainstItemPrice();
     void testApplyThenDrop_data();
     void testApplyThenDrop();
+    void testSkusQuantityUpdate_data();
+    void testSkusQuantityUpdate();
+    void testSkusQuantityUpdateApplyThenDrop();
     void testDriftReproducible();
     void testDriftShops_data();
     void testDriftShops();
@@ -446,6 +484,7 @@ private:
 
     Answer send(const Params& params, Transport transport = Transport::Body, int transferTimeoutMs = 0);
     Answer wait(QNetworkReply* reply);
+    bool closedUnanswered(const Params& params);
     Answer fetchPage(const QByteArray& httpMethod, const QString& target, const QByteArray& form);
     QByteArray listAnswer(const QString& numIids, const QString& fields = QString());
     QString itemsSummary(const QString& numIids, const QString& fields);
@@ -507,6 +546,22 @@ TestFakeMarket::Answer TestFakeMarket::wait(QNetworkReply* reply)
         answer.body = reply->readAll();
     reply->deleteLater();
     return answer;
+}
+
+// Sends the request on a connection of its own: true when the simulator closes it without sending a byte.
+bool TestFakeMarket::closedUnanswered(const Params& params)
+{
+    const QByteArray body = formEncode(params);
+    QTcpSocket socket;
+    QSignalSpy closed(&socket, &QTcpSocket::disconnected);
+    socket.connectToHost(QHostAddress::LocalHost, m_market->port());
+    if (!socket.waitForConnected(10000))
+        return false;
+    socket.write("POST /router/rest HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                 "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                 + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    const bool wasClosed = closed.wait(10000) || !closed.isEmpty();
+    return wasClosed && socket.readAll().isEmpty();
 }
 
 // A web page of the simulator as a browser asks for it: target after the base address, the form posted as
@@ -1247,22 +1302,148 @@ void TestFakeMarket::testApplyThenDrop()
 
     const Params increment
         = shopParams(method, u"6100own"_s, {{u"num_iid"_s, u"402"_s}, {u"quantity"_s, u"3"_s}, {u"type"_s, u"2"_s}});
-    const QByteArray body = formEncode(increment);
-    QTcpSocket socket;
-    QSignalSpy closed(&socket, &QTcpSocket::disconnected);
-    socket.connectToHost(QHostAddress::LocalHost, m_market->port());
-    QVERIFY(socket.waitForConnected(10000));
-    socket.write("POST /router/rest HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                 "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
-                 + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 10000);
-    QCOMPARE(socket.readAll(), QByteArray());
+    QVERIFY(closedUnanswered(increment));
     QCOMPARE(m_market->requests().size(), 1);
     QCOMPARE(itemsSummary(u"402"_s, u"num"_s), u"402: 8"_s);
 
     // The fault is used up: the same request again is answered, and adds again.
     QVERIFY(send(increment).body.contains("<num>11</num>"));
     QCOMPARE(itemsSummary(u"402"_s, u"num"_s), u"402: 11"_s);
+}
+
+void TestFakeMarket::testSkusQuantityUpdate_data()
+{
+    QTest::addColumn<Params>("own");
+    QTest::addColumn<QString>("answer"); // answerShape
+    QTest::addColumn<QString>("after"); // nums and SKU quantities of 401 and 402, num of 403
+    QTest::addColumn<QString>("applied"); // quantityUpdatesApplied of 9401 9402 9403; of 403's SKUs added up
+
+    const QString unchanged = u"401: 4 (3, 1, 0); 402: 5; 403: 42"_s;
+    const QString noneApplied = u"0 0 0; 0"_s;
+    const auto call = [](const QString& numIid, const QString& pairs, const QString& type = QString()) {
+        Params params{{u"num_iid"_s, numIid}, {u"skuid_quantities"_s, pairs}};
+        if (!type.isEmpty())
+            params.insert(u"type"_s, type);
+        return params;
+    };
+    // "9402:5 9401:2": each SKU of the answer with its new quantity, in the order of the call.
+    const auto accepted = [](const QString& numIid, const QString& num, const QString& skus) -> QString {
+        QString list;
+        for (const QString& sku : skus.split(u' ')) {
+            const QStringList idAndQuantity = sku.split(u':');
+            list += u"<sku><modified>{time}</modified><quantity>"_s + idAndQuantity.at(1) + u"</quantity><sku_id>"_s
+                + idAndQuantity.at(0) + u"</sku_id></sku>"_s;
+        }
+        return u"<skus_quantity_update_response><item><num_iid>"_s + numIid + u"</num_iid><num>"_s + num
+            + u"</num><modified>{time}</modified><skus list=\"true\">"_s + list
+            + u"</skus></item></skus_quantity_update_response>"_s;
+    };
+    const QString badPairs = refusal(u"41"_s, u"Invalid arguments"_s, u"isv.invalid-parameter:skuid_quantities"_s);
+    const QString noSku = refusal(u"15"_s, u"Remote service error"_s, u"isv.sku-not-exist:invalid-skuId"_s);
+    const QString refused = refusal(u"15"_s, u"Remote service error"_s, u"isv.invalid-parameter"_s);
+
+    QTest::newRow("type 1 sets each SKU, the item's num follows")
+        << call(u"401"_s, u"9401:7;9403:2"_s, u"1"_s) << accepted(u"401"_s, u"10"_s, u"9401:7 9403:2"_s)
+        << u"401: 10 (7, 1, 2); 402: 5; 403: 42"_s << u"1 0 1; 0"_s;
+    QTest::newRow("type left out sets, zero included")
+        << call(u"401"_s, u"9402:0"_s) << accepted(u"401"_s, u"3"_s, u"9402:0"_s)
+        << u"401: 3 (3, 0, 0); 402: 5; 403: 42"_s << u"0 1 0; 0"_s;
+    QTest::newRow("type 2 adds and takes away, answered in the call's order")
+        << call(u"401"_s, u"9402:4;9401:-1"_s, u"2"_s) << accepted(u"401"_s, u"7"_s, u"9402:5 9401:2"_s)
+        << u"401: 7 (2, 5, 0); 402: 5; 403: 42"_s << u"1 1 0; 0"_s;
+    QTest::newRow("type 2 taking away more than the stock leaves zero")
+        << call(u"401"_s, u"9401:-5;9402:1"_s, u"2"_s) << accepted(u"401"_s, u"2"_s, u"9401:0 9402:2"_s)
+        << u"401: 2 (0, 2, 0); 402: 5; 403: 42"_s << u"1 1 0; 0"_s;
+    QTest::newRow("a separator after the last pair")
+        << call(u"401"_s, u"9403:6;"_s) << accepted(u"401"_s, u"10"_s, u"9403:6"_s)
+        << u"401: 10 (3, 1, 6); 402: 5; 403: 42"_s << u"0 0 1; 0"_s;
+    QTest::newRow("20 SKUs in one call") << call(u"403"_s, manySkuQuantities(20, 3))
+                                         << accepted(u"403"_s, u"62"_s, manySkuQuantities(20, 3).replace(u';', u' '))
+                                         << u"401: 4 (3, 1, 0); 402: 5; 403: 62"_s << u"0 0 0; 20"_s;
+    QTest::newRow("21 SKUs refused") << call(u"403"_s, manySkuQuantities(21, 3)) << badPairs << unchanged
+                                     << noneApplied;
+    QTest::newRow("type 1 with a negative quantity refuses the whole call")
+        << call(u"401"_s, u"9401:5;9402:-1"_s, u"1"_s)
+        << refusal(u"15"_s, u"Remote service error"_s, u"isv.invalid-parameter"_s,
+                   u"Invalid parameter skuid_quantities: the stock cannot go below zero"_s)
+        << unchanged << noneApplied;
+    QTest::newRow("type 2 above the largest stock refused")
+        << call(u"401"_s, u"9402:1;9401:2147483645"_s, u"2"_s) << refused << unchanged << noneApplied;
+    QTest::newRow("another item's SKU refuses the whole call")
+        << call(u"401"_s, u"9401:5;9501:1"_s) << noSku << unchanged << noneApplied;
+    QTest::newRow("an unknown SKU refuses the whole call")
+        << call(u"401"_s, u"9999:1;9402:4"_s, u"2"_s) << noSku << unchanged << noneApplied;
+    QTest::newRow("pair without a colon") << call(u"401"_s, u"9401:5;9402"_s) << badPairs << unchanged << noneApplied;
+    QTest::newRow("quantity not a whole number")
+        << call(u"401"_s, u"9401:5;9402:1.5"_s) << badPairs << unchanged << noneApplied;
+    QTest::newRow("quantity left empty") << call(u"401"_s, u"9401:5;9402:"_s) << badPairs << unchanged << noneApplied;
+    QTest::newRow("SKU id left empty") << call(u"401"_s, u"9401:5;:1"_s) << badPairs << unchanged << noneApplied;
+    QTest::newRow("an empty pair between two")
+        << call(u"401"_s, u"9401:5;;9402:1"_s) << badPairs << unchanged << noneApplied;
+    QTest::newRow("a SKU given twice") << call(u"401"_s, u"9401:1;9401:1"_s, u"2"_s) << badPairs << unchanged
+                                       << noneApplied;
+    QTest::newRow("an item without SKUs") << call(u"402"_s, u"9401:1"_s)
+                                          << refusal(u"15"_s, u"Remote service error"_s, u"isv.invalid-parameter"_s,
+                                                     u"Invalid parameter num_iid: the item has no SKUs"_s)
+                                          << unchanged << noneApplied;
+    QTest::newRow("another shop's item") << call(
+        u"501"_s, u"9601:1"_s) << refusal(u"15"_s, u"Remote service error"_s, u"isv.item-not-exist:invalid-numIid"_s)
+                                         << unchanged << noneApplied;
+    QTest::newRow("skuid_quantities left out")
+        << Params{{u"num_iid"_s, u"401"_s}}
+        << refusal(u"40"_s, u"Missing required arguments"_s, u"isv.missing-parameter:skuid_quantities"_s) << unchanged
+        << noneApplied;
+    QTest::newRow("unknown type") << call(u"401"_s, u"9401:1"_s, u"3"_s)
+                                  << refusal(u"41"_s, u"Invalid arguments"_s, u"isv.invalid-parameter:type"_s)
+                                  << unchanged << noneApplied;
+}
+
+// Every change is read back through items.list.get, as a client would see it.
+void TestFakeMarket::testSkusQuantityUpdate()
+{
+    QFETCH(Params, own);
+    QFETCH(QString, answer);
+    QFETCH(QString, after);
+    QFETCH(QString, applied);
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(skusStockJson(), &error), qPrintable(error));
+
+    const QString body = QString::fromUtf8(send(shopParams(u"taobao.skus.quantity.update"_s, u"6100own"_s, own)).body);
+    QVERIFY2(answerShape(answer).match(body).hasMatch(), qPrintable(body));
+    QCOMPARE(itemsSummary(u"401,402"_s, u"num,sku.quantity"_s) + u"; "_s + itemsSummary(u"403"_s, u"num"_s), after);
+    int manyApplied = 0;
+    for (int k = 1; k <= 21; ++k)
+        manyApplied += m_market->quantityUpdatesApplied(403, QString::number(9500 + k));
+    QCOMPARE(u"%1 %2 %3; %4"_s.arg(m_market->quantityUpdatesApplied(401, u"9401"_s))
+                 .arg(m_market->quantityUpdatesApplied(401, u"9402"_s))
+                 .arg(m_market->quantityUpdatesApplied(401, u"9403"_s))
+                 .arg(manyApplied),
+             applied);
+}
+
+// The lost answer of a batch: every SKU of it is changed and counted once, and the client hears nothing.
+void TestFakeMarket::testSkusQuantityUpdateApplyThenDrop()
+{
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(skusStockJson(), &error), qPrintable(error));
+    const QString method = u"taobao.skus.quantity.update"_s;
+    m_market->failCall(method, 1, Fault::of(Fault::ApplyThenDrop));
+
+    const Params increment
+        = shopParams(method, u"6100own"_s,
+                     {{u"num_iid"_s, u"401"_s}, {u"skuid_quantities"_s, u"9401:2;9403:1"_s}, {u"type"_s, u"2"_s}});
+    QVERIFY(closedUnanswered(increment));
+    QCOMPARE(m_market->requests().size(), 1);
+    QCOMPARE(itemsSummary(u"401"_s, u"num,sku.quantity"_s), u"401: 7 (5, 1, 1)"_s);
+    QCOMPARE(m_market->quantityUpdatesApplied(401, u"9401"_s), 1);
+    QCOMPARE(m_market->quantityUpdatesApplied(401, u"9402"_s), 0);
+    QCOMPARE(m_market->quantityUpdatesApplied(401, u"9403"_s), 1);
+
+    // A re-send after the lost answer is answered and adds again, which the counter shows.
+    QVERIFY(send(increment).body.contains("<num>10</num>"));
+    QCOMPARE(itemsSummary(u"401"_s, u"num,sku.quantity"_s), u"401: 10 (7, 1, 2)"_s);
+    QCOMPARE(m_market->quantityUpdatesApplied(401, u"9401"_s), 2);
+    QCOMPARE(m_market->quantityUpdatesApplied(401, u"9403"_s), 2);
 }
 
 void TestFakeMarket::testDriftReproducible()
