@@ -9,6 +9,7 @@
 #include "operations/ListingJob.h"
 #include "operations/PriceUpdateJob.h"
 #include "operations/StockUploadJob.h"
+#include "store/Params.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
 #include "support/TargetRows.h"
@@ -33,7 +34,10 @@ const QString OldTime = u"2026/01/01 00:00:00"_s;
 // An item with three SKUs and one without.
 constexpr qint64 SkuItem = 8000000001;
 constexpr qint64 PlainItem = 8000000002;
+// An item with 25 SKUs (1001-1025, 10 each): more than one batch call takes.
+constexpr qint64 BigItem = 8000000003;
 const QString UploadMethod = u"taobao.item.quantity.update"_s;
+const QString BatchMethod = u"taobao.skus.quantity.update"_s;
 
 QByteArray catalogue()
 {
@@ -53,7 +57,17 @@ QByteArray catalogue()
                                        {u"title"_s, u"马克杯"_s},
                                        {u"outer_id"_s, u"B1"_s},
                                        {u"num"_s, 25},
-                                       {u"price"_s, u"12.50"_s}}};
+                                       {u"price"_s, u"12.50"_s}},
+                           QJsonObject{{u"num_iid"_s, BigItem},
+                                       {u"title"_s, u"袜子"_s},
+                                       {u"outer_id"_s, u"S1"_s},
+                                       {u"price"_s, u"5.00"_s},
+                                       {u"skus"_s, [&] {
+                                            QJsonArray skus;
+                                            for (int i = 1; i <= 25; ++i)
+                                                skus.append(sku(1000 + i, u"1:%1"_s.arg(i), 10, u"5.00"_s));
+                                            return skus;
+                                        }()}}};
     const QJsonArray sessions{
         QJsonObject{{u"session"_s, Session}, {u"nick"_s, Shop}},
         QJsonObject{{u"session"_s, ShortSession}, {u"nick"_s, Shop}, {u"short_authorization"_s, true}}};
@@ -103,6 +117,10 @@ private slots:
     void testUploadFromSyncPlanAsksNothing();
     void testLostAnswer_data();
     void testLostAnswer();
+    void testBatchUploadRequests_data();
+    void testBatchUploadRequests();
+    void testBatchErrorResponse();
+    void testBatchLostAnswer();
     void testItemPrice_data();
     void testItemPrice();
     void testPriceNeedsShortAuthorization();
@@ -114,6 +132,7 @@ private slots:
 private:
     int add(const Row& row);
     void setStockMode(int mode);
+    void setBatchUpload(bool on);
     // Runs the job to its end (completed or halted); false when it did not start.
     bool run(TopJob& job, const std::function<bool()>& start);
     QList<fakemarket::LoggedRequest> requests(const QString& method) const;
@@ -156,8 +175,8 @@ void TestShopOperations::cleanup()
 int TestShopOperations::add(const Row& row)
 {
     return addTargetRow(m_test->db(), *m_list,
-                        {row.account, row.numIid, row.skuId, row.quantity, row.sourceQuantity, row.properties, row.price,
-                         row.sourcePrice, row.checked});
+                        {row.account, row.numIid, row.skuId, row.quantity, row.sourceQuantity, row.properties,
+                         row.price, row.sourcePrice, row.checked});
 }
 
 void TestShopOperations::setStockMode(int mode)
@@ -165,6 +184,13 @@ void TestShopOperations::setStockMode(int mode)
     m_ctx->store().params().SetParam(ParamNo::StockMode, QString::number(mode));
     m_selectors->load();
     QCOMPARE(m_selectors->stockMode(), mode);
+}
+
+void TestShopOperations::setBatchUpload(bool on)
+{
+    const Params& params = m_ctx->store().params();
+    params.EnsureParam(ParamNo::BatchStockUpload, u"0"_s, QString());
+    params.storeParam(ParamNo::BatchStockUpload, on ? u"1"_s : u"0"_s);
 }
 
 bool TestShopOperations::run(TopJob& job, const std::function<bool()>& start)
@@ -395,6 +421,150 @@ void TestShopOperations::testLostAnswer()
                      && message.contains(u"上传前 4, 应为 7, 店铺当前 3"_s),
                  qPrintable(message));
     }
+}
+
+void TestShopOperations::testBatchUploadRequests_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("rows"); // "num_iid/sku_id:before:sent" (the shop holds "before")
+    QTest::addColumn<QStringList>("batchCalls"); // "num_iid|skuid_quantities|type"
+    QTest::addColumn<int>("singleCalls");
+    QTest::addColumn<QStringList>("after"); // each row's quantity afterwards, in the list, the store and the shop
+    const QString sku = QString::number(SkuItem) + u'/';
+    const QString plain = QString::number(PlainItem) + u'/';
+    QTest::newRow("full: an item's SKUs in one call")
+        << 0 << QStringList{sku + u"901:4:7"_s, sku + u"902:2:5"_s, sku + u"903:3:1"_s}
+        << QStringList{QString::number(SkuItem) + u"|901:7;902:5;903:1|1"_s} << 0
+        << QStringList{u"7"_s, u"5"_s, u"1"_s};
+    QTest::newRow("incremental: a decrease beyond the stock leaves 0, as the shop answers")
+        << 1 << QStringList{sku + u"901:4:3"_s, sku + u"902:2:-5"_s}
+        << QStringList{QString::number(SkuItem) + u"|901:3;902:-5|2"_s} << 0 << QStringList{u"7"_s, u"0"_s};
+    QTest::newRow("an item without SKUs keeps the single call")
+        << 0 << QStringList{plain + u":25:30"_s, sku + u"902:2:6"_s}
+        << QStringList{QString::number(SkuItem) + u"|902:6|1"_s} << 1 << QStringList{u"30"_s, u"6"_s};
+    QStringList big;
+    QStringList firstCall;
+    QStringList bigAfter;
+    for (int i = 1; i <= 25; ++i) {
+        big << QString::number(BigItem) + u"/%1:10:%2"_s.arg(1000 + i).arg(i);
+        if (i <= 20)
+            firstCall << u"%1:%2"_s.arg(1000 + i).arg(i);
+        bigAfter << QString::number(i);
+    }
+    QTest::newRow("25 SKUs of one item: 20, then 5")
+        << 0 << big
+        << QStringList{QString::number(BigItem) + u'|' + firstCall.join(u';') + u"|1"_s,
+                       QString::number(BigItem) + u"|1021:21;1022:22;1023:23;1024:24;1025:25|1"_s}
+        << 0 << bigAfter;
+}
+
+void TestShopOperations::testBatchUploadRequests()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, batchCalls);
+    QFETCH(int, singleCalls);
+    QFETCH(QStringList, after);
+    setStockMode(mode);
+    setBatchUpload(true);
+    struct Added
+    {
+        int row;
+        qint64 numIid;
+        QString skuId;
+    };
+    QList<Added> added;
+    for (const QString& spec : rows) {
+        const QStringList item = spec.section(u':', 0, 0).split(u'/');
+        const int before = spec.section(u':', 1, 1).toInt();
+        const qint64 numIid = item.at(0).toLongLong();
+        fakemarket::Item* shopItem = m_market->catalogue().findItem(numIid);
+        for (fakemarket::Sku& s : shopItem->skus) {
+            if (QString::number(s.skuId) == item.at(1))
+                s.quantity = before;
+        }
+        if (shopItem->skus.isEmpty())
+            shopItem->num = before;
+        added.append(
+            {add({numIid, item.at(1), QString(), before, spec.section(u':', 2, 2).toInt()}), numIid, item.at(1)});
+    }
+    StockUploadJob job(*m_ctx, *m_list, *m_selectors);
+    QSignalSpy completed(&job, &TopJob::completed);
+    m_test->prompt().queue(true);
+    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+    QCOMPARE(completed.size(), 1);
+
+    QStringList sent;
+    for (const fakemarket::LoggedRequest& request : requests(BatchMethod)) {
+        sent << request.params.value(u"num_iid"_s) + u'|' + request.params.value(u"skuid_quantities"_s) + u'|'
+                + request.params.value(u"type"_s);
+    }
+    QCOMPARE(sent, batchCalls);
+    QCOMPARE(requests(UploadMethod).size(), singleCalls);
+    for (int i = 0; i < added.size(); ++i) {
+        const ListRow& row = m_list->row(added.at(i).row);
+        QCOMPARE(row.cells.at(TargetRow::Quantity), after.at(i));
+        QVERIFY(!row.checked);
+        QCOMPARE(value(u"SELECT num FROM TB_Object WHERE Uniqid = ?"_s, {row.key}).toString(), after.at(i));
+        QCOMPARE(QString::number(shopQuantity(added.at(i).numIid, added.at(i).skuId)), after.at(i));
+    }
+    // One journal entry a SKU, each settled.
+    QCOMPARE(value(u"SELECT COUNT(*) FROM _SendJournal WHERE State = 'applied'"_s).toInt(), added.size());
+    QCOMPARE(value(u"SELECT COUNT(*) FROM _SendJournal"_s).toInt(), added.size());
+}
+
+void TestShopOperations::testBatchErrorResponse()
+{
+    setBatchUpload(true);
+    const int first = add({SkuItem, u"901"_s, QString(), 4, 5});
+    const int second = add({SkuItem, u"902"_s, QString(), 2, 1});
+    const int plain = add({PlainItem, QString(), QString(), 25, 20});
+    m_market->failCall(BatchMethod, 1, refusal(u"isv.x"_s, u"不可修改"_s));
+    StockUploadJob job(*m_ctx, *m_list, *m_selectors);
+    m_test->prompt().queue(true);
+    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+
+    // As the single call's refusal does for its row, for every row of the call: the job stops there.
+    QCOMPARE(m_test->prompt().last().text, u"上传库存失败.\r\n错误原因: Remote service error,isv.x,不可修改"_s);
+    QVERIFY(m_list->row(first).checked);
+    QVERIFY(m_list->row(second).checked);
+    QVERIFY(m_list->row(plain).checked);
+    QCOMPARE(requests(UploadMethod).size(), 0);
+    QCOMPARE(value(u"SELECT group_concat(num) FROM (SELECT num FROM TB_Object ORDER BY Uniqid)"_s).toString(),
+             u"4,2,25"_s);
+    QCOMPARE(value(u"SELECT group_concat(State) FROM (SELECT State FROM _SendJournal ORDER BY Uniqid)"_s).toString(),
+             u"refused,refused"_s);
+    QCOMPARE(shopQuantity(SkuItem, u"901"_s), 4);
+}
+
+void TestShopOperations::testBatchLostAnswer()
+{
+    // The shop applies the call and the answer is lost: the reading settles each SKU, nothing is sent again,
+    // no increment is applied twice.
+    setStockMode(1);
+    setBatchUpload(true);
+    const int first = add({SkuItem, u"901"_s, QString(), 4, 3});
+    const int second = add({SkuItem, u"902"_s, QString(), 2, 1});
+    fakemarket::Fault lost;
+    lost.kind = fakemarket::Fault::ApplyThenDrop;
+    m_market->failCall(BatchMethod, 1, lost);
+    StockUploadJob job(*m_ctx, *m_list, *m_selectors);
+    QSignalSpy completed(&job, &TopJob::completed);
+    m_test->prompt().queue(true);
+    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+
+    QCOMPARE(completed.size(), 1);
+    QCOMPARE(requests(BatchMethod).size(), 1);
+    QCOMPARE(shopQuantity(SkuItem, u"901"_s), 7);
+    QCOMPARE(shopQuantity(SkuItem, u"902"_s), 3);
+    QCOMPARE(m_market->quantityUpdatesApplied(SkuItem, u"901"_s), 1);
+    QCOMPARE(m_market->quantityUpdatesApplied(SkuItem, u"902"_s), 1);
+    QVERIFY(!m_list->row(first).checked);
+    QVERIFY(!m_list->row(second).checked);
+    QCOMPARE(value(u"SELECT group_concat(num) FROM (SELECT num FROM TB_Object ORDER BY Uniqid)"_s).toString(),
+             u"7,3"_s);
+    QCOMPARE(value(u"SELECT group_concat(State) FROM (SELECT State FROM _SendJournal ORDER BY Uniqid)"_s).toString(),
+             u"applied,applied"_s);
 }
 
 void TestShopOperations::testItemPrice_data()

@@ -66,14 +66,18 @@ bool TestSyncCycles::finished(TopJob& job, const std::function<bool()>& start)
 void TestSyncCycles::testCycles_data()
 {
     QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("batch"); // an item's SKUs in one call
     QTest::addColumn<quint32>("seed");
-    QTest::newRow("full") << 0 << 7u;
-    QTest::newRow("incremental") << 1 << 11u;
+    QTest::newRow("full") << 0 << false << 7u;
+    QTest::newRow("incremental") << 1 << false << 11u;
+    QTest::newRow("full, batch") << 0 << true << 13u;
+    QTest::newRow("incremental, batch") << 1 << true << 17u;
 }
 
 void TestSyncCycles::testCycles()
 {
     QFETCH(int, mode);
+    QFETCH(bool, batch);
     QFETCH(quint32, seed);
     fakemarket::FakeMarket market;
     QVERIFY(market.listen());
@@ -84,6 +88,7 @@ void TestSyncCycles::testCycles()
     ctx.app().UserNick = Shop;
     ctx.app().SessionKey = Session;
     ctx.store().params().SetParam(ParamNo::StockMode, QString::number(mode));
+    ctx.store().params().EnsureParam(ParamNo::BatchStockUpload, batch ? u"1"_s : u"0"_s, QString());
     ComparisonSelectors selectors(ctx);
     selectors.load();
     for (int i = 0; i < SourceItems.size(); ++i) {
@@ -104,6 +109,7 @@ void TestSyncCycles::testCycles()
     options.quantity = QuantityFormula{true, u"2"_s, u"1"_s, false};
 
     QRandomGenerator random(seed);
+    int batchCalls = 0;
     for (int cycle = 0; cycle < Cycles; ++cycle) {
         // The source shops sell and restock.
         for (qint64 id : SourceItems) {
@@ -117,7 +123,8 @@ void TestSyncCycles::testCycles()
         const QList<fakemarket::Fault::Kind> kinds{fakemarket::Fault::Drop, fakemarket::Fault::ApplyThenDrop};
         fakemarket::Fault fault;
         fault.kind = kinds.at(random.bounded(2));
-        market.failCall(UploadMethod, 1 + random.bounded(3), fault);
+        market.failCall(batch ? u"taobao.skus.quantity.update"_s : UploadMethod, 1 + random.bounded(batch ? 2 : 3),
+                        fault);
         if (random.bounded(3) == 0) {
             fault.kind = fakemarket::Fault::Drop;
             market.failCall(u"taobao.items.list.get"_s, 1, fault);
@@ -154,8 +161,11 @@ void TestSyncCycles::testCycles()
         }
 
         QCOMPARE(stockByCode(market.catalogue(), TargetItems), expected);
+        for (const fakemarket::LoggedRequest& request : market.requests())
+            batchCalls += request.method == u"taobao.skus.quantity.update"_s ? 1 : 0;
         test.prompt().clear();
     }
+    QCOMPARE(batchCalls > 0, batch);
 }
 
 QTEST_MAIN(TestSyncCycles)

@@ -51,9 +51,14 @@ int RowJob::jobRowNow() const
 {
     if (JobRow >= 0 && JobRow < m_list.rowCount() && m_list.row(JobRow).key == JobRowKey)
         return JobRow;
+    return rowOfKey(JobRowKey);
+}
+
+int RowJob::rowOfKey(qint64 key) const
+{
     const QList<ListRow>& rows = m_list.rows();
     for (qsizetype r = 0; r < rows.size(); ++r) {
-        if (rows.at(r).key == JobRowKey)
+        if (rows.at(r).key == key)
             return static_cast<int>(r);
     }
     return -1;
@@ -86,7 +91,7 @@ bool RowJob::loadJobList()
     for (const ListRow& row : m_list.rows())
         JobTotal += row.checked && !isHeld(row) ? 1 : 0;
     m_runId = 0;
-    m_entry = 0;
+    m_entries.clear();
     return true;
 }
 
@@ -105,15 +110,21 @@ void RowJob::journalSend(const QString& kind, const TopCall& call, SendJournal::
     entry.sentAt = ctx().clock().now().toString(u"yyyy/MM/dd HH:mm:ss"_s);
     entry.kind = kind;
     entry.params = call.journalText();
-    m_entry = log.record(entry);
+    m_entries.append(log.record(entry));
 }
 
 void RowJob::journalSettle(SendJournal::State state, const QString& answer)
 {
-    if (m_entry == 0)
+    for (int i = 0; i < m_entries.size(); ++i)
+        journalSettleEntry(i, state, answer);
+}
+
+void RowJob::journalSettleEntry(int index, SendJournal::State state, const QString& answer)
+{
+    if (index < 0 || index >= m_entries.size() || m_entries.at(index) == 0)
         return;
-    journal().settle(m_entry, state, answer, ctx().clock().now().toString(u"yyyy/MM/dd HH:mm:ss"_s));
-    m_entry = 0;
+    journal().settle(m_entries.at(index), state, answer, ctx().clock().now().toString(u"yyyy/MM/dd HH:mm:ss"_s));
+    m_entries[index] = 0;
 }
 
 void RowJob::refusedByShop(const QString& reason)
@@ -135,6 +146,8 @@ int RowJob::remaining() const
 
 TopCall RowJob::headCall()
 {
+    // Entries of an earlier request that were never settled stay "sent" in the journal, for the reading.
+    m_entries.clear();
     const int row = jobRowNow();
     return callForRow(row >= 0 ? m_list.row(row) : m_jobRowTaken);
 }

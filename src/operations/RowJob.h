@@ -54,14 +54,19 @@ protected:
     // The send journal: the request is written before it leaves (from callForRow()). entry names the item,
     // the SKU, the title, the row's key, the value before as the store knows it and the value the request
     // means to leave in the shop; the run, the time, the account, the kind and the call's entries are added.
+    // A request that changes several SKUs writes one entry for each, in the order of the call.
     void journalSend(const QString& kind, const TopCall& call, SendJournal::Entry entry);
-    // Settles the request on its way; inside the store transaction of its row's change.
+    // Settles the request on its way (each of its entries); inside the store transaction of its rows' change.
     void journalSettle(SendJournal::State state, const QString& answer);
+    // Settles one entry of the request on its way, by its place in the call.
+    void journalSettleEntry(int index, SendJournal::State state, const QString& answer);
     SendJournal journal() const;
     void refusedByShop(const QString& reason) override;
     ReportListModel& list() const { return m_list; }
     // The JobRow row where the list shows it now, -1 when the list no longer shows it.
     int jobRowNow() const;
+    // The row of this key where the list shows it now, -1 when none.
+    int rowOfKey(qint64 key) const;
     // The caption and check mark of a shown row: the list's own change.
     void uncheck(int row);
 
@@ -78,7 +83,7 @@ private:
 
     ReportListModel& m_list;
     qint64 m_runId = 0; // the journal's run, begun with the first request
-    qint64 m_entry = 0; // the journal entry of the request on its way, 0 when none
+    QList<qint64> m_entries; // the journal entries of the request on its way (0: settled)
     // The JobRow row as it was taken, for a request sent again after the list was loaded anew.
     ListRow m_jobRowTaken;
 };

@@ -15,6 +15,9 @@
 #include "top/TopMethods.h"
 #include "top/TopText.h"
 
+#include <algorithm>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -82,6 +85,8 @@ bool StockUploadJob::loadJobList()
     m_readsDone = 0;
     m_held.clear();
     m_unsettled.clear();
+    m_rowsBeyondRequests = 0;
+    m_batchUpload = ctx().store().params().GetParam(ParamNo::BatchStockUpload).trimmed() == u"1"_s;
     if (!RowJob::loadJobList())
         return false;
     // The account's requests whose answer never came are settled before anything is sent.
@@ -101,7 +106,7 @@ TopCall StockUploadJob::headCall()
 
 int StockUploadJob::percentDone() const
 {
-    return TopText::roundedPercent(JobDone - m_readsDone, JobTotal);
+    return TopText::roundedPercent(JobDone - m_readsDone + m_rowsBeyondRequests, JobTotal);
 }
 
 bool StockUploadJob::isHeld(const ListRow& row) const
@@ -109,27 +114,69 @@ bool StockUploadJob::isHeld(const ListRow& row) const
     return m_held.contains(rowId(row.cells.value(TargetRow::NumIid), row.cells.value(TargetRow::SkuId)));
 }
 
+StockUploadJob::Sent StockUploadJob::sentFor(const ListRow& row, bool incremental, bool batch) const
+{
+    using namespace TargetRow;
+    return {row.key,
+            row.cells.value(NumIid),
+            row.cells.value(SkuId),
+            row.cells.value(Quantity).toLongLong(),
+            row.cells.value(SourceQuantity).toLongLong(),
+            incremental,
+            batch};
+}
+
+QList<ListRow> StockUploadJob::batchOf(const ListRow& head) const
+{
+    using namespace TargetRow;
+    QList<ListRow> rows{head};
+    const QString numIid = head.cells.value(NumIid);
+    QSet<QString> skus{head.cells.value(SkuId)};
+    for (const ListRow& row : list().rows()) {
+        if (rows.size() == MaxSkusPerCall)
+            break;
+        const QString skuId = row.cells.value(SkuId);
+        if (!row.checked || isHeld(row) || row.key == head.key || row.cells.value(NumIid) != numIid || skuId.isEmpty()
+            || skus.contains(skuId))
+            continue;
+        skus.insert(skuId);
+        rows << row;
+    }
+    return rows;
+}
+
 TopCall StockUploadJob::callForRow(const ListRow& row)
 {
     using namespace TargetRow;
     const bool incremental = m_selectors.stockMode() == 1;
+    // An item without SKUs has no batch form.
+    const bool batch = m_batchUpload && !row.cells.value(SkuId).isEmpty();
+    const QList<ListRow> rows = batch ? batchOf(row) : QList<ListRow>{row};
     // What the answer applies is what left, whatever changes meanwhile.
-    m_sent = {row.key,
-              row.cells.value(NumIid),
-              row.cells.value(SkuId),
-              row.cells.value(Quantity).toLongLong(),
-              row.cells.value(SourceQuantity).toLongLong(),
-              incremental};
-    const TopCall call = TopMethods::taobao_item_quantity_update(m_sent.numIid, row.cells.value(SourceQuantity),
-                                                                 incremental ? 2 : 1, m_sent.skuId);
-    SendJournal::Entry entry;
-    entry.numIid = m_sent.numIid;
-    entry.skuId = m_sent.skuId;
-    entry.title = row.cells.value(Title);
-    entry.before = QString::number(m_sent.quantity);
-    entry.intended = QString::number(quantityAfter(m_sent));
-    entry.rowKey = row.key;
-    journalSend(SendJournal::Stock, call, entry);
+    m_sent.clear();
+    for (const ListRow& r : rows)
+        m_sent << sentFor(r, incremental, batch);
+    const Sent& head = m_sent.first();
+    TopCall call;
+    if (batch) {
+        QList<std::pair<QString, QString>> skuQuantities;
+        for (const ListRow& r : rows)
+            skuQuantities.append({r.cells.value(SkuId), r.cells.value(SourceQuantity)});
+        call = TopMethods::taobao_skus_quantity_update(head.numIid, skuQuantities, incremental ? 2 : 1);
+    } else {
+        call = TopMethods::taobao_item_quantity_update(head.numIid, row.cells.value(SourceQuantity),
+                                                       incremental ? 2 : 1, head.skuId);
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        SendJournal::Entry entry;
+        entry.numIid = m_sent.at(i).numIid;
+        entry.skuId = m_sent.at(i).skuId;
+        entry.title = rows.at(i).cells.value(Title);
+        entry.before = QString::number(m_sent.at(i).quantity);
+        entry.intended = QString::number(quantityAfter(m_sent.at(i)));
+        entry.rowKey = rows.at(i).key;
+        journalSend(SendJournal::Stock, call, entry);
+    }
     return call;
 }
 
@@ -138,9 +185,13 @@ void StockUploadJob::requestLeaving(const TopRequest& request)
     ctx().debugLog().appendIfVisible(request.bodyText);
 }
 
-qint64 StockUploadJob::quantityAfter(const Sent& sent) const
+qint64 StockUploadJob::quantityAfter(const Sent& sent)
 {
-    return sent.incremental ? sent.quantity + sent.sourceQuantity : sent.sourceQuantity;
+    if (!sent.incremental)
+        return sent.sourceQuantity;
+    // The batch method leaves a SKU at 0 where a decrease goes beyond its stock.
+    const qint64 after = sent.quantity + sent.sourceQuantity;
+    return sent.batch ? std::max<qint64>(after, 0) : after;
 }
 
 void StockUploadJob::processAnswer(const QString& answer)
@@ -151,22 +202,59 @@ void StockUploadJob::processAnswer(const QString& answer)
         applySuccess(answer);
 }
 
+namespace {
+// The quantity a batch answer gives for a SKU, nothing when it does not list it.
+std::optional<qint64> answeredQuantity(const QString& answer, const QString& skuId)
+{
+    const QString skus = TopText::TextBetween(answer, u"<skus"_s, u"</skus>"_s);
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype start = skus.indexOf(u"<sku>"_s, from);
+        if (start < 0)
+            return std::nullopt;
+        const qsizetype end = skus.indexOf(u"</sku>"_s, start);
+        if (end < 0)
+            return std::nullopt;
+        const QString sku = skus.mid(start, end - start);
+        if (TopText::TextBetween(sku, u"<sku_id>"_s, u"</sku_id>"_s) == skuId) {
+            bool ok = false;
+            const qint64 quantity = TopText::TextBetween(sku, u"<quantity>"_s, u"</quantity>"_s).toLongLong(&ok);
+            return ok ? std::optional<qint64>(quantity) : std::nullopt;
+        }
+        from = end;
+    }
+}
+} // namespace
+
 void StockUploadJob::applySuccess(const QString& answer)
 {
-    const qint64 after = quantityAfter(m_sent);
+    // The rows record what the shop answered; the single method answers the item's total only.
+    QList<qint64> after;
+    for (const Sent& sent : std::as_const(m_sent))
+        after << (sent.batch ? answeredQuantity(answer, sent.skuId).value_or(quantityAfter(sent))
+                             : quantityAfter(sent));
     const QSqlDatabase db = ctx().store().db();
     StoreTransaction::run(db, [&] {
-        if (m_sent.incremental)
-            SqlUtil::exec(db, u"UPDATE TB_Object SET num = ?, bCheck = 0 WHERE Uniqid = ?"_s, {after, m_sent.key});
-        else
-            SqlUtil::exec(db, u"UPDATE TB_Object SET num = ? WHERE Uniqid = ?"_s, {after, m_sent.key});
-        journalSettle(SendJournal::State::Applied,
-                      u"店铺答复: 宝贝总数量 "_s + TopText::TextBetween(answer, u"<num>"_s, u"</num>"_s));
+        for (int i = 0; i < m_sent.size(); ++i) {
+            const Sent& sent = m_sent.at(i);
+            if (sent.incremental)
+                SqlUtil::exec(db, u"UPDATE TB_Object SET num = ?, bCheck = 0 WHERE Uniqid = ?"_s,
+                              {after.at(i), sent.key});
+            else
+                SqlUtil::exec(db, u"UPDATE TB_Object SET num = ? WHERE Uniqid = ?"_s, {after.at(i), sent.key});
+            const QString reply = sent.batch
+                ? u"店铺答复: SKU数量 "_s + QString::number(after.at(i))
+                : u"店铺答复: 宝贝总数量 "_s + TopText::TextBetween(answer, u"<num>"_s, u"</num>"_s);
+            journalSettleEntry(i, SendJournal::State::Applied, reply);
+        }
     });
-    const int row = jobRowNow();
-    if (row >= 0) {
+    m_rowsBeyondRequests += int(m_sent.size()) - 1;
+    for (int i = 0; i < m_sent.size(); ++i) {
+        const int row = i == 0 ? jobRowNow() : rowOfKey(m_sent.at(i).key);
+        if (row < 0)
+            continue;
         uncheck(row);
-        list().setCell(row, TargetRow::Quantity, QString::number(after));
+        list().setCell(row, TargetRow::Quantity, QString::number(after.at(i)));
     }
 }
 
@@ -213,9 +301,8 @@ void StockUploadJob::showApplied(const QString& numIid, const QString& skuId, qi
 
 QString StockUploadJob::unsettledMessage(const QStringList& lines)
 {
-    return u"无法确认上次上传是否已在店铺生效,以下 "_s + QString::number(lines.size())
-        + u" 个SKU本次未上传:\r\n"_s + lines.join(u"\r\n"_s)
-        + u"\r\n请重新下载目标店铺宝贝,核对数量后再上传."_s;
+    return u"无法确认上次上传是否已在店铺生效,以下 "_s + QString::number(lines.size()) + u" 个SKU本次未上传:\r\n"_s
+        + lines.join(u"\r\n"_s) + u"\r\n请重新下载目标店铺宝贝,核对数量后再上传."_s;
 }
 
 void StockUploadJob::beforeRetry()

@@ -32,6 +32,9 @@ public:
     // The reading of the shop found rows it could not settle (each line names one, with its numbers).
     static QString unsettledMessage(const QStringList& lines);
 
+    // SKUs of one item the batch method takes in one call.
+    static constexpr int MaxSkusPerCall = 20;
+
 signals:
     // Nothing was checked (the sync plan waits again).
     void nothingToUpload();
@@ -56,7 +59,7 @@ protected:
     QString errorPrefix(const QString& reason) const override;
 
 private:
-    // The row as its request left: what its success writes.
+    // A row as its request left: what its success writes.
     struct Sent
     {
         qint64 key = 0;
@@ -65,9 +68,13 @@ private:
         qint64 quantity = 0; // the target's before the request
         qint64 sourceQuantity = 0; // what the request sets or adds
         bool incremental = false;
+        bool batch = false; // sent with the item's other SKUs in one call
     };
 
-    qint64 quantityAfter(const Sent& sent) const;
+    static qint64 quantityAfter(const Sent& sent);
+    Sent sentFor(const ListRow& row, bool incremental, bool batch) const;
+    // The head row and the checked rows of the same item's other SKUs that go with it in one call.
+    QList<ListRow> batchOf(const ListRow& head) const;
     void applySuccess(const QString& answer);
     void settleReading(const QString& answer);
     // The shown rows of an item and SKU take the quantity the shop holds and leave the upload.
@@ -76,7 +83,9 @@ private:
 
     const ComparisonSelectors& m_selectors;
     QuantityReconciliation m_reading;
-    Sent m_sent;
+    QList<Sent> m_sent; // the rows of the request on its way, in the order of its call
+    bool m_batchUpload = false; // taken when the job starts, as the stock mode
+    int m_rowsBeyondRequests = 0; // rows done by batch calls beyond one a call, for the percentage
     bool m_readingOnItsWay = false; // the request on its way reads the shop
     int m_readsDone = 0;
     QSet<QString> m_held; // rows the reading could not settle, by rowId()

@@ -21,6 +21,7 @@ enum class ParamNo : int {
     SyncUpload = 102,
     HideNonUnique = 200, // "1": hide target rows whose association value is not unique
     JournalKeepDays = 300, // days the send journal keeps a run (created on first use)
+    BatchStockUpload = 301, // "1": the stock upload sends the SKUs of one item in one call (created on first use)
     StockMode = 9998, // stock update selector index
     Association = 9999, // association value selector index
 };

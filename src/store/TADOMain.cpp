@@ -47,7 +47,8 @@ bool makeOwnerOnlyPath(const QString& folder)
     const QString parent = QFileInfo(dir.absolutePath()).absolutePath();
     if (parent == dir.absolutePath() || !makeOwnerOnlyPath(parent))
         return false;
-    return QDir().mkdir(dir.absolutePath(), OwnerOnlyFolder);
+    // Another start may have made it meanwhile.
+    return QDir().mkdir(dir.absolutePath(), OwnerOnlyFolder) || dir.exists();
 }
 
 QString located(const QString& lead, const QString& storeFile, const QString& detail)

@@ -79,6 +79,9 @@ QWidget* TargetArea::buildTargetPage()
     options->addWidget(m_showPrice, 1, 4);
     m_noShowOnly = named(new QCheckBox(u"不显示不是唯一关联值的宝贝"_s, m_optionsBar), u"_NoShowOnly"_s);
     options->addWidget(m_noShowOnly, 1, 5);
+    m_batchUpload = named(new QCheckBox(u"按宝贝批量上传库存"_s, m_optionsBar), u"_chkBatchUpload"_s);
+    m_batchUpload->setToolTip(u"同一宝贝的多个SKU库存一次上传(每次最多 20 个SKU),减少接口调用次数"_s);
+    options->addWidget(m_batchUpload, 1, 6);
 
     auto* search = new QHBoxLayout;
     search->addWidget(new QLabel(u"关键字:"_s, m_optionsBar));

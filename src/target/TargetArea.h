@@ -39,6 +39,7 @@ public:
     // "只显示差异"
     QCheckBox* priceDifferencesOption() const { return m_showPrice; }
     QCheckBox* noShowOnlyOption() const { return m_noShowOnly; }
+    QCheckBox* batchUploadOption() const { return m_batchUpload; }
     QLineEdit* keywordEdit() const { return m_keyword; }
     QPushButton* searchButton() const { return m_search; }
     // "下载目标宝贝时，不下载主商家编码" and "忽略关联值检查"
@@ -66,6 +67,7 @@ private:
     QRadioButton* m_diffMode = nullptr;
     QRadioButton* m_sameMode = nullptr;
     QCheckBox* m_noShowOnly = nullptr;
+    QCheckBox* m_batchUpload = nullptr;
     QLineEdit* m_keyword = nullptr;
     QCheckBox* m_checkLogin = nullptr;
     QLabel* m_totals = nullptr;

@@ -176,12 +176,14 @@ QWidget* TargetPane::buildToolbar()
     rows->addWidget(second);
 
     connect(m_uniqid, &QComboBox::activated, this, [this](int index) {
-        selectorChosen(m_uniqid, [this, index] { return m_selectors->requestAssociation(index); },
-                       [this] { return m_selectors->association(); });
+        selectorChosen(
+            m_uniqid, [this, index] { return m_selectors->requestAssociation(index); },
+            [this] { return m_selectors->association(); });
     });
     connect(m_upgradeStock, &QComboBox::activated, this, [this](int index) {
-        selectorChosen(m_upgradeStock, [this, index] { return m_selectors->requestStockMode(index); },
-                       [this] { return m_selectors->stockMode(); });
+        selectorChosen(
+            m_upgradeStock, [this, index] { return m_selectors->requestStockMode(index); },
+            [this] { return m_selectors->stockMode(); });
     });
     return panel;
 }
@@ -238,9 +240,9 @@ void TargetPane::buildListMenu()
 
     QAction* advanced = newAction(u"高级功能"_s, u"_ObjectAdvanced"_s);
     auto* advancedMenu = named(new QMenu(this), u"_ObjectAdvancedMenu"_s);
-    connect(add(advancedMenu, u"清空目标店铺当前用户所有已下载的数据"_s, u"_ObjectClearAll"_s), &QAction::triggered,
-            this,
-            m_ctx.coordinator().guarded(WorkCoordinator::listEdit(Lane::Target, this), [this] { ClearAccountClick(); }));
+    connect(
+        add(advancedMenu, u"清空目标店铺当前用户所有已下载的数据"_s, u"_ObjectClearAll"_s), &QAction::triggered, this,
+        m_ctx.coordinator().guarded(WorkCoordinator::listEdit(Lane::Target, this), [this] { ClearAccountClick(); }));
     connect(add(advancedMenu, u"查看目标店铺当前用户所有已下载的数据"_s, u"_ObjectBrowse"_s), &QAction::triggered, this,
             m_ctx.coordinator().guarded(WorkCoordinator::window(), [this] { emit downloadedDataRequested(); }));
     advanced->setMenu(advancedMenu);
@@ -256,6 +258,13 @@ void TargetPane::wireOptions()
     onChosen(m_area->modeGroup(), this, [this](int) { ModeClick(); });
     connect(m_area->priceDifferencesOption(), &QCheckBox::toggled, this, search);
     connect(m_area->noShowOnlyOption(), &QCheckBox::toggled, this, &TargetPane::NoShowOnlyClick);
+    connect(m_area->batchUploadOption(), &QCheckBox::toggled, this, [this](bool on) {
+        StoreGuard::run(m_ctx.prompt(), [&] {
+            const Params& params = m_ctx.store().params();
+            params.EnsureParam(ParamNo::BatchStockUpload, u"0"_s, u"按宝贝批量上传库存"_s);
+            params.storeParam(ParamNo::BatchStockUpload, on ? u"1"_s : u"0"_s);
+        });
+    });
     connect(m_area->noOuterIdOption(), &QCheckBox::toggled, m_downloadByList, &TargetDownloadByListJob::setNoOuterId);
     connect(m_area, &QTabWidget::currentChanged, this, &TargetPane::PageChange);
 }
@@ -275,8 +284,7 @@ void TargetPane::selectorChosen(QComboBox* selector, const std::function<bool()>
 {
     // What the list compares by, and how the upload sends, do not change under a job or a load of the list.
     bool committed = false;
-    m_ctx.coordinator().runOrRefuse(WorkCoordinator::listEdit(Lane::Target, this),
-                                    [&] { committed = request(); });
+    m_ctx.coordinator().runOrRefuse(WorkCoordinator::listEdit(Lane::Target, this), [&] { committed = request(); });
     // A committed change refreshes the list; a refused one puts the selector back.
     if (committed)
         GetData_TB_Object(keyword());
@@ -333,6 +341,9 @@ void TargetPane::prepareFirstShow()
         // Showing the stored option neither stores it again nor loads the list.
         const QSignalBlocker restoring(m_area->noShowOnlyOption());
         m_area->noShowOnlyOption()->setChecked(m_ctx.store().hideNonUniqueValue() == 1);
+        const QSignalBlocker restoringBatch(m_area->batchUploadOption());
+        m_area->batchUploadOption()->setChecked(m_ctx.store().params().GetParam(ParamNo::BatchStockUpload).trimmed()
+                                                == u"1"_s);
     }
     m_area->setCurrentIndex(TargetArea::TargetListPage);
     m_selectors->load();

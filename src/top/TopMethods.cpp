@@ -60,6 +60,17 @@ TopCall taobao_item_quantity_update(const QString& numIid, const QString& quanti
     return call;
 }
 
+TopCall taobao_skus_quantity_update(const QString& numIid, const QList<std::pair<QString, QString>>& skuQuantities,
+                                    int type)
+{
+    QStringList pairs;
+    for (const auto& [skuId, quantity] : skuQuantities)
+        pairs << skuId + u':' + quantity;
+    return {u"taobao.skus.quantity.update"_s,
+            SessionUse::Always,
+            {{u"num_iid"_s, numIid}, {u"skuid_quantities"_s, pairs.join(u';')}, {u"type"_s, QString::number(type)}}};
+}
+
 TopCall taobao_item_price_update(const QString& numIid, const QString& price)
 {
     return {u"taobao.item.price.update"_s, SessionUse::Always, {{u"num_iid"_s, numIid}, {u"price"_s, price}}};

@@ -16,6 +16,10 @@ TopCall taobao_items_onsale_get(int pageNo);
 TopCall taobao_items_inventory_get(const QString& q, int pageNo, int pageSize);
 // type 1 replaces the quantity, 2 adds to it; sku_id only for a SKU row.
 TopCall taobao_item_quantity_update(const QString& numIid, const QString& quantity, int type, const QString& skuId);
+// Several SKUs of one item in one call: skuid_quantities "sku_id:quantity;sku_id:quantity"; type as above (in
+// type 2 a decrease beyond a SKU's stock leaves it at 0 rather than being refused).
+TopCall taobao_skus_quantity_update(const QString& numIid, const QList<std::pair<QString, QString>>& skuQuantities,
+                                    int type);
 TopCall taobao_item_price_update(const QString& numIid, const QString& price);
 // item_price only when given.
 TopCall taobao_item_sku_price_update(const QString& numIid, const QString& properties, const QString& price,
