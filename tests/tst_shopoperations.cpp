@@ -474,9 +474,9 @@ void TestShopOperations::testBatchUploadRequests()
         QString skuId;
     };
     QList<Added> added;
-    for (const QString& spec : rows) {
-        const QStringList item = spec.section(u':', 0, 0).split(u'/');
-        const int before = spec.section(u':', 1, 1).toInt();
+    for (const QString& described : rows) {
+        const QStringList item = described.section(u':', 0, 0).split(u'/');
+        const int before = described.section(u':', 1, 1).toInt();
         const qint64 numIid = item.at(0).toLongLong();
         fakemarket::Item* shopItem = m_market->catalogue().findItem(numIid);
         for (fakemarket::Sku& s : shopItem->skus) {
@@ -486,7 +486,7 @@ void TestShopOperations::testBatchUploadRequests()
         if (shopItem->skus.isEmpty())
             shopItem->num = before;
         added.append(
-            {add({numIid, item.at(1), QString(), before, spec.section(u':', 2, 2).toInt()}), numIid, item.at(1)});
+            {add({numIid, item.at(1), QString(), before, described.section(u':', 2, 2).toInt()}), numIid, item.at(1)});
     }
     StockUploadJob job(*m_ctx, *m_list, *m_selectors);
     QSignalSpy completed(&job, &TopJob::completed);
