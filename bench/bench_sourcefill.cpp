@@ -1,4 +1,4 @@
-// Filling the source list with 100,000 rows against the query that reads them.
+// Filling the source list with 100,000 rows (200,000 with --big) against the query that reads them.
 // "Query": count, run and read every record into list rows (ChunkedFill, through the event loop).
 // "Fill": hand the rows to the list model shown by its view and lay the view out and paint it once.
 // Target: the fill at most 0.2x the query. The bare read (every column of every record, no list rows)
@@ -22,7 +22,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int Rows = 100000;
+constexpr int DefaultRows = 100000;
 constexpr int Runs = 5;
 } // namespace
 
@@ -30,6 +30,7 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const int rows = app.arguments().contains(u"--big"_s) ? 2 * DefaultRows : DefaultRows;
     BenchStore bench;
     if (!bench.open())
         return 1;
@@ -40,7 +41,7 @@ int main(int argc, char* argv[])
                                  u"INSERT INTO TB_Source (title, outer_id, color, sku, outer_id_sku, num, price, "
                                  u"num_iid, sku_id, approve_status, nick, sku_properties, oldcode) "
                                  u"VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'onsale', '青竹小铺', '1:2;3:4', ?)"_s);
-        for (int i = 0; i < Rows; ++i) {
+        for (int i = 0; i < rows; ++i) {
             insert.run({u"测试宝贝 连衣裙 第%1款"_s.arg(i / 30), u"K%1"_s.arg(i / 30), u"颜色%1"_s.arg(i % 6),
                         u"尺码:%1码"_s.arg(i % 5), u"K%1-%2"_s.arg(i / 30).arg(i % 30), i % 50, 99.5,
                         QString::number(5200000000 + i / 30), QString::number(900000 + i), u"H%1"_s.arg(i / 30)});
@@ -97,7 +98,7 @@ int main(int argc, char* argv[])
     const double queryMs = times.baselineMs;
     const double fillMs = times.subjectMs;
     const double ratio = times.ratio;
-    std::printf("bare read of %d records:        %.1f ms\n", Rows, bareMs);
+    std::printf("bare read of %d records:        %.1f ms\n", rows, bareMs);
     std::printf("query (records into list rows): %.1f ms\n", queryMs);
     std::printf("fill (model, view, one paint):  %.1f ms\n", fillMs);
     std::printf("ratio fill/query: %.3f (target <= 0.20) %s\n", ratio, ratio <= 0.2 ? "met" : "NOT MET");

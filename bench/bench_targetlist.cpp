@@ -6,6 +6,8 @@
 // value 0 in "显示所有", in "仅显示有库存差异的宝贝" and with the uniqueness filter on. Then the resident memory
 // with 100,000 target rows listed in the list view (target: under 150 MB), and the query plans of the join
 // and of the uniqueness count for association values 0, 3 and 6.
+// With --big: 200,000 x 200,000 rows for the speed and 200,000 target rows listed for the memory (target:
+// under 250 MB).
 
 #include "BenchStore.h"
 #include "common/AppContext.h"
@@ -121,9 +123,9 @@ void printPlan(const QSqlDatabase& db, const QString& sql, const QVariantList& v
 } // namespace
 
 // The load against the bare read, and the query plans. True when the ratios are met.
-bool measureSpeed(const QSqlDatabase& db, TargetListLoad& loader)
+bool measureSpeed(const QSqlDatabase& db, TargetListLoad& loader, int rows)
 {
-    fill(db, 50000);
+    fill(db, rows);
     struct Case
     {
         const char* name;
@@ -174,10 +176,10 @@ bool measureSpeed(const QSqlDatabase& db, TargetListLoad& loader)
     return met;
 }
 
-// The resident memory with 100,000 target rows listed. True when under the limit.
-bool measureMemory(const QSqlDatabase& db, TargetListLoad& loader)
+// The resident memory with this many target rows listed. True when under the limit.
+bool measureMemory(const QSqlDatabase& db, TargetListLoad& loader, int rows, int limitMb)
 {
-    fill(db, 100000);
+    fill(db, rows);
     // What the setup freed is not the program's.
     malloc_trim(0);
     const long before = residentKb();
@@ -192,10 +194,11 @@ bool measureMemory(const QSqlDatabase& db, TargetListLoad& loader)
     model.setRows(load(loader, all, &ms));
     QCoreApplication::processEvents();
     const long after = residentKb();
+    const bool met = after < limitMb * 1024;
     std::printf("\n%d target rows listed in %.1f ms; resident memory %.1f MB (%.1f MB before the load), "
-                "target < 150 MB: %s\n",
-                model.rowCount(), ms, after / 1024.0, before / 1024.0, after < 150 * 1024 ? "met" : "NOT MET");
-    return after < 150 * 1024;
+                "target < %d MB: %s\n",
+                model.rowCount(), ms, after / 1024.0, before / 1024.0, limitMb, met ? "met" : "NOT MET");
+    return met;
 }
 
 int main(int argc, char* argv[])
@@ -204,6 +207,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // The memory is measured in a process of its own, which has done nothing else.
     const bool memoryOnly = app.arguments().contains(u"--memory"_s);
+    const bool big = app.arguments().contains(u"--big"_s);
     BenchStore bench;
     if (!bench.open())
         return 1;
@@ -212,10 +216,13 @@ int main(int argc, char* argv[])
     AppContext ctx(bench.prompt, timing, clock, Endpoints::builtIn(), AppPaths(), bench.store);
     TargetListLoad loader(ctx);
     if (memoryOnly)
-        return measureMemory(bench.store.db(), loader) ? 0 : 2;
+        return measureMemory(bench.store.db(), loader, big ? 200000 : 100000, big ? 250 : 150) ? 0 : 2;
 
-    const bool fast = measureSpeed(bench.store.db(), loader);
+    const bool fast = measureSpeed(bench.store.db(), loader, big ? 200000 : 50000);
     std::fflush(stdout);
-    const int memory = QProcess::execute(app.applicationFilePath(), {u"--memory"_s});
+    QStringList memoryArguments{u"--memory"_s};
+    if (big)
+        memoryArguments << u"--big"_s;
+    const int memory = QProcess::execute(app.applicationFilePath(), memoryArguments);
     return fast && memory == 0 ? 0 : 2;
 }
