@@ -42,41 +42,37 @@ bool readQuoted(const QString& line, qsizetype from, QString& value, qsizetype& 
 } // namespace
 
 namespace {
-// The lines of a file's bytes; CR and LF never occur inside a UTF-8 or GBK character.
-QList<QByteArrayView> byteLines(QByteArrayView bytes)
+// The lines of bytes or of a text: CR LF, LF and CR each end one; a final one starts no other. CR and LF
+// never occur inside a UTF-8 or GBK character, so a file's bytes split as its text does.
+template<typename View>
+QList<View> splitLines(View text)
 {
-    QList<QByteArrayView> result;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
-        if (c != '\r' && c != '\n')
-            continue;
-        result << bytes.sliced(start, i - start);
-        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size())
-        result << bytes.sliced(start);
-    return result;
-}
-
-// The same for a decoded text.
-QStringList textLines(const QString& text)
-{
-    QStringList result;
+    QList<View> result;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
+        const auto c = text.at(i);
         if (c != u'\r' && c != u'\n')
             continue;
-        result << text.mid(start, i - start);
+        result << text.sliced(start, i - start);
         if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
             ++i;
         start = i + 1;
     }
     if (start < text.size())
-        result << text.mid(start);
+        result << text.sliced(start);
+    return result;
+}
+
+QList<QByteArrayView> byteLines(QByteArrayView bytes)
+{
+    return splitLines(bytes);
+}
+
+QStringList textLines(const QString& text)
+{
+    QStringList result;
+    for (QStringView line : splitLines(QStringView(text)))
+        result << line.toString();
     return result;
 }
 
