@@ -66,6 +66,8 @@ void fill(const QSqlDatabase& db, int rows)
                         QString::number(5200000000 + i / 30), QString::number(900000 + i), oldcode});
         }
     });
+    // Every case reads the store from its file, as after a start, not from a write-ahead log of 400,000 rows.
+    SqlUtil::exec(db, u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
 }
 
 double bareReadMs(const QSqlDatabase& db, const ListQuery& query, int* rows)
@@ -143,6 +145,7 @@ bool measureSpeed(const QSqlDatabase& db, TargetListLoad& loader, int rows)
         // The bare read filters in the store, on the scratch tables the load fills.
         if (c.uniqueOnly) {
             Comparison::fillUniqueKeys(db, options);
+            SqlUtil::exec(db, u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
         }
         int bareRows = 0;
         int shown = 0;
@@ -172,6 +175,10 @@ bool measureSpeed(const QSqlDatabase& db, TargetListLoad& loader, int rows)
         printPlan(db, query.sql, query.values);
         std::printf("  %d uniqueness count:\n", association);
         printPlan(db, Comparison::nonUniqueGroupsSql(options), {Account});
+        options.uniqueOnly = true;
+        const ListQuery unique = Comparison::query(options);
+        std::printf("  %d join filtered on the uniqueness tables:\n", association);
+        printPlan(db, unique.sql, unique.values);
     }
     return met;
 }

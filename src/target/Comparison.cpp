@@ -147,20 +147,36 @@ QString nonUniqueWarning()
            u"(可通过“关联值自动检查工具”查看哪些关联值不唯一)"_s;
 }
 
-void fillUniqueKeys(const QSqlDatabase& db, const Options& options)
+namespace {
+// The key values that occur exactly once in the source side and in the account's target rows.
+struct UniqueKeySql
+{
+    QString source;
+    Condition target;
+};
+
+UniqueKeySql uniqueKeySql(const Options& options)
 {
     const SourceSide side = sourceSide(options);
-    const QString sourceKey = options.mode == ViewMode::PriceList ? u"b.outer_id COLLATE NOCASE"_s : keyOf(options, u"b"_s);
+    const QString sourceKey
+        = options.mode == ViewMode::PriceList ? u"b.outer_id COLLATE NOCASE"_s : keyOf(options, u"b"_s);
     const Condition account = accountCondition(options);
+    return {u"SELECT k FROM (SELECT "_s + sourceKey + u" AS k FROM "_s + side.table
+                + u" b) GROUP BY k HAVING COUNT(*) = 1"_s,
+            {u"SELECT k FROM (SELECT "_s + keyOf(options, u"a"_s) + u" AS k FROM TB_Object a WHERE "_s + account.sql
+                 + u") GROUP BY k HAVING COUNT(*) = 1"_s,
+             account.values}};
+}
+} // namespace
+
+void fillUniqueKeys(const QSqlDatabase& db, const Options& options)
+{
+    const UniqueKeySql sql = uniqueKeySql(options);
     StoreTransaction::run(db, [&] {
         SqlUtil::exec(db, u"DELETE FROM TB_Source_Tmp"_s);
-        SqlUtil::exec(db, u"INSERT INTO TB_Source_Tmp (PKValue) SELECT k FROM (SELECT "_s + sourceKey + u" AS k FROM "_s
-                              + side.table + u" b) GROUP BY k HAVING COUNT(*) = 1"_s);
+        SqlUtil::exec(db, u"INSERT INTO TB_Source_Tmp (PKValue) "_s + sql.source);
         SqlUtil::exec(db, u"DELETE FROM TB_Object_Tmp"_s);
-        SqlUtil::exec(db,
-                      u"INSERT INTO TB_Object_Tmp (PKValue) SELECT k FROM (SELECT "_s + keyOf(options, u"a"_s)
-                          + u" AS k FROM TB_Object a WHERE "_s + account.sql + u") GROUP BY k HAVING COUNT(*) = 1"_s,
-                      account.values);
+        SqlUtil::exec(db, u"INSERT INTO TB_Object_Tmp (PKValue) "_s + sql.target.sql, sql.target.values);
     });
 }
 
@@ -169,12 +185,14 @@ bool filtersUnique(const Options& options)
     return options.uniqueOnly && options.mode != ViewMode::PriceList;
 }
 
-UniqueKeys UniqueKeys::read(const QSqlDatabase& db)
+UniqueKeys UniqueKeys::read(const QSqlDatabase& db, const Options& options)
 {
+    // Read straight from the grouping: writing the scratch tables first costs more than the grouping.
+    const UniqueKeySql sql = uniqueKeySql(options);
     UniqueKeys keys;
-    for (auto [table, set] :
-         {std::pair{u"TB_Object_Tmp"_s, &keys.m_target}, std::pair{u"TB_Source_Tmp"_s, &keys.m_source}}) {
-        QSqlQuery q = SqlUtil::exec(db, u"SELECT PKValue FROM "_s + table, {}, true);
+    for (auto [condition, set] :
+         {std::pair{Condition{sql.target}, &keys.m_target}, std::pair{Condition{sql.source, {}}, &keys.m_source}}) {
+        QSqlQuery q = SqlUtil::exec(db, condition.sql, condition.values, true);
         while (q.next())
             set->insert(foldedKey(q.value(0).toString()));
     }

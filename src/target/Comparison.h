@@ -56,18 +56,19 @@ QString nonUniqueGroupsSql(const Options& options);
 inline constexpr int AllowedNonUniqueGroups = 10;
 QString nonUniqueWarning();
 
-// The uniqueness filter's scratch tables: the key values that occur exactly once on each side. A store
-// write; throws SqlUtil::SqlError.
+// The uniqueness filter's scratch tables, for UniqueFilter::InStore: the key values that occur exactly once
+// on each side. A store write; throws SqlUtil::SqlError.
 void fillUniqueKeys(const QSqlDatabase& db, const Options& options);
 // Whether the uniqueness filter drops pairs (it has no effect on the price list).
 bool filtersUnique(const Options& options);
 
-// The key values of the scratch tables, compared as the store compares them (ASCII letters without case).
+// The key values that occur exactly once on each side, compared as the store compares them (ASCII letters
+// without case).
 class UniqueKeys
 {
 public:
-    // Reads the tables fillUniqueKeys filled. Throws SqlUtil::SqlError.
-    static UniqueKeys read(const QSqlDatabase& db);
+    // Reads them from the store without writing. Throws SqlUtil::SqlError.
+    static UniqueKeys read(const QSqlDatabase& db, const Options& options);
     // Whether a pair with this source key value passes the filter.
     bool passes(const QString& key) const;
 

@@ -61,7 +61,7 @@ void TargetListLoad::run(const Comparison::Options& options)
     if (Comparison::checksAssociation(options))
         m_steps << Step::Check;
     m_steps << Step::Count;
-    if (options.uniqueOnly)
+    if (Comparison::filtersUnique(options))
         m_steps << Step::UniqueKeys;
     startBeside();
     busy.show(Loading);
@@ -105,8 +105,7 @@ void TargetListLoad::startBeside()
             break;
         case Step::UniqueKeys:
             steps << [options](const QSqlDatabase& db) {
-                Comparison::fillUniqueKeys(db, options);
-                return QVariant::fromValue(Comparison::UniqueKeys::read(db));
+                return QVariant::fromValue(Comparison::UniqueKeys::read(db, options));
             };
             break;
         }
