@@ -80,6 +80,8 @@ int main(int argc, char* argv[])
         met = met && ok;
         std::printf("  %5d addresses: window %.1f ms, bare text box %.1f ms, ratio %.2f (target <= 1.50): %s\n", count,
                     fill.subjectMs, fill.baselineMs, fill.ratio, ok ? "met" : "NOT MET");
+        printTableLine({"add items", u"address list against a bare text box"_s, count, fill.baselineMs, fill.subjectMs,
+                        fill.ratio, u"<= 1.50"_s, ok});
     }
 
     const Storefront::ItemLinks links = Storefront::itemLinksOf(Storefront::ShopType::OldStyle, ItemPage, ItemPage);
@@ -112,5 +114,7 @@ int main(int argc, char* argv[])
     std::printf("result page of %d links (%d found): reader %.1f ms, bare scan %.1f ms, ratio %.2f (target <= 6.00): "
                 "%s\n",
                 PageLinks, found, scan.subjectMs, scan.baselineMs, scan.ratio, ok ? "met" : "NOT MET");
+    printTableLine({"add items", u"result page read against a bare scan"_s, PageLinks, scan.baselineMs, scan.subjectMs,
+                    scan.ratio, u"<= 6.00"_s, ok});
     return met ? 0 : 2;
 }

@@ -140,5 +140,8 @@ int main(int argc, char* argv[])
     std::printf("  one call a SKU:  %5d calls, %.1f s\n", singleCalls, times.baselineMs / 1000);
     std::printf("  one call an item: %4d calls, %.1f s\n", batchCalls, times.subjectMs / 1000);
     std::printf("  time ratio %.3f (goal <= 0.100, calls <= 200): %s\n", times.ratio, met ? "met" : "NOT MET");
+    printTableLine(
+        {"batch upload", u"one call an item (%1 calls) against one a SKU (%2 calls)"_s.arg(batchCalls).arg(singleCalls),
+         Items * SkusPerItem, times.baselineMs, times.subjectMs, times.ratio, u"<= 0.100, <= 200 calls"_s, met});
     return met ? 0 : 2;
 }

@@ -1,4 +1,4 @@
-// Importing a custom stock list of 100,000 lines (read, split, convert, insert in slices across turns of
+// Importing a custom stock list of 100,000 lines (--rows N) (read, split, convert, insert in slices across turns of
 // the event loop, progress caption per line) against a bare prepared insert of the same rows in one
 // transaction. Target: at most 2x.
 
@@ -19,13 +19,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int Lines = 100000;
 constexpr int Runs = 5;
 
-QList<QStringList> rows()
+QList<QStringList> rows(int lines)
 {
     QList<QStringList> list;
-    for (int i = 0; i < Lines; ++i) {
+    for (int i = 0; i < lines; ++i) {
         list << QStringList{u"K%1"_s.arg(i / 12),    u"颜色%1"_s.arg(i % 3),
                             u"尺码%1"_s.arg(i % 4),  u"K%1-%2"_s.arg(i / 12).arg(i % 12),
                             u"货号%1"_s.arg(i / 12), QString::number(i % 50)};
@@ -37,6 +36,7 @@ QList<QStringList> rows()
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    const int lines = rowsArgument(app.arguments(), 100000);
     BenchStore bench;
     if (!bench.open())
         return 1;
@@ -45,7 +45,7 @@ int main(int argc, char* argv[])
     const SystemClock clock;
     AppContext ctx(bench.prompt, timing, clock, Endpoints::builtIn(), AppPaths(), bench.store);
 
-    const QList<QStringList> data = rows();
+    const QList<QStringList> data = rows(lines);
     QString text;
     for (const QStringList& row : data)
         text += row.join(u',') + u"\r\n"_s;
@@ -87,8 +87,10 @@ int main(int argc, char* argv[])
     const double importMs = times.subjectMs;
     const double bareMs = times.baselineMs;
     const double ratio = times.ratio;
-    std::printf("custom stock list import: %d lines, %d imported\n", Lines, imported);
+    std::printf("custom stock list import: %d lines, %d imported\n", lines, imported);
     std::printf("  import %.1f ms, bare prepared insert %.1f ms, ratio %.2f (target <= 2.00): %s\n", importMs, bareMs,
                 ratio, ratio <= 2.0 ? "met" : "NOT MET");
+    printTableLine({"stock list import", u"import against a bare prepared insert"_s, lines, bareMs, importMs, ratio,
+                    u"<= 2.00"_s, ratio <= 2.0 && imported == lines});
     return ratio <= 2.0 ? 0 : 2;
 }

@@ -1,4 +1,4 @@
-// Filling the source list with 100,000 rows (200,000 with --big) against the query that reads them.
+// Filling the source list with 100,000 rows (--rows N, --big: 200,000) against the query that reads them.
 // "Query": count, run and read every record into list rows (ChunkedFill, through the event loop).
 // "Fill": hand the rows to the list model shown by its view and lay the view out and paint it once.
 // Target: the fill at most 0.2x the query. The bare read (every column of every record, no list rows)
@@ -30,7 +30,7 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = app.arguments().contains(u"--big"_s) ? 2 * DefaultRows : DefaultRows;
+    const int rows = rowsArgument(app.arguments(), DefaultRows);
     BenchStore bench;
     if (!bench.open())
         return 1;
@@ -102,5 +102,7 @@ int main(int argc, char* argv[])
     std::printf("query (records into list rows): %.1f ms\n", queryMs);
     std::printf("fill (model, view, one paint):  %.1f ms\n", fillMs);
     std::printf("ratio fill/query: %.3f (target <= 0.20) %s\n", ratio, ratio <= 0.2 ? "met" : "NOT MET");
+    printTableLine({"source list", u"fill (model, view, paint) against the query"_s, rows, queryMs, fillMs, ratio,
+                    u"<= 0.20"_s, ratio <= 0.2});
     return 0;
 }

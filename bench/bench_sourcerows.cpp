@@ -103,5 +103,7 @@ int main(int argc, char* argv[])
     std::printf("(once per download) staged rows replace TB_Source: %.2f ms\n", replaceMs);
     std::printf("bare prepared insert:       %.2f ms\n", insertMs);
     std::printf("ratio: %.2f (target <= 2.00) %s\n", ratio, ratio <= 2.0 ? "met" : "NOT MET");
+    printTableLine({"source download", u"store one answer against a bare prepared insert"_s, Items * Skus, insertMs,
+                    processMs, ratio, u"<= 2.00"_s, ratio <= 2.0});
     return 0;
 }

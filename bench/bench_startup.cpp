@@ -2,7 +2,7 @@
 // shown (the splash second scaled away), for a store of 200,000 target and 200,000 source SKU rows.
 // Goal: at most 1.2x the empty store's time - nothing at start reads every row.
 //
-// bench_startup [PAIRS]   (default 5)
+// bench_startup [PAIRS] [--rows N]   (default 5 pairs, 200,000 rows)
 
 #include "BenchStore.h"
 #include "app/Startup.h"
@@ -20,37 +20,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int Rows = 200000;
 const QString Account = u"LeafShop小店"_s;
 
-bool fill(const QString& storeFile)
+bool fill(const QString& storeFile, int rows)
 {
     SilentPrompt prompt;
     TADOMain store(prompt);
     if (!store.DataModuleCreate(storeFile))
         return false;
-    const QSqlDatabase db = store.db();
-    StoreTransaction::run(db, [&] {
-        PreparedStatement target(db,
-                                 u"INSERT INTO TB_Object (UserID, title, outer_id, color, sku, outer_id_sku, num, "
-                                 u"price, num_iid, sku_id, approve_status) "
-                                 u"VALUES (?, ?, ?, ?, ?, ?, ?, 99.5, ?, ?, 'onsale')"_s);
-        PreparedStatement source(db,
-                                 u"INSERT INTO TB_Source (title, outer_id, color, sku, outer_id_sku, num, price, "
-                                 u"num_iid, sku_id, approve_status, nick) "
-                                 u"VALUES (?, ?, ?, ?, ?, ?, 89.9, ?, ?, 'onsale', '青竹小铺')"_s);
-        for (int i = 0; i < Rows; ++i) {
-            const QString title = u"测试宝贝 第%1款"_s.arg(i / 30);
-            const QString code = u"K%1"_s.arg(i / 30);
-            const QString colour = u"颜色%1"_s.arg(i % 6);
-            const QString size = u"尺码:%1码"_s.arg((i % 30) / 6);
-            const QString skuCode = u"K%1-%2"_s.arg(i / 30).arg(i % 30);
-            target.run({Account, title, code, colour, size, skuCode, i % 50, QString::number(5300000000 + i / 30),
-                        QString::number(800000 + i)});
-            source.run({title, code, colour, size, skuCode, i % 50 + i % 2, QString::number(5200000000 + i / 30),
-                        QString::number(900000 + i)});
-        }
-    });
+    fillPairedRows(store.db(), Account, rows);
     return true;
 }
 
@@ -78,7 +56,9 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int pairs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+    const QStringList arguments = app.arguments();
+    const int rows = rowsArgument(arguments, 200000);
+    const int pairs = arguments.size() > 1 && arguments.at(1).toInt() > 0 ? arguments.at(1).toInt() : 5;
     QTemporaryDir empty;
     QTemporaryDir big;
     if (!empty.isValid() || !big.isValid())
@@ -92,14 +72,16 @@ int main(int argc, char* argv[])
     }
     QElapsedTimer filling;
     filling.start();
-    if (!fill(AppPaths::forDataFolder(big.path()).storeFile()))
+    if (!fill(AppPaths::forDataFolder(big.path()).storeFile(), rows))
         return 1;
-    std::printf("store of %d target and %d source rows written in %.1f s\n", Rows, Rows, filling.elapsed() / 1000.0);
+    std::printf("store of %d target and %d source rows written in %.1f s\n", rows, rows, filling.elapsed() / 1000.0);
 
     const PairedTimes times = pairedMedian(
         pairs, [&] { return startUp(empty.path()); }, [&] { return startUp(big.path()); });
     const bool met = times.baselineMs > 0 && times.subjectMs > 0 && times.ratio <= 1.2;
     std::printf("start-up to the main window: empty store %.1f ms, %d rows %.1f ms, ratio %.2f (goal <= 1.20): %s\n",
-                times.baselineMs, Rows, times.subjectMs, times.ratio, met ? "met" : "NOT MET");
+                times.baselineMs, rows, times.subjectMs, times.ratio, met ? "met" : "NOT MET");
+    printTableLine({"start-up", u"main window shown: this store against an empty one"_s, rows, times.baselineMs,
+                    times.subjectMs, times.ratio, u"<= 1.20"_s, met});
     return met ? 0 : 2;
 }

@@ -6,8 +6,8 @@
 // value 0 in "显示所有", in "仅显示有库存差异的宝贝" and with the uniqueness filter on. Then the resident memory
 // with 100,000 target rows listed in the list view (target: under 150 MB), and the query plans of the join
 // and of the uniqueness count for association values 0, 3 and 6.
-// With --big: 200,000 x 200,000 rows for the speed and 200,000 target rows listed for the memory (target:
-// under 250 MB).
+// With --rows N (--big: 200,000): N x N rows for the speed and N target rows listed for the memory (target:
+// under 250 MB above 100,000 rows).
 
 #include "BenchStore.h"
 #include "common/AppContext.h"
@@ -25,50 +25,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int Runs = 9;
 const QString Account = u"LeafShop小店"_s;
-
-// Rows of one item: 30 SKUs, 6 colours x 5 sizes, so that every key occurs once on each side.
-void fill(const QSqlDatabase& db, int rows)
-{
-    StoreTransaction::run(db, [&] {
-        SqlUtil::exec(db, u"DELETE FROM TB_Object"_s);
-        SqlUtil::exec(db, u"DELETE FROM TB_Source"_s);
-        PreparedStatement target(db,
-                                 u"INSERT INTO TB_Object (UserID, title, outer_id, color, sku, outer_id_sku, num, "
-                                 u"price, num_iid, sku_id, approve_status, sku_properties, oldcode, is_fenxiao) "
-                                 u"VALUES (?, ?, ?, ?, ?, ?, ?, 99.5, ?, ?, 'onsale', '1:2;3:4', ?, 0)"_s);
-        PreparedStatement source(db,
-                                 u"INSERT INTO TB_Source (title, outer_id, color, sku, outer_id_sku, num, price, "
-                                 u"num_iid, sku_id, approve_status, nick, oldcode) "
-                                 u"VALUES (?, ?, ?, ?, ?, ?, 89.9, ?, ?, 'onsale', '青竹小铺', ?)"_s);
-        for (int i = 0; i < rows; ++i) {
-            const QString title = u"测试宝贝 连衣裙 第%1款"_s.arg(i / 30);
-            const QString code = u"K%1"_s.arg(i / 30);
-            const QString color = u"颜色%1"_s.arg(i % 6);
-            const QString size = u"尺码:%1码"_s.arg((i % 30) / 6);
-            const QString skuCode = u"K%1-%2"_s.arg(i / 30).arg(i % 30);
-            const QString oldcode = u"H%1"_s.arg(i / 30);
-            // Every other row differs in quantity.
-            target.run({Account, title, code, color, size, skuCode, i % 50, QString::number(5300000000 + i / 30),
-                        QString::number(800000 + i), oldcode});
-            source.run({title, code, color, size, skuCode, i % 2 == 0 ? i % 50 : i % 50 + 1,
-                        QString::number(5200000000 + i / 30), QString::number(900000 + i), oldcode});
-        }
-    });
-    // Every case reads the store from its file, as after a start, not from a write-ahead log of 400,000 rows.
-    SqlUtil::exec(db, u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
-}
 
 double bareReadMs(const QSqlDatabase& db, const ListQuery& query, int* rows)
 {
@@ -104,18 +73,6 @@ QList<ListRow> load(TargetListLoad& loader, const Comparison::Options& options, 
     return rows;
 }
 
-long residentKb()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
 void printPlan(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery plan = SqlUtil::exec(db, u"EXPLAIN QUERY PLAN "_s + sql, values);
@@ -127,7 +84,7 @@ void printPlan(const QSqlDatabase& db, const QString& sql, const QVariantList& v
 // The load against the bare read, and the query plans. True when the ratios are met.
 bool measureSpeed(const QSqlDatabase& db, TargetListLoad& loader, int rows)
 {
-    fill(db, rows);
+    fillPairedRows(db, Account, rows);
     struct Case
     {
         const char* name;
@@ -162,6 +119,8 @@ bool measureSpeed(const QSqlDatabase& db, TargetListLoad& loader, int rows)
         met = met && ratio <= 1.5;
         std::printf("%s: bare join read %d rows %.1f ms, load %d rows %.1f ms, ratio %.2f (target <= 1.50) %s\n",
                     c.name, bareRows, bareMs, shown, loadMs, ratio, ratio <= 1.5 ? "met" : "NOT MET");
+        printTableLine({"target list", u"load: "_s + QString::fromUtf8(c.name), rows, bareMs, loadMs, ratio,
+                        u"<= 1.50"_s, ratio <= 1.5});
     }
 
     std::printf("\nquery plans (association value: join; uniqueness count)\n");
@@ -186,10 +145,12 @@ bool measureSpeed(const QSqlDatabase& db, TargetListLoad& loader, int rows)
 // The resident memory with this many target rows listed. True when under the limit.
 bool measureMemory(const QSqlDatabase& db, TargetListLoad& loader, int rows, int limitMb)
 {
-    fill(db, rows);
+    fillPairedRows(db, Account, rows);
     // What the setup freed is not the program's.
+#ifdef __GLIBC__
     malloc_trim(0);
-    const long before = residentKb();
+#endif
+    const double before = residentMb();
     ReportListModel model(TargetColumns::targetList(), {true, true});
     ReportListView view(&model, u"bench"_s, nullptr, ListIcons::fenxiao());
     view.resize(1200, 400);
@@ -200,11 +161,13 @@ bool measureMemory(const QSqlDatabase& db, TargetListLoad& loader, int rows, int
     double ms = 0;
     model.setRows(load(loader, all, &ms));
     QCoreApplication::processEvents();
-    const long after = residentKb();
-    const bool met = after < limitMb * 1024;
+    const double after = residentMb();
+    const bool met = after < limitMb;
     std::printf("\n%d target rows listed in %.1f ms; resident memory %.1f MB (%.1f MB before the load), "
                 "target < %d MB: %s\n",
-                model.rowCount(), ms, after / 1024.0, before / 1024.0, limitMb, met ? "met" : "NOT MET");
+                model.rowCount(), ms, after, before, limitMb, met ? "met" : "NOT MET");
+    printTableLine(
+        {"target list", u"memory with every row listed"_s, rows, -1, ms, -1, u"< %1 MB"_s.arg(limitMb), met});
     return met;
 }
 
@@ -214,7 +177,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // The memory is measured in a process of its own, which has done nothing else.
     const bool memoryOnly = app.arguments().contains(u"--memory"_s);
-    const bool big = app.arguments().contains(u"--big"_s);
+    const int rows = rowsArgument(app.arguments(), 0);
     BenchStore bench;
     if (!bench.open())
         return 1;
@@ -222,14 +185,16 @@ int main(int argc, char* argv[])
     const SystemClock clock;
     AppContext ctx(bench.prompt, timing, clock, Endpoints::builtIn(), AppPaths(), bench.store);
     TargetListLoad loader(ctx);
-    if (memoryOnly)
-        return measureMemory(bench.store.db(), loader, big ? 200000 : 100000, big ? 250 : 150) ? 0 : 2;
+    if (memoryOnly) {
+        const int listed = rows > 0 ? rows : 100000;
+        return measureMemory(bench.store.db(), loader, listed, listed > 100000 ? 250 : 150) ? 0 : 2;
+    }
 
-    const bool fast = measureSpeed(bench.store.db(), loader, big ? 200000 : 50000);
+    const bool fast = measureSpeed(bench.store.db(), loader, rows > 0 ? rows : 50000);
     std::fflush(stdout);
     QStringList memoryArguments{u"--memory"_s};
-    if (big)
-        memoryArguments << u"--big"_s;
+    if (rows > 0)
+        memoryArguments << u"--rows"_s << QString::number(rows);
     const int memory = QProcess::execute(app.applicationFilePath(), memoryArguments);
     return fast && memory == 0 ? 0 : 2;
 }
