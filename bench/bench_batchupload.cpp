@@ -100,7 +100,7 @@ int main(int argc, char* argv[])
         for (int i = 0; i < Items; ++i) {
             for (int k = 0; k < SkusPerItem; ++k) {
                 addTargetRow(test.db(), list,
-                             {Shop, FirstItem + i, QString::number(skuIdOf(i, k)), 5, 6 + (i + k) % 3});
+                             {Shop, FirstItem + i, QString::number(skuIdOf(i, k)), 5, 6 + (i + k) % 3, {}});
             }
         }
         params.storeParam(ParamNo::BatchStockUpload, batch ? u"1"_s : u"0"_s);
