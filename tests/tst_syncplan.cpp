@@ -61,6 +61,7 @@ constexpr double TimeScale = 0.005;
 
 const QString Running = u"同步计划状态: 执行中...(测试帐号)"_s;
 const QString SelectItems = u"请至\"设置同步计划\",选择同步项."_s;
+const QString IntervalTooShort = u"同步间隔至少为1分钟,请至\"设置同步计划\"修改."_s;
 const QString NoSources = u"没有配置下载源,请进入<配置源下载源>进行配置勾选"_s;
 const QString Login = u"由于上传目标店铺最新库存数量,需要有店铺的管理权限,请先\"登录\"店铺帐号."_s;
 const QString NoTargets = u"请先通过\"下载目标店铺宝贝列表\"进行初始化目标店铺宝贝列表."_s;
@@ -123,8 +124,6 @@ private slots:
     void testStartChecks_data();
     void testStartChecks();
     void testRunsOneIntervalApart();
-    void testIntervalNeverElapses_data();
-    void testIntervalNeverElapses();
     void testOneHalfOnly_data();
     void testOneHalfOnly();
     void testNothingCheckedWaitsAgain();
@@ -282,6 +281,7 @@ int TestSyncPlan::shopQuantity(qint64 numIid, const QString& skuId) const
 
 void TestSyncPlan::testStartChecks_data()
 {
+    QTest::addColumn<QString>("interval");
     QTest::addColumn<QString>("download");
     QTest::addColumn<QString>("upload");
     QTest::addColumn<QString>("entries"); // the checked item-list entries: "none", "source", "target"
@@ -289,29 +289,41 @@ void TestSyncPlan::testStartChecks_data()
     QTest::addColumn<bool>("targetRows");
     QTest::addColumn<QString>("warning"); // empty: the plan starts
 
-    QTest::newRow("nothing to sync") << u"0"_s << u"0"_s << u"source"_s << true << true << SelectItems;
+    QTest::newRow("nothing to sync") << u"5"_s << u"0"_s << u"0"_s << u"source"_s << true << true << SelectItems;
     QTest::newRow("a flag is set only by exactly 1")
-        << u" 1"_s << u"yes"_s << u"source"_s << true << true << SelectItems;
-    QTest::newRow("no checked entry with an item id") << u"1"_s << u"1"_s << u"none"_s << true << true << NoSources;
+        << u"5"_s << u" 1"_s << u"yes"_s << u"source"_s << true << true << SelectItems;
+    QTest::newRow("no checked entry with an item id")
+        << u"5"_s << u"1"_s << u"1"_s << u"none"_s << true << true << NoSources;
     QTest::newRow("the entries are checked before the login")
-        << u"1"_s << u"1"_s << u"none"_s << false << false << NoSources;
+        << u"5"_s << u"1"_s << u"1"_s << u"none"_s << false << false << NoSources;
     QTest::newRow("upload without a session, even with the download")
-        << u"1"_s << u"1"_s << u"source"_s << false << true << Login;
-    QTest::newRow("the session before the target rows") << u"0"_s << u"1"_s << u"source"_s << false << false << Login;
-    QTest::newRow("upload without target rows") << u"1"_s << u"1"_s << u"source"_s << true << false << NoTargets;
-    QTest::newRow("download only needs no session") << u"1"_s << u"0"_s << u"source"_s << false << false << QString();
-    QTest::newRow("entries of the target list count") << u"1"_s << u"1"_s << u"target"_s << true << true << QString();
+        << u"5"_s << u"1"_s << u"1"_s << u"source"_s << false << true << Login;
+    QTest::newRow("the session before the target rows")
+        << u"5"_s << u"0"_s << u"1"_s << u"source"_s << false << false << Login;
+    QTest::newRow("upload without target rows")
+        << u"5"_s << u"1"_s << u"1"_s << u"source"_s << true << false << NoTargets;
+    QTest::newRow("download only needs no session")
+        << u"5"_s << u"1"_s << u"0"_s << u"source"_s << false << false << QString();
+    QTest::newRow("an interval of 0 minutes would never come")
+        << u"0"_s << u"1"_s << u"1"_s << u"source"_s << true << true << IntervalTooShort;
+    QTest::newRow("an interval that is no whole number")
+        << u"3分钟"_s << u"1"_s << u"0"_s << u"source"_s << true << true << IntervalTooShort;
+    QTest::newRow("a typed negative interval")
+        << u"-3"_s << u"1"_s << u"0"_s << u"source"_s << true << true << IntervalTooShort;
+    QTest::newRow("entries of the target list count")
+        << u"5"_s << u"1"_s << u"1"_s << u"target"_s << true << true << QString();
 }
 
 void TestSyncPlan::testStartChecks()
 {
+    QFETCH(QString, interval);
     QFETCH(QString, download);
     QFETCH(QString, upload);
     QFETCH(QString, entries);
     QFETCH(bool, session);
     QFETCH(bool, targetRows);
     QFETCH(QString, warning);
-    configure(u"5"_s, download, upload);
+    configure(interval, download, upload);
     if (entries == u"none"_s) {
         // Unchecked, or checked without an item id: a download would ask for nothing.
         SqlUtil::exec(m_test->db(),
@@ -388,30 +400,6 @@ void TestSyncPlan::testRunsOneIntervalApart()
     QCOMPARE(m_ticks, 600);
 }
 
-void TestSyncPlan::testIntervalNeverElapses_data()
-{
-    QTest::addColumn<QString>("interval");
-    QTest::addColumn<int>("minutes"); // as the plan reads it
-    QTest::newRow("zero") << u"0"_s << 0;
-    QTest::newRow("negative") << u"-3"_s << -3;
-    QTest::newRow("not a whole number") << u"3分钟"_s << 0;
-}
-
-void TestSyncPlan::testIntervalNeverElapses()
-{
-    QFETCH(QString, interval);
-    QFETCH(int, minutes);
-    configure(interval, u"1"_s, u"0"_s);
-    addSources();
-    QVERIFY(m_plan->start());
-    // Past the three minutes a misread "-3" or "3分钟" would wait.
-    QVERIFY(QTest::qWaitFor([&] { return m_ticks >= 200; }, 30000));
-    QCOMPARE(m_plan->state(), State::Waiting);
-    QCOMPARE(m_states.size(), 1);
-    QVERIFY(m_market->requests().isEmpty());
-    QCOMPARE(m_plan->hint(), waiting(minutes));
-}
-
 void TestSyncPlan::testOneHalfOnly_data()
 {
     QTest::addColumn<QString>("download");
@@ -481,9 +469,8 @@ void TestSyncPlan::testUploadWaitsForTargetList()
     // The download's end asks for the target list, as the main window does; here it loads until the test
     // says it is done.
     QObject listLoad;
-    connect(m_download.get(), &TopJob::completed, this, [&] {
-        m_ctx->coordinator().begin(WorkCoordinator::listLoad(WorkCoordinator::Lane::Target, &listLoad));
-    });
+    connect(m_download.get(), &TopJob::completed, this,
+            [&] { m_ctx->coordinator().begin(WorkCoordinator::listLoad(WorkCoordinator::Lane::Target, &listLoad)); });
     QVERIFY(m_plan->start());
 
     // The upload waits for the list's rows.
@@ -548,15 +535,15 @@ void TestSyncPlan::testStalls_data()
     const QString noSources = u"没有配置源下载源,请进入<配置源下载源>进行配置勾选"_s;
     const QString failed = u"下载失败.\r\n错误原因: Remote service error,,"_s;
     const QString expired = u"上传库存失败.\r\n错误原因: Invalid session,,"_s;
-    QTest::newRow("download answered with an error") << u"1"_s << u"0"_s << ListMethod << u"15"_s
-                                                     << u"Remote service error"_s << QString() << 1 << failed << failed;
-    QTest::newRow("upload finds the session expired") << u"0"_s << u"1"_s << UploadMethod << u"27"_s
-                                                      << u"Invalid session"_s << QString() << 1 << expired << expired;
+    QTest::newRow("download answered with an error")
+        << u"1"_s << u"0"_s << ListMethod << u"15"_s << u"Remote service error"_s << QString() << 1 << failed << failed;
+    QTest::newRow("upload finds the session expired")
+        << u"0"_s << u"1"_s << UploadMethod << u"27"_s << u"Invalid session"_s << QString() << 1 << expired << expired;
     QTest::newRow("download with nothing left to download")
         << u"1"_s << u"0"_s << QString() << QString() << QString() << u"unchecked"_s << 0 << noSources
         << u"\"下载源宝贝库存数据\"未能开始"_s;
-    QTest::newRow("upload after a log-out") << u"0"_s << u"1"_s << QString() << QString() << QString()
-                                            << u"logged out"_s << 0 << QString() << Login;
+    QTest::newRow("upload after a log-out")
+        << u"0"_s << u"1"_s << QString() << QString() << QString() << u"logged out"_s << 0 << QString() << Login;
 }
 
 void TestSyncPlan::testStalls()

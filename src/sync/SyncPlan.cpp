@@ -63,8 +63,7 @@ void SyncPlan::setJobs(SourceDownloadJob& download, StockUploadJob& upload, cons
             [this](const QString& caption) { showProgress(Running, caption); });
     connect(&download, &TopJob::handedToSyncPlan, this, &SyncPlan::downloadFinished);
     connect(&download, &TopJob::halted, this, [this, &download] { jobStopped(State::Downloading, download); });
-    connect(&download, &TopJob::notStarted, this,
-            [this, &download] { jobNotStarted(State::Downloading, download); });
+    connect(&download, &TopJob::notStarted, this, [this, &download] { jobNotStarted(State::Downloading, download); });
     connect(&upload, &TopJob::progressShown, this,
             [this](const QString& caption) { showProgress(UploadRunning, caption); });
     connect(&upload, &TopJob::handedToSyncPlan, this, &SyncPlan::uploadFinished);
@@ -124,6 +123,11 @@ bool SyncPlan::readyToRun()
     const TTBAPP& app = m_ctx.app();
     if (!app.SyncDownload && !app.SyncUpload) {
         prompt.warning(u"请至\"设置同步计划\",选择同步项."_s);
+        return false;
+    }
+    // The wait counts whole minutes up to the interval: with none, no run would ever come.
+    if (app.SyncInterval < 1) {
+        prompt.warning(u"同步间隔至少为1分钟,请至\"设置同步计划\"修改."_s);
         return false;
     }
     const QSqlDatabase db = m_ctx.store().db();
