@@ -2,6 +2,7 @@
 #include "TipsPage.h"
 #include "app/Periphery.h"
 #include "app/TfrmAbout.h"
+#include "app/TfrmGuide.h"
 #include "app/TfrmMain.h"
 #include "app/TipsFetch.h"
 #include "app/TipsFile.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTcpServer>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QtTest>
 
@@ -87,6 +89,9 @@ private slots:
     void testUpgrade();
     void testLinks_data();
     void testLinks();
+    void testGuideFile_data();
+    void testGuideFile();
+    void testGuideWindow();
     void testCalculator_data();
     void testCalculator();
     void testAboutBoxCloses_data();
@@ -367,6 +372,78 @@ void TestPeriphery::testLinks()
     QCOMPARE(m_launcher->opened, QList<QUrl>{opened});
     QVERIFY(m_launcher->started.isEmpty());
     QVERIFY(m_test->prompt().entries().isEmpty());
+}
+
+void TestPeriphery::testGuideFile_data()
+{
+    QTest::addColumn<QString>("programDir"); // in the temporary folder
+    QTest::addColumn<QStringList>("guides"); // the guide files there
+    QTest::addColumn<QString>("found"); // empty: none
+
+    const QString installed = u"usr/share/doc/vornik/用户指南.md"_s;
+    QTest::newRow("installed package") << u"usr/bin"_s << QStringList{installed} << installed;
+    QTest::newRow("portable copy") << u"vornik"_s << QStringList{u"vornik/docs/用户指南.md"_s}
+                                   << u"vornik/docs/用户指南.md"_s;
+    QTest::newRow("source tree") << u"src/build"_s << QStringList{u"src/docs/用户指南.md"_s}
+                                 << u"src/docs/用户指南.md"_s;
+    QTest::newRow("installed before the tree")
+        << u"usr/bin"_s << QStringList{installed, u"usr/docs/用户指南.md"_s} << installed;
+    QTest::newRow("a folder of that name is no guide")
+        << u"vornik"_s << QStringList{u"vornik/docs/用户指南.md/readme.md"_s} << QString();
+    QTest::newRow("none") << u"usr/bin"_s << QStringList{} << QString();
+}
+
+void TestPeriphery::testGuideFile()
+{
+    QFETCH(QString, programDir);
+    QFETCH(QStringList, guides);
+    QFETCH(QString, found);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath(programDir));
+    for (const QString& guide : guides) {
+        QVERIFY(QDir(root.path()).mkpath(QFileInfo(guide).path()));
+        QVERIFY(writeFile(root.filePath(guide), "# 用户指南\n"));
+    }
+    const AppPaths paths = AppPaths::forDataFolder(root.filePath(u"data"_s), root.filePath(programDir));
+    QCOMPARE(paths.guideFile(), found.isEmpty() ? QString() : root.filePath(found));
+    QCOMPARE(paths.installedGuideFile(),
+             QDir::cleanPath(root.filePath(programDir) + u"/../share/doc/vornik/用户指南.md"_s));
+}
+
+void TestPeriphery::testGuideWindow()
+{
+    m_test = std::make_unique<TestContext>();
+    QVERIFY(m_test->isOpen());
+    openWindow(*m_test);
+    // The guide opens while work runs.
+    m_test->ctx().targetBusy().show(u"正在下载"_s);
+
+    trigger(u"NGuide"_s);
+    QCOMPARE(m_test->prompt().entries().size(), 1);
+    QCOMPARE(m_test->prompt().entries().first().text,
+             u"没有找到用户指南:"_s + QDir::toNativeSeparators(m_test->ctx().paths().installedGuideFile()));
+    QVERIFY(!m_window->findChild<TfrmGuide*>());
+
+    const QString docs = m_test->ctx().paths().programDir + u"docs/"_s;
+    QVERIFY(QDir().mkpath(docs + u"images"_s));
+    QVERIFY(writeFile(docs + u"用户指南.md"_s, "# 用户指南\n\n## 第一次启动\n\n![主窗口](images/main.png)\n"));
+    trigger(u"NGuide"_s);
+    auto* guide = m_window->findChild<TfrmGuide*>();
+    QVERIFY(guide);
+    QVERIFY(guide->isVisible());
+    auto* text = namedChild<QTextBrowser>(guide, u"_GuideText"_s);
+    QCOMPARE(text->source(), QUrl::fromLocalFile(docs + u"用户指南.md"_s));
+    QVERIFY(text->toPlainText().contains(u"第一次启动"_s));
+    // The heading is Markdown read as such, not text shown as written.
+    QVERIFY(!text->toPlainText().contains(u"## "_s));
+    QCOMPARE(m_launcher->opened, QList<QUrl>{});
+
+    // A second time, the same window comes forward.
+    guide->close();
+    trigger(u"NGuide"_s);
+    QCOMPARE(m_window->findChildren<TfrmGuide*>().size(), 1);
+    QVERIFY(guide->isVisible());
 }
 
 void TestPeriphery::testCalculator_data()

@@ -80,6 +80,16 @@ void Periphery::HelpClick()
     open(site + u"/helpVNK"_s);
 }
 
+void Periphery::GuideClick()
+{
+    const QString file = m_ctx.paths().guideFile();
+    if (file.isEmpty()) {
+        m_ctx.prompt().warning(u"没有找到用户指南:"_s + QDir::toNativeSeparators(m_ctx.paths().installedGuideFile()));
+        return;
+    }
+    emit guideRequested(file);
+}
+
 void Periphery::HomeClick()
 {
     open(m_ctx.endpoints().siteUrl);

@@ -41,6 +41,9 @@ public:
     // "在线升级": on yes the updater beside the program takes over and the program ends.
     void UpgradeClick();
     void HelpClick();
+    // "用户指南": the seller's guide in a window of its own; a warning naming where it should be when the
+    // program has none.
+    void GuideClick();
     void HomeClick();
     void FeedbackClick();
     void CalcClick();
@@ -53,6 +56,8 @@ signals:
     void tipsFetchFinished(bool written);
     // The updater has started: the program ends so that it can replace the program's files.
     void quitRequested();
+    // The guide file to show.
+    void guideRequested(const QString& file);
 
 private:
     void open(const QString& address);

@@ -4,6 +4,7 @@
 #include "accounts/AppCredentials.h"
 #include "app/Periphery.h"
 #include "app/TfrmAbout.h"
+#include "app/TfrmGuide.h"
 #include "app/TipsTicker.h"
 #include "common/AppContext.h"
 #include "common/Clock.h"
@@ -90,6 +91,11 @@ TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent)
 
     m_periphery = new Periphery(m_ctx, this);
     connect(m_periphery, &Periphery::quitRequested, this, &QWidget::close);
+    connect(m_periphery, &Periphery::guideRequested, this, [this](const QString& file) {
+        if (!m_guideWindow)
+            m_guideWindow = new TfrmGuide(this);
+        m_guideWindow->showFile(file);
+    });
     buildMenus();
     buildStatusBar();
     buildFloatingPanels();
@@ -171,6 +177,7 @@ void TfrmMain::buildMenus()
             &TfrmMain::OptimiseClick);
 
     QMenu* help = named(bar->addMenu(u"帮助(&H)"_s), u"_MenuHelp"_s);
+    connect(add(help, u"用户指南(&G)"_s, u"NGuide"_s), &QAction::triggered, m_periphery, &Periphery::GuideClick);
     connect(add(help, u"联机帮助(&H)"_s, u"NHelp"_s), &QAction::triggered, m_periphery, &Periphery::HelpClick);
     connect(add(help, u"官方网站(&K)"_s, u"NHome"_s), &QAction::triggered, m_periphery, &Periphery::HomeClick);
     connect(add(help, u"意见反馈(&F)"_s, u"NFeedback"_s), &QAction::triggered, m_periphery, &Periphery::FeedbackClick);

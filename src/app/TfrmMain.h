@@ -8,6 +8,7 @@ class AccountBar;
 class AppContext;
 class Periphery;
 class TfrmAbout;
+class TfrmGuide;
 class TipsTicker;
 class BusyPanelWidget;
 class QAction;
@@ -100,6 +101,7 @@ private:
     Periphery* m_periphery = nullptr;
     TipsTicker* m_tipsTicker = nullptr;
     TfrmAbout* m_aboutWindow = nullptr;
+    TfrmGuide* m_guideWindow = nullptr;
     BusyPanelWidget* m_sourceBusyWidget = nullptr;
     BusyPanelWidget* m_targetBusyWidget = nullptr;
     QTimer* m_firstLoadTimer = nullptr;

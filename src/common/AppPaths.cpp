@@ -25,6 +25,21 @@ AppPaths AppPaths::forDataFolder(const QString& dataDir, const QString& programD
     return paths;
 }
 
+QString AppPaths::installedGuideFile() const
+{
+    return QDir::cleanPath(programDir + u"../share/doc/vornik/用户指南.md"_s);
+}
+
+QString AppPaths::guideFile() const
+{
+    for (const QString& path : {installedGuideFile(), QDir::cleanPath(programDir + u"docs/用户指南.md"_s),
+                                QDir::cleanPath(programDir + u"../docs/用户指南.md"_s)}) {
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
 AppPaths AppPaths::resolve(const QProcessEnvironment& env)
 {
     const QString programDir = QCoreApplication::applicationDirPath();

@@ -15,6 +15,12 @@ struct AppPaths
     QString storeFile() const { return appPath + QStringLiteral("TBData/TBData.db"); }
     QString tipsFile() const { return appPath + QStringLiteral("VNKTips.txt"); }
     QString updater() const { return programDir + QString::fromUtf16(BuildSettings::UpdaterName); }
+    // The seller's guide: where a package installs it (share/doc/vornik beside bin), in docs/ beside a
+    // portable copy or an installed Windows program, or in the source tree above a build folder. The
+    // first that exists; empty when there is none.
+    QString guideFile() const;
+    // Where guideFile() looks first, to name in a message when it finds nothing.
+    QString installedGuideFile() const;
 
     static AppPaths forDataFolder(const QString& dataDir, const QString& programDir = QString());
     // Needs a QCoreApplication with its application name set.
