@@ -30,7 +30,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#if defined(Q_OS_LINUX) && defined(__GLIBC__)
 #include <malloc.h>
+#elif defined(Q_OS_WIN)
+#define NOMINMAX
+#include <windows.h>
+
+#include <psapi.h> // needs windows.h first
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -104,8 +111,15 @@ QList<ListRow> load(TargetListLoad& loader, const Comparison::Options& options, 
     return rows;
 }
 
+// The process's resident memory in KB, -1 where it cannot be read.
 long residentKb()
 {
+#if defined(Q_OS_WIN)
+    PROCESS_MEMORY_COUNTERS counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return long(counters.WorkingSetSize / 1024);
+#else
     QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -114,6 +128,15 @@ long residentKb()
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     }
     return -1;
+#endif
+}
+
+// Hands the memory the C library keeps after frees back to the system, where it can be told to.
+void returnFreedMemory()
+{
+#if defined(Q_OS_LINUX) && defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 void printPlan(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
@@ -188,7 +211,7 @@ bool measureMemory(const QSqlDatabase& db, TargetListLoad& loader, int rows, int
 {
     fill(db, rows);
     // What the setup freed is not the program's.
-    malloc_trim(0);
+    returnFreedMemory();
     const long before = residentKb();
     ReportListModel model(TargetColumns::targetList(), {true, true});
     ReportListView view(&model, u"bench"_s, nullptr, ListIcons::fenxiao());
