@@ -15,6 +15,13 @@
 #include <functional>
 #include <vector>
 
+#if defined(Q_OS_WIN)
+#define NOMINMAX
+#include <windows.h>
+
+#include <psapi.h> // needs windows.h first
+#endif
+
 class SilentPrompt : public Prompt
 {
 public:
@@ -115,9 +122,15 @@ inline int rowsArgument(const QStringList& arguments, int defaultRows)
     return arguments.contains(QStringLiteral("--big")) ? 200000 : defaultRows;
 }
 
-// The resident memory of this process in MB; -1 where the system does not tell it this way.
+// The resident memory of this process in MB; -1 where it cannot be read.
 inline double residentMb()
 {
+#if defined(Q_OS_WIN)
+    PROCESS_MEMORY_COUNTERS counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return counters.WorkingSetSize / 1048576.0;
+#else
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -126,6 +139,7 @@ inline double residentMb()
             return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024.0;
     }
     return -1;
+#endif
 }
 
 // One figure for the benchmark table that bench/run_all.sh gathers from every benchmark's output, as

@@ -13,6 +13,8 @@ PACKAGES=(
     locales
 )
 
+# Packages named on the command line too: the packaging scripts' tools.
+PACKAGES+=("$@")
 missing=()
 for pkg in "${PACKAGES[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,5 +1,6 @@
 #include "BuildSettings.h"
 #include "accounts/AppCredentials.h"
+#include "common/AppPaths.h"
 #include "common/DebugLog.h"
 #include "common/Endpoints.h"
 #include "common/Gbk.h"
@@ -31,6 +32,8 @@ private slots:
     void testAssociationSettings();
     void testReportListModel();
     void testTimingScale();
+    void testDataFolder_data();
+    void testDataFolder();
 };
 
 void TestCore::testEndpointOverrides()
@@ -186,6 +189,58 @@ void TestCore::testTimingScale()
     QCOMPARE(timer->interval(), 10);
     QVERIFY(timer->isSingleShot());
     QVERIFY(!timer->isActive());
+}
+
+void TestCore::testDataFolder_data()
+{
+    QTest::addColumn<bool>("installedHere"); // the program's folder is the installed copy's folder
+    QTest::addColumn<bool>("readOnly"); // the program's folder cannot be written
+    QTest::addColumn<QString>("home"); // VORNIK_HOME
+    QTest::addColumn<QString>("expected"); // "program", "per-user" or "home"
+    QTest::newRow("a writable folder: portable") << false << false << QString() << u"program"_s;
+    QTest::newRow("a read-only folder") << false << true << QString() << u"per-user"_s;
+    // root may write to /usr/bin: an installed copy still keeps its data per user.
+    QTest::newRow("the installed copy's writable folder") << true << false << QString() << u"per-user"_s;
+    QTest::newRow("VORNIK_HOME before a writable folder") << false << false << u"home"_s << u"home"_s;
+    QTest::newRow("VORNIK_HOME before the installed copy's folder") << true << false << u"home"_s << u"home"_s;
+    QTest::newRow("VORNIK_HOME of blanks is none") << false << false << u"  "_s << u"program"_s;
+}
+
+void TestCore::testDataFolder()
+{
+    QFETCH(bool, installedHere);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, home);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir dir(root.path());
+    QVERIFY(dir.mkpath(u"bin"_s) && dir.mkpath(u"other-bin"_s) && dir.mkpath(u"user"_s));
+    const QString program = dir.filePath(u"bin"_s);
+    const QString perUser = dir.filePath(u"user"_s);
+    // Reached through another spelling of the same folder, as applicationDirPath() may give it.
+    const QString installed = installedHere ? dir.filePath(u"bin/../bin/"_s) : dir.filePath(u"other-bin"_s);
+    if (readOnly) {
+        QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        if (AppPaths::canCreateFilesIn(program)) {
+            QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QSKIP("this user may write into a read-only folder (root, or Windows ignoring it for folders)");
+        }
+    }
+    QProcessEnvironment env;
+    if (!home.isEmpty())
+        env.insert(u"VORNIK_HOME"_s, home.trimmed().isEmpty() ? home : dir.filePath(home));
+
+    const AppPaths paths = AppPaths::choose(program, installed, perUser, env);
+    const QString expectedDir = expected == u"program"_s ? program
+        : expected == u"per-user"_s                      ? perUser
+                                                         : dir.filePath(home);
+    QCOMPARE(paths.appPath, expectedDir + u'/');
+    QCOMPARE(paths.storeFile(), expectedDir + u"/TBData/TBData.db"_s);
+    QCOMPARE(paths.programDir, program + u'/');
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The write check leaves nothing behind in the program's folder.
+    QCOMPARE(QDir(program).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCore)

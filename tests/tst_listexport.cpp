@@ -79,7 +79,12 @@ void TestListExport::testSavedFileReadsBack()
     file.write(bytes);
     file.close();
     QProcess python;
-    python.start(u"python3"_s,
+#ifdef Q_OS_WIN
+    const QString pythonProgram = u"python"_s; // Windows installs have no python3.exe
+#else
+    const QString pythonProgram = u"python3"_s;
+#endif
+    python.start(pythonProgram,
                  {u"-c"_s,
                   u"import csv, json, sys\n"
                   u"with open(sys.argv[1], encoding='gbk', newline='') as f:\n"

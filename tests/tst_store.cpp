@@ -377,6 +377,10 @@ void TestStore::testReadOnlyFilesNamed_data()
 void TestStore::testReadOnlyFilesNamed()
 {
     QFETCH(QStringList, readOnly);
+#ifdef Q_OS_WIN
+    if (readOnly.contains(QString()))
+        QSKIP("a folder's read-only attribute keeps nobody from writing in it on Windows (only ACLs do)");
+#endif
     TempStore temp;
     ScriptedPrompt prompt;
     {

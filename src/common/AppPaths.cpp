@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +15,19 @@ QString withSeparator(const QString& dir)
     if (!path.endsWith(u'/'))
         path += u'/';
     return path;
+}
+
+bool sameFolder(const QString& a, const QString& b)
+{
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    const QString canonicalB = QFileInfo(b).canonicalFilePath();
+    if (canonicalA.isEmpty() || canonicalB.isEmpty())
+        return false;
+#ifdef Q_OS_WIN
+    return canonicalA.compare(canonicalB, Qt::CaseInsensitive) == 0;
+#else
+    return canonicalA == canonicalB;
+#endif
 }
 } // namespace
 
@@ -40,13 +54,26 @@ QString AppPaths::guideFile() const
     return {};
 }
 
-AppPaths AppPaths::resolve(const QProcessEnvironment& env)
+bool AppPaths::canCreateFilesIn(const QString& folder)
 {
-    const QString programDir = QCoreApplication::applicationDirPath();
+    QTemporaryFile probe(withSeparator(folder) + u".vornik-write-check-XXXXXX"_s);
+    return probe.open(); // removed again when probe goes
+}
+
+AppPaths AppPaths::choose(const QString& programDir, const QString& installedProgramDir, const QString& perUserDir,
+                          const QProcessEnvironment& env)
+{
     const QString home = env.value(u"VORNIK_HOME"_s).trimmed();
     if (!home.isEmpty())
         return forDataFolder(home, programDir);
-    if (QFileInfo(programDir).isWritable())
+    const bool installed = !installedProgramDir.isEmpty() && sameFolder(programDir, installedProgramDir);
+    if (!installed && canCreateFilesIn(programDir))
         return forDataFolder(programDir, programDir);
-    return forDataFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), programDir);
+    return forDataFolder(perUserDir, programDir);
+}
+
+AppPaths AppPaths::resolve(const QProcessEnvironment& env)
+{
+    return choose(QCoreApplication::applicationDirPath(), QString::fromUtf16(BuildSettings::InstalledProgramDir),
+                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), env);
 }

@@ -7,6 +7,8 @@
 
 // Where the program keeps its files. The data folder (AppPath) is the program's own folder when it is
 // writable (portable use), otherwise the per-user application data folder; VORNIK_HOME overrides both.
+// A copy in the folder the build installs the program to (/usr/bin for the Debian package) is an installed
+// copy: its data is per-user even where the folder is writable, as it is for root.
 struct AppPaths
 {
     QString programDir; // folder of the program file, ending with "/"
@@ -25,4 +27,9 @@ struct AppPaths
     static AppPaths forDataFolder(const QString& dataDir, const QString& programDir = QString());
     // Needs a QCoreApplication with its application name set.
     static AppPaths resolve(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+    // The rule of resolve() for a program in programDir; installedProgramDir empty: no installed location.
+    static AppPaths choose(const QString& programDir, const QString& installedProgramDir, const QString& perUserDir,
+                           const QProcessEnvironment& env);
+    // Whether a file can be created in the folder: tried, since permission bits do not tell (Windows ACLs).
+    static bool canCreateFilesIn(const QString& folder);
 };
