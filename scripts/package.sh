@@ -30,7 +30,8 @@ desktop-file-validate "$contents"/usr/share/applications/*.desktop
 # --no-net: the check must not depend on the web site being reachable.
 appstreamcli validate --no-net "$contents"/usr/share/metainfo/*.metainfo.xml
 for needed in usr/bin/vornik usr/share/icons/hicolor/scalable/apps/vornik.svg \
-    usr/share/icons/hicolor/256x256/apps/vornik.png usr/share/doc/vornik/README.md; do
+    usr/share/icons/hicolor/256x256/apps/vornik.png usr/share/doc/vornik/README.md \
+    "usr/share/doc/vornik/用户指南.md" usr/share/doc/vornik/images/main-window.png; do
     if [ ! -e "$contents/$needed" ]; then
         echo "package: /$needed is missing from $deb" >&2
         exit 1
