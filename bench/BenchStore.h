@@ -4,6 +4,7 @@
 
 #include "common/Prompt.h"
 #include "store/TADOMain.h"
+#include "support/MemoryKeychain.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -25,6 +26,7 @@ struct BenchStore
 {
     QTemporaryDir dir;
     SilentPrompt prompt;
+    MemoryKeychain keychain;
     TADOMain store{prompt};
 
     bool open() { return dir.isValid() && store.DataModuleCreate(dir.filePath(QStringLiteral("TBData/TBData.db"))); }

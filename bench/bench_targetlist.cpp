@@ -220,7 +220,7 @@ int main(int argc, char* argv[])
         return 1;
     const Timing timing;
     const SystemClock clock;
-    AppContext ctx(bench.prompt, timing, clock, Endpoints::builtIn(), AppPaths(), bench.store);
+    AppContext ctx(bench.prompt, timing, clock, Endpoints::builtIn(), AppPaths(), bench.store, bench.keychain);
     TargetListLoad loader(ctx);
     if (memoryOnly)
         return measureMemory(bench.store.db(), loader, big ? 200000 : 100000, big ? 250 : 150) ? 0 : 2;
