@@ -6,6 +6,7 @@
 #include "store/SqlUtil.h"
 #include "store/StoreTransaction.h"
 #include "store/TADOMain.h"
+#include "support/MemoryKeychain.h"
 
 #include <QFile>
 #include <QStringList>
@@ -36,6 +37,7 @@ struct BenchStore
 {
     QTemporaryDir dir;
     SilentPrompt prompt;
+    MemoryKeychain keychain;
     TADOMain store{prompt};
 
     bool open() { return dir.isValid() && store.DataModuleCreate(dir.filePath(QStringLiteral("TBData/TBData.db"))); }

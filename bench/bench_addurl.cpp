@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
         return 1;
     const Timing timing;
     const SystemClock clock;
-    AppContext ctx(bench.prompt, timing, clock, Endpoints::builtIn(), AppPaths(), bench.store);
+    AppContext ctx(bench.prompt, timing, clock, Endpoints::builtIn(), AppPaths(), bench.store, bench.keychain);
     bool met = true;
 
     std::printf("add-items window: filling the address list from result pages of %d\n", PageSize);

@@ -43,7 +43,7 @@ int main(int argc, char* argv[])
     const QSqlDatabase db = bench.store.db();
     const Timing timing;
     const SystemClock clock;
-    AppContext ctx(bench.prompt, timing, clock, Endpoints::builtIn(), AppPaths(), bench.store);
+    AppContext ctx(bench.prompt, timing, clock, Endpoints::builtIn(), AppPaths(), bench.store, bench.keychain);
 
     const QList<QStringList> data = rows(lines);
     QString text;

@@ -40,7 +40,9 @@ double startUp(const QString& folder)
     const SystemClock clock;
     QElapsedTimer timer;
     timer.start();
-    Startup startup(prompt, timing, clock, Endpoints::builtIn(), AppPaths::forDataFolder(folder), [] { return true; });
+    MemoryKeychain keychain;
+    Startup startup(prompt, timing, clock, Endpoints::builtIn(), AppPaths::forDataFolder(folder), keychain,
+                    [] { return true; });
     if (!startup.begin())
         return -1;
     while (!(startup.mainWindow() && startup.mainWindow()->isVisible())) {

@@ -183,7 +183,7 @@ int main(int argc, char* argv[])
         return 1;
     const Timing timing;
     const SystemClock clock;
-    AppContext ctx(bench.prompt, timing, clock, Endpoints::builtIn(), AppPaths(), bench.store);
+    AppContext ctx(bench.prompt, timing, clock, Endpoints::builtIn(), AppPaths(), bench.store, bench.keychain);
     TargetListLoad loader(ctx);
     if (memoryOnly) {
         const int listed = rows > 0 ? rows : 100000;

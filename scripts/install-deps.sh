@@ -8,6 +8,9 @@ PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6sql6-sqlite qt6-webengine-dev qt6-translations-l10n
     libssl-dev libxkbcommon-dev libsqlite3-dev
+    # The system keychain (QtKeychain loads libsecret at run time); the keychain test runs its own
+    # session bus (dbus-daemon) with an unlocked gnome-keyring.
+    qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon
     xvfb xauth xdotool imagemagick fonts-wqy-microhei
     python3
     locales

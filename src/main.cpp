@@ -5,6 +5,7 @@
 #include "common/Endpoints.h"
 #include "common/Gbk.h"
 #include "common/ProgramInfo.h"
+#include "common/SystemKeychain.h"
 #include "common/Timing.h"
 #include "widgets/QtPrompt.h"
 
@@ -35,8 +36,10 @@ int main(int argc, char* argv[])
     QtPrompt prompt;
     Timing timing;
     SystemClock clock;
+    SystemKeychain keychain;
     try {
-        Startup startup(prompt, timing, clock, Endpoints::fromEnvironment(), AppPaths::resolve(), &Gbk::isAvailable);
+        Startup startup(prompt, timing, clock, Endpoints::fromEnvironment(), AppPaths::resolve(), keychain,
+                        &Gbk::isAvailable);
         QObject::connect(&startup, &Startup::failed, &application, [] { QApplication::exit(1); });
         if (!startup.begin())
             return 1;

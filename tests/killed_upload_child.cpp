@@ -50,7 +50,8 @@ int main(int argc, char* argv[])
     TADOMain store(prompt);
     if (!store.DataModuleCreate(paths.storeFile()))
         return 3;
-    AppContext ctx(prompt, timing, clock, endpoints, paths, store);
+    MemoryKeychain keychain;
+    AppContext ctx(prompt, timing, clock, endpoints, paths, store, keychain);
     TTBAPP& app = ctx.app();
     app.AppKey = u"12345678"_s;
     app.AppSecret = u"0123456789abcdef0123456789abcdef"_s;

@@ -4,6 +4,7 @@
 #include "accounts/AccountSelector.h"
 #include "accounts/AccountStore.h"
 #include "accounts/AppKeyConfig.h"
+#include "accounts/StoredSecrets.h"
 #include "common/AppContext.h"
 #include "common/Timing.h"
 #include "store/SqlUtil.h"
@@ -14,6 +15,9 @@
 #include "support/TestContext.h"
 
 #include <QtTest>
+
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -31,8 +35,14 @@ private slots:
     void testConfirmRefused();
     void testModifyPassword_data();
     void testModifyPassword();
+    void testModifyKeychainFails_data();
+    void testModifyKeychainFails();
     void testNewAccountStoresTypedText_data();
     void testNewAccountStoresTypedText();
+    void testNewAccountWherePasswordGoes_data();
+    void testNewAccountWherePasswordGoes();
+    void testDeleteForgetsKeychainEntries_data();
+    void testDeleteForgetsKeychainEntries();
     void testUserList_data();
     void testUserList();
     void testChosenAccountDeleted();
@@ -40,17 +50,33 @@ private slots:
     void testAppKeyRefusedWhileChecked();
     void testAppKeyStoredAndSwitchedAtOnce_data();
     void testAppKeyStoredAndSwitchedAtOnce();
-    void testAppKeyLoadTrimmed();
+    void testAppKeySecretKeptOrReplaced_data();
+    void testAppKeySecretKeptOrReplaced();
+    void testAppKeyLoad_data();
+    void testAppKeyLoad();
     void testOpenPlatformUrl_data();
     void testOpenPlatformUrl();
 
 private:
     QSqlDatabase db() const { return m_ctx->store().db(); }
-    // An account stored as the dialog stores it.
+    // An account as a store from before the keychain holds it: the password enciphered in the store.
     AccountRecord addAccount(const QString& userName, const QString& password, const QString& remark = {});
+    // An account added through the account dialog's confirm.
+    AccountRecord addThroughDialog(const QString& userName, const QString& password, const QString& remark = {});
+    // The dialogs' confirm steps, waited for until they and the keychain have answered.
+    AccountEditor::Outcome confirm(const AccountRecord& opened, const AccountFields& fields);
+    AppKeyConfig::Outcome confirmAppKey(const AppCredentials::AppKeyRow& fields);
+    // Secrets read back the way the login and the start read them.
+    QString passwordOf(const AccountRecord& account);
+    QString appSecretKept();
+    QString key(const QString& userName) const { return StoredSecrets::accountKey(m_ctx->store().params(), userName); }
+    QString appSecretKey() const { return StoredSecrets::appSecretKey(m_ctx->store().params()); }
     AccountRecord account(qint64 uniqid) const;
+    AccountRecord account(const QString& userName) const;
     QString dumpAccounts() const;
+    // bCheck|appkey|AppSecret|SecretPlace of every _AppKey row.
     QString appKeyRow() const;
+    MemoryKeychain& keychain() { return m_test->keychain(); }
 
     ScriptedPrompt* m_prompt = nullptr;
     MockClock* m_clock = nullptr;
@@ -81,6 +107,61 @@ AccountRecord TestAccounts::addAccount(const QString& userName, const QString& p
     return record;
 }
 
+AccountRecord TestAccounts::addThroughDialog(const QString& userName, const QString& password, const QString& remark)
+{
+    if (!confirm(AccountRecord(), {userName, password, remark}).saved)
+        return {};
+    return account(userName);
+}
+
+AccountEditor::Outcome TestAccounts::confirm(const AccountRecord& opened, const AccountFields& fields)
+{
+    const auto outcome = std::make_shared<std::optional<AccountEditor::Outcome>>();
+    AccountEditor(*m_ctx).confirm(opened, fields, this,
+                                  [outcome](const AccountEditor::Outcome& answer) { *outcome = answer; });
+    // Old entries are removed after the answer.
+    if (!QTest::qWaitFor([&] { return outcome->has_value() && keychain().isIdle(); }, 5000))
+        QTest::qFail("the account dialog's confirm never answered", __FILE__, __LINE__);
+    return outcome->value_or(AccountEditor::Outcome());
+}
+
+AppKeyConfig::Outcome TestAccounts::confirmAppKey(const AppCredentials::AppKeyRow& fields)
+{
+    const auto outcome = std::make_shared<std::optional<AppKeyConfig::Outcome>>();
+    AppKeyConfig(*m_ctx).confirm(fields, this, [outcome](const AppKeyConfig::Outcome& answer) { *outcome = answer; });
+    if (!QTest::qWaitFor([&] { return outcome->has_value() && keychain().isIdle(); }, 5000))
+        QTest::qFail("the app key dialog's confirm never answered", __FILE__, __LINE__);
+    return outcome->value_or(AppKeyConfig::Outcome());
+}
+
+QString TestAccounts::passwordOf(const AccountRecord& account)
+{
+    const auto read = std::make_shared<std::optional<SecretStore::Result>>();
+    StoredSecrets::readPassword(*m_ctx, account.userName, account.password, account.place, this,
+                                [read](const SecretStore::Result& result) { *read = result; });
+    QTest::qWaitFor([&] { return read->has_value(); }, 5000);
+    return read->has_value() && (*read)->ok() ? (*read)->secret : u"<unreadable>"_s;
+}
+
+QString TestAccounts::appSecretKept()
+{
+    const AppCredentials::AppKeyRow row = AppCredentials::readAppKeyRow(db());
+    const auto read = std::make_shared<std::optional<SecretStore::Result>>();
+    StoredSecrets::readAppSecret(*m_ctx, row.appSecret, row.place, this,
+                                 [read](const SecretStore::Result& result) { *read = result; });
+    QTest::qWaitFor([&] { return read->has_value(); }, 5000);
+    return read->has_value() && (*read)->ok() ? (*read)->secret : u"<unreadable>"_s;
+}
+
+AccountRecord TestAccounts::account(const QString& userName) const
+{
+    for (const AccountRecord& a : AccountStore(db()).accounts()) {
+        if (a.userName == userName)
+            return a;
+    }
+    return {};
+}
+
 AccountRecord TestAccounts::account(qint64 uniqid) const
 {
     for (const AccountRecord& a : AccountStore(db()).accounts()) {
@@ -94,16 +175,18 @@ QString TestAccounts::dumpAccounts() const
 {
     QStringList lines;
     for (const AccountRecord& a : AccountStore(db()).accounts())
-        lines << QString::number(a.uniqid) + u'|' + a.userName + u'|' + a.password + u'|' + a.remark;
+        lines << QString::number(a.uniqid) + u'|' + a.userName + u'|' + a.password + u'|' + a.remark + u'|'
+                + QString::number(static_cast<int>(a.place));
     return lines.join(u'\n');
 }
 
 QString TestAccounts::appKeyRow() const
 {
-    QSqlQuery q = SqlUtil::exec(db(), u"SELECT bCheck, appkey, AppSecret FROM _AppKey"_s);
+    QSqlQuery q = SqlUtil::exec(db(), u"SELECT bCheck, appkey, AppSecret, SecretPlace FROM _AppKey"_s);
     QStringList rows;
     while (q.next())
-        rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
+        rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString() + u'|'
+                + q.value(3).toString();
     return rows.join(u'\n');
 }
 
@@ -145,8 +228,7 @@ void TestAccounts::testConfirmRefused()
     const AccountRecord bob = addAccount(u"bob"_s, u"pw-b"_s);
     const QString before = dumpAccounts();
 
-    const AccountEditor::Outcome outcome
-        = AccountEditor(db(), *m_prompt).confirm(modifyBob ? bob : AccountRecord(), {userName, password, u"r"_s});
+    const AccountEditor::Outcome outcome = confirm(modifyBob ? bob : AccountRecord(), {userName, password, u"r"_s});
     QVERIFY(!outcome.saved);
     QCOMPARE(outcome.focus, focus);
     QCOMPARE(outcome.selectText, selectText);
@@ -155,37 +237,105 @@ void TestAccounts::testConfirmRefused()
     QCOMPARE(m_prompt->last().title, u"提示"_s);
     QCOMPARE(m_prompt->last().text, warning);
     QCOMPARE(dumpAccounts(), before);
+    // Nothing reached the keychain beyond the start's question.
+    QCOMPARE(keychain().log(), QStringList{u"probe"_s});
 }
 
 void TestAccounts::testModifyPassword_data()
 {
+    QTest::addColumn<bool>("keychainAvailable");
     QTest::addColumn<QString>("newName");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("keychainAsked"); // {} for the old key, [] for the new one
     const QString placeholder = AccountEditor::passwordPlaceholder();
-    QTest::newRow("untouched, same name") << u"bob"_s << placeholder << u"旧密码 pw "_s;
-    QTest::newRow("untouched, new name") << u"  robert的店 "_s << placeholder << u"旧密码 pw "_s;
-    QTest::newRow("placeholder with a space is a new password") << u"bob"_s << placeholder + u' ' << placeholder + u' ';
-    QTest::newRow("typed, new name") << u"robert"_s << u"new pw"_s << u"new pw"_s;
+    QTest::newRow("untouched, same name: the entry stays")
+        << true << u"bob"_s << placeholder << u"旧密码 pw "_s << QStringList();
+    // Names are compared ASCII letter case aside: one account, one entry.
+    QTest::newRow("untouched, name in capitals: the entry stays")
+        << true << u"BOB"_s << placeholder << u"旧密码 pw "_s << QStringList();
+    QTest::newRow("untouched, new name: the entry follows")
+        << true << u"  robert的店 "_s << placeholder << u"旧密码 pw "_s
+        << QStringList{u"read {}"_s, u"write []"_s, u"remove {}"_s};
+    QTest::newRow("placeholder with a space is a new password")
+        << true << u"bob"_s << placeholder + u' ' << placeholder + u' ' << QStringList{u"write []"_s};
+    QTest::newRow("typed, new name") << true << u"robert"_s << u"new pw"_s << u"new pw"_s
+                                     << QStringList{u"write []"_s, u"remove {}"_s};
+    QTest::newRow("no keychain: untouched, new name")
+        << false << u"robert"_s << placeholder << u"旧密码 pw "_s << QStringList();
+    QTest::newRow("no keychain: typed") << false << u"bob"_s << u"new pw"_s << u"new pw"_s << QStringList();
 }
 
 void TestAccounts::testModifyPassword()
 {
+    QFETCH(bool, keychainAvailable);
     QFETCH(QString, newName);
     QFETCH(QString, typed);
     QFETCH(QString, expected);
+    QFETCH(QStringList, keychainAsked);
+    m_ctx->setKeychainAvailable(keychainAvailable);
     addAccount(u"alice"_s, u"pw-a"_s);
-    const AccountRecord bob = addAccount(u"bob"_s, u"旧密码 pw "_s, u"old"_s);
+    const AccountRecord bob = addThroughDialog(u"bob"_s, u"旧密码 pw "_s, u"old"_s);
     const QString remark = u"line 1\r\nit's \"quoted\""_s;
+    keychain().clearLog();
 
-    const AccountEditor::Outcome outcome = AccountEditor(db(), *m_prompt).confirm(bob, {newName, typed, remark});
+    const AccountEditor::Outcome outcome = confirm(bob, {newName, typed, remark});
     QVERIFY(outcome.saved);
     QVERIFY(m_prompt->entries().isEmpty());
+    QStringList asked;
+    for (const QString& entry : keychainAsked)
+        asked << QString(entry).replace(u"{}"_s, key(u"bob"_s)).replace(u"[]"_s, key(newName));
+    QCOMPARE(keychain().log(), asked);
     const AccountRecord stored = account(bob.uniqid);
     QCOMPARE(stored.userName, newName.trimmed());
     QCOMPARE(stored.remark, remark);
-    QCOMPARE(AccountPassword::readPassword(stored.password, stored.userName), expected);
+    QCOMPARE(passwordOf(stored), expected);
     QCOMPARE(AccountStore(db()).accounts().size(), 2);
+    if (keychainAvailable) {
+        QCOMPARE(stored.place, SecretPlace::Keychain);
+        QVERIFY(stored.password.isEmpty());
+        QCOMPARE(keychain().entries(), (QMap<QString, QString>{{key(newName), expected}}));
+    } else {
+        QCOMPARE(stored.place, SecretPlace::Enciphered);
+        QVERIFY(keychain().entries().isEmpty());
+    }
+}
+
+void TestAccounts::testModifyKeychainFails_data()
+{
+    QTest::addColumn<QString>("failing"); // "read" or "write"
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("selectText");
+    QTest::newRow("old password unreadable for the new name")
+        << u"read"_s << AccountEditor::passwordPlaceholder()
+        << u"无法从系统钥匙串读取帐号原来的密码,请重新输入密码.\r\n原因: 拒绝访问"_s << true;
+    QTest::newRow("new password refused")
+        << u"write"_s << u"new pw"_s << u"无法把密码保存到系统钥匙串,帐号未保存.\r\n原因: 拒绝访问"_s << false;
+}
+
+void TestAccounts::testModifyKeychainFails()
+{
+    QFETCH(QString, failing);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(bool, selectText);
+    const AccountRecord bob = addThroughDialog(u"bob"_s, u"bob-pw"_s);
+    const QString before = dumpAccounts();
+    const QMap<QString, QString> entries = keychain().entries();
+    if (failing == u"read"_s)
+        keychain().failReads(key(u"bob"_s));
+    else
+        keychain().failWrites(key(u"robert"_s));
+
+    const AccountEditor::Outcome outcome = confirm(bob, {u"robert"_s, typed, QString()});
+    QVERIFY(!outcome.saved);
+    QCOMPARE(outcome.focus, AccountEditor::Field::Password);
+    QCOMPARE(outcome.selectText, selectText);
+    QCOMPARE(m_prompt->texts(), QStringList{message});
+    QCOMPARE(m_prompt->last().icon, Prompt::Icon::Error);
+    QCOMPARE(dumpAccounts(), before);
+    QCOMPARE(keychain().entries(), entries);
 }
 
 void TestAccounts::testNewAccountStoresTypedText_data()
@@ -199,13 +349,87 @@ void TestAccounts::testNewAccountStoresTypedText_data()
 void TestAccounts::testNewAccountStoresTypedText()
 {
     QFETCH(QString, typed);
-    const AccountEditor::Outcome outcome
-        = AccountEditor(db(), *m_prompt).confirm(AccountRecord(), {u" O'Neil店 "_s, typed, QString()});
+    const AccountEditor::Outcome outcome = confirm(AccountRecord(), {u" O'Neil店 "_s, typed, QString()});
     QVERIFY(outcome.saved);
     const QList<AccountRecord> accounts = AccountStore(db()).accounts();
     QCOMPARE(accounts.size(), 1);
     QCOMPARE(accounts.first().userName, u"O'Neil店"_s);
-    QCOMPARE(AccountPassword::readPassword(accounts.first().password, u"O'Neil店"_s), typed);
+    QCOMPARE(passwordOf(accounts.first()), typed);
+}
+
+void TestAccounts::testNewAccountWherePasswordGoes_data()
+{
+    QTest::addColumn<bool>("keychainAvailable");
+    QTest::addColumn<bool>("keychainRefuses");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("keychain") << true << false << true << QStringList();
+    QTest::newRow("no keychain: enciphered in the store") << false << false << true << QStringList();
+    QTest::newRow("keychain refuses: nothing stored")
+        << true << true << false << QStringList{u"无法把密码保存到系统钥匙串,帐号未保存.\r\n原因: 拒绝访问"_s};
+}
+
+void TestAccounts::testNewAccountWherePasswordGoes()
+{
+    QFETCH(bool, keychainAvailable);
+    QFETCH(bool, keychainRefuses);
+    QFETCH(bool, saved);
+    QFETCH(QStringList, messages);
+    m_ctx->setKeychainAvailable(keychainAvailable);
+    if (keychainRefuses)
+        keychain().failWrites(key(u"carol"_s));
+    const QString password = u"carol 的密码"_s;
+
+    const AccountEditor::Outcome outcome = confirm(AccountRecord(), {u"carol"_s, password, u"r"_s});
+    QCOMPARE(outcome.saved, saved);
+    QCOMPARE(m_prompt->texts(), messages);
+    if (!saved) {
+        QCOMPARE(outcome.focus, AccountEditor::Field::Password);
+        QVERIFY(AccountStore(db()).accounts().isEmpty());
+        QVERIFY(keychain().entries().isEmpty());
+        return;
+    }
+    const AccountRecord carol = account(u"carol"_s);
+    QCOMPARE(passwordOf(carol), password);
+    if (keychainAvailable) {
+        QCOMPARE(carol.place, SecretPlace::Keychain);
+        QVERIFY(carol.password.isEmpty());
+        QCOMPARE(keychain().entries(), (QMap<QString, QString>{{key(u"carol"_s), password}}));
+    } else {
+        QCOMPARE(carol.place, SecretPlace::Enciphered);
+        QCOMPARE(StoredSecrets::decipherPassword(carol.password, u"carol"_s), password);
+        QVERIFY(keychain().entries().isEmpty());
+    }
+}
+
+void TestAccounts::testDeleteForgetsKeychainEntries_data()
+{
+    QTest::addColumn<bool>("keychainRefuses");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("entries go with the accounts") << false << QStringList();
+    QTest::newRow("an entry that stays is reported")
+        << true << QStringList{u"帐号已删除,但系统钥匙串中这些帐号的密码未能删除: bob\r\n原因: 拒绝访问"_s};
+}
+
+void TestAccounts::testDeleteForgetsKeychainEntries()
+{
+    QFETCH(bool, keychainRefuses);
+    QFETCH(QStringList, messages);
+    const AccountRecord alice = addAccount(u"alice"_s, u"pw-a"_s); // enciphered in the store, no entry
+    const AccountRecord bob = addThroughDialog(u"bob"_s, u"pw-b"_s);
+    addThroughDialog(u"carol"_s, u"pw-c"_s);
+    if (keychainRefuses)
+        keychain().failRemoves(key(u"bob"_s));
+
+    QVERIFY(AccountEditor(*m_ctx).remove({alice, bob}, this));
+    // The rows are gone at once; the keychain answers later.
+    QCOMPARE(AccountStore(db()).accounts().size(), 1);
+    QTRY_VERIFY(keychain().isIdle());
+    QCOMPARE(m_prompt->texts(), messages);
+    QMap<QString, QString> remaining{{key(u"carol"_s), u"pw-c"_s}};
+    if (keychainRefuses)
+        remaining.insert(key(u"bob"_s), u"pw-b"_s);
+    QCOMPARE(keychain().entries(), remaining);
 }
 
 void TestAccounts::testUserList_data()
@@ -224,7 +448,9 @@ void TestAccounts::testUserList()
     QFETCH(int, selected);
     const AccountRecord alice = addAccount(u"alice"_s, u"a"_s);
     const AccountRecord bob = addAccount(u"bob"_s, u"b"_s);
-    SqlUtil::exec(db(), u"INSERT INTO _Account (UserName, Password, remark) VALUES (' carol ', 'xyz', '')"_s);
+    // An account whose password is in the keychain carries no stored form.
+    SqlUtil::exec(db(),
+                  u"INSERT INTO _Account (UserName, Password, remark, PasswordPlace) VALUES (' carol ', '', '', 2)"_s);
     QVERIFY(m_ctx->store().params().SetParam(ParamNo::LastAccount, lastChosen));
 
     const AccountSelection selection = AccountSelector::GetUserList(db(), m_ctx->store().params());
@@ -233,10 +459,14 @@ void TestAccounts::testUserList()
     QCOMPARE(selection.entries.at(0).value, alice.password);
     QCOMPARE(selection.entries.at(1).value, bob.password);
     QCOMPARE(selection.entries.at(2).text, u"carol"_s);
+    QCOMPARE(selection.entries.at(2).value, QString());
+    QCOMPARE(selection.entries.at(1).inKeychain, false);
+    QCOMPARE(selection.entries.at(2).inKeychain, true);
     QCOMPARE(selection.selected, selected);
     const CurrentAccount current = selection.current();
     QCOMPARE(current.UserNick, selected < 0 ? QString() : selection.entries.at(selected).text);
     QCOMPARE(current.UserPassword, selected < 0 ? QString() : selection.entries.at(selected).value);
+    QCOMPARE(current.UserPasswordInKeychain, selected == 2);
 }
 
 void TestAccounts::testChosenAccountDeleted()
@@ -284,7 +514,7 @@ void TestAccounts::testAppKeyRefusedWhileChecked()
     const TTBAPP before = m_ctx->app();
     const QString rowBefore = appKeyRow();
 
-    const AppKeyConfig::Outcome refused = AppKeyConfig(*m_ctx).confirm({true, appKey, secret});
+    const AppKeyConfig::Outcome refused = confirmAppKey({true, appKey, secret});
     QVERIFY(!refused.saved);
     QCOMPARE(refused.focus, focus);
     QCOMPARE(m_prompt->entries().size(), 1);
@@ -295,10 +525,12 @@ void TestAccounts::testAppKeyRefusedWhileChecked()
     QCOMPARE(m_ctx->app().AppKey, before.AppKey);
     QCOMPARE(m_ctx->app().AppSecret, before.AppSecret);
 
-    // The same texts pass while the custom key is not chosen, and are stored as typed (trimmed).
+    // The same texts pass while the custom key is not chosen, and are stored as typed (trimmed), a secret in
+    // the keychain.
     m_prompt->clear();
-    QVERIFY(AppKeyConfig(*m_ctx).confirm({false, appKey, secret}).saved);
-    QCOMPARE(appKeyRow(), u"0|"_s + appKey.trimmed() + u'|' + secret.trimmed());
+    QVERIFY(confirmAppKey({false, appKey, secret}).saved);
+    QCOMPARE(appKeyRow(), u"0|"_s + appKey.trimmed() + (secret.trimmed().isEmpty() ? u"||0"_s : u"||2"_s));
+    QCOMPARE(appSecretKept(), secret.trimmed());
     QCOMPARE(m_prompt->last().text, u"配置完成,请确认"_s);
 }
 
@@ -322,9 +554,10 @@ void TestAccounts::testAppKeyStoredAndSwitchedAtOnce()
     AppCredentials::fillApiRecord(m_ctx->app(), AppCredentials::readAppKeyRow(db()), m_ctx->endpoints());
     const QString containerBefore = m_ctx->app().ContainerURL;
 
-    const AppKeyConfig::Outcome outcome = AppKeyConfig(*m_ctx).confirm({use, u" 12345678 "_s, u" abcdef "_s});
+    const AppKeyConfig::Outcome outcome = confirmAppKey({use, u" 12345678 "_s, u" abcdef "_s});
     QVERIFY(outcome.saved);
-    QCOMPARE(appKeyRow(), (use ? u"1"_s : u"0"_s) + u"|12345678|abcdef"_s);
+    QCOMPARE(appKeyRow(), (use ? u"1"_s : u"0"_s) + u"|12345678||2"_s);
+    QCOMPARE(keychain().entries(), (QMap<QString, QString>{{appSecretKey(), u"abcdef"_s}}));
     QCOMPARE(m_prompt->entries().size(), 1);
     QCOMPARE(m_prompt->last().icon, Prompt::Icon::Information);
     QCOMPARE(m_prompt->last().title, u"提示"_s);
@@ -338,13 +571,102 @@ void TestAccounts::testAppKeyStoredAndSwitchedAtOnce()
     QCOMPARE(m_ctx->app().ContainerURL, u"http://127.0.0.1:9/container?appkey="_s + expectedKey);
 }
 
-void TestAccounts::testAppKeyLoadTrimmed()
+void TestAccounts::testAppKeySecretKeptOrReplaced_data()
 {
-    SqlUtil::exec(db(), u"UPDATE _AppKey SET bCheck = 1, appkey = ' 12345678 ', AppSecret = ' s3 '"_s);
+    QTest::addColumn<bool>("use");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("trouble"); // "", "no keychain", "unreadable", "refused"
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("kept"); // the app secret read back
+    QTest::addColumn<QString>("inUse"); // the record's app secret afterwards
+    QTest::addColumn<QStringList>("messages");
+    const QString placeholder = AppKeyConfig::secretPlaceholder();
+    const QString builtIn = QString::fromUtf16(BuildSettings::DefaultAppSecret);
+    const QString done = u"配置完成,请确认"_s;
+    QTest::newRow("kept and used: read from the keychain")
+        << true << placeholder << QString() << true << u"1|12345678||2"_s << u"old secret"_s << u"old secret"_s
+        << QStringList{done};
+    QTest::newRow("kept, built-in key in use") << false << placeholder << QString() << true << u"0|12345678||2"_s
+                                               << u"old secret"_s << builtIn << QStringList{done};
+    QTest::newRow("kept but unreadable: nothing stored")
+        << true << placeholder << u"unreadable"_s << false << u"0|87654321||2"_s << u"old secret"_s << u"before"_s
+        << QStringList{u"无法从系统钥匙串读取原来的 App Secret,请重新输入.\r\n原因: 拒绝访问"_s};
+    QTest::newRow("typed while no keychain: enciphered in the store, old entry gone")
+        << true << u"new secret"_s << u"no keychain"_s << true << u"1|12345678|*|1"_s << u"new secret"_s
+        << u"new secret"_s << QStringList{done};
+    QTest::newRow("emptied: nothing kept")
+        << false << QString() << QString() << true << u"0|12345678||0"_s << QString() << builtIn << QStringList{done};
+    QTest::newRow("typed but refused: nothing stored")
+        << true << u"new secret"_s << u"refused"_s << false << u"0|87654321||2"_s << u"old secret"_s << u"before"_s
+        << QStringList{u"无法把 App Secret 保存到系统钥匙串,配置未保存.\r\n原因: 拒绝访问"_s};
+}
+
+void TestAccounts::testAppKeySecretKeptOrReplaced()
+{
+    QFETCH(bool, use);
+    QFETCH(QString, typed);
+    QFETCH(QString, trouble);
+    QFETCH(bool, saved);
+    QFETCH(QString, row);
+    QFETCH(QString, kept);
+    QFETCH(QString, inUse);
+    QFETCH(QStringList, messages);
+    // A custom secret kept in the keychain, the built-in key in use.
+    QVERIFY(confirmAppKey({false, u"87654321"_s, u"old secret"_s}).saved);
+    m_prompt->clear();
+    m_ctx->app().AppSecret = u"before"_s;
+    if (trouble == u"no keychain"_s)
+        m_ctx->setKeychainAvailable(false);
+    else if (trouble == u"unreadable"_s)
+        keychain().failReads(appSecretKey());
+    else if (trouble == u"refused"_s)
+        keychain().failWrites(appSecretKey());
+
+    const AppKeyConfig::Outcome outcome = confirmAppKey({use, u"12345678"_s, typed});
+    QCOMPARE(outcome.saved, saved);
+    if (!saved)
+        QCOMPARE(outcome.focus, AppKeyConfig::Field::AppSecret);
+    QCOMPARE(m_prompt->texts(), messages);
+    // The enciphered form is no fixed text: "*" stands for it.
+    QString stored = appKeyRow();
+    if (row.contains(u'*')) {
+        QStringList fields = stored.split(u'|');
+        QVERIFY(!fields.value(2).isEmpty() && !fields.value(2).contains(u"secret"_s));
+        fields[2] = u"*"_s;
+        stored = fields.join(u'|');
+    }
+    QCOMPARE(stored, row);
+    keychain().failReads(QString());
+    QCOMPARE(appSecretKept(), kept);
+    QCOMPARE(m_ctx->app().AppSecret, inUse);
+    // An entry the row no longer names is gone.
+    if (row.endsWith(u"|1"_s) || row.endsWith(u"|0"_s))
+        QVERIFY(keychain().entries().isEmpty());
+}
+
+void TestAccounts::testAppKeyLoad_data()
+{
+    QTest::addColumn<QString>("secret");
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("as typed in an older store") << u" s3 "_s << 0 << AppKeyConfig::secretPlaceholder();
+    QTest::newRow("in the keychain") << QString() << 2 << AppKeyConfig::secretPlaceholder();
+    QTest::newRow("none") << QString() << 0 << QString();
+}
+
+void TestAccounts::testAppKeyLoad()
+{
+    QFETCH(QString, secret);
+    QFETCH(int, place);
+    QFETCH(QString, shown);
+    SqlUtil::exec(db(), u"UPDATE _AppKey SET bCheck = 1, appkey = ' 12345678 ', AppSecret = ?, SecretPlace = ?"_s,
+                  {secret, place});
     const AppCredentials::AppKeyRow row = AppKeyConfig(*m_ctx).load();
     QVERIFY(row.use);
     QCOMPARE(row.appKey, u"12345678"_s);
-    QCOMPARE(row.appSecret, u"s3"_s);
+    // A kept secret never leaves where it is kept to be shown.
+    QCOMPARE(row.appSecret, shown);
 }
 
 void TestAccounts::testOpenPlatformUrl_data()

@@ -1,6 +1,8 @@
 #include "accounts/AccountEditor.h"
 #include "accounts/AccountPassword.h"
 #include "accounts/AccountStore.h"
+#include "accounts/AppKeyConfig.h"
+#include "accounts/StoredSecrets.h"
 #include "accounts/TfrmAccountAdmin.h"
 #include "accounts/TfrmAccountModi.h"
 #include "accounts/TfrmAppKey.h"
@@ -65,6 +67,7 @@ private slots:
 private:
     AccountRecord addAccount(const QString& userName, const QString& password, const QString& remark = {});
     TfrmAccountAdmin* openAdmin();
+    QString key(const QString& userName) const { return StoredSecrets::accountKey(m_ctx->store().params(), userName); }
     // Runs check on the modal dialog that opens next; the dialog is rejected afterwards unless check
     // closed it.
     template<typename Check>
@@ -233,6 +236,14 @@ void TestAccountWindows::testAdminDelete()
     for (const AccountRecord& a : AccountStore(m_ctx->store().db()).accounts())
         names << a.userName;
     QCOMPARE(names, remaining);
+    // Each deleted account's keychain entry is asked to go too.
+    QTRY_VERIFY(m_test->keychain().isIdle());
+    QStringList removed;
+    for (const QString& name : {u"alice"_s, u"bob"_s, u"carol"_s}) {
+        if (!remaining.contains(name))
+            removed << u"remove "_s + key(name);
+    }
+    QCOMPARE(m_test->keychain().log().filter(u"remove "_s), removed);
     QCOMPARE(admin->listModel()->rowCount(), remaining.size());
     QCOMPARE(admin->findChild<QLabel*>(u"_Total"_s)->text(), u" 共 "_s + QString::number(remaining.size()) + u" 项"_s);
 }
@@ -268,7 +279,10 @@ void TestAccountWindows::testAdminModifyKeepsPasswordUnderNewName()
     const QList<AccountRecord> accounts = AccountStore(m_ctx->store().db()).accounts();
     QCOMPARE(accounts.at(1).userName, u"robert"_s);
     QCOMPARE(accounts.at(1).remark, u"new remark"_s);
-    QCOMPARE(AccountPassword::readPassword(accounts.at(1).password, u"robert"_s), u"bob 的密码 "_s);
+    // The password the store held moved into the keychain, under the new name.
+    QCOMPARE(accounts.at(1).place, SecretPlace::Keychain);
+    QVERIFY(accounts.at(1).password.isEmpty());
+    QCOMPARE(m_test->keychain().entries(), (QMap<QString, QString>{{key(u"robert"_s), u"bob 的密码 "_s}}));
     QCOMPARE(admin->listModel()->data(admin->listModel()->index(1, 0)).toString(), u"robert"_s);
 
     // Adding opens the same dialog empty, under its own caption.
@@ -335,24 +349,26 @@ void TestAccountWindows::testAppKeyDialog()
     auto* check = dialog->findChild<QCheckBox*>(u"_bCheck"_s);
     auto* key = dialog->findChild<QLineEdit*>(u"_AppKey"_s);
     auto* secret = dialog->findChild<QLineEdit*>(u"_AppSecret"_s);
+    auto* ok = dialog->findChild<QPushButton*>(u"_OK"_s);
     QCOMPARE(check->text(), u"自定义淘宝授权应用证书"_s);
     QVERIFY(check->isChecked());
     QCOMPARE(key->text(), u"12345678"_s);
-    QCOMPARE(secret->text(), u"s3"_s);
+    // A kept secret is never shown, not even masked: the field holds its placeholder.
+    QCOMPARE(secret->text(), AppKeyConfig::secretPlaceholder());
     QCOMPARE(secret->echoMode(), QLineEdit::Password);
     QVERIFY(key->isEnabled() && secret->isEnabled());
 
     key->setText(u"1234a"_s);
-    dialog->findChild<QPushButton*>(u"_OK"_s)->click();
+    ok->click();
     QCOMPARE(m_prompt->last().text, u"输入的 App Key 值,格式不正确."_s);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->focusWidget(), key);
 
     check->click();
     QVERIFY(!key->isEnabled() && !secret->isEnabled());
-    dialog->findChild<QPushButton*>(u"_OK"_s)->click();
+    ok->click();
+    QTRY_VERIFY(!dialog->isVisible());
     QCOMPARE(m_prompt->last().text, u"配置完成,请确认"_s);
-    QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(SqlUtil::scalar(m_ctx->store().db(), u"SELECT bCheck || '|' || appkey FROM _AppKey"_s).toString(),
              u"0|1234a"_s);
@@ -365,6 +381,24 @@ void TestAccountWindows::testAppKeyDialog()
     QTest::keyClick(dialog, Qt::Key_Escape);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
+
+    // A typed secret goes into the keychain, and is used at once.
+    dialog->show();
+    check->click();
+    key->setText(u"87654321"_s);
+    secret->setText(u" new-secret "_s);
+    ok->click();
+    QTRY_VERIFY(!dialog->isVisible());
+    QCOMPARE(SqlUtil::scalar(m_ctx->store().db(),
+                             u"SELECT bCheck || '|' || appkey || '|' || AppSecret || '|' || SecretPlace FROM _AppKey"_s)
+                 .toString(),
+             u"1|87654321||2"_s);
+    QCOMPARE(m_test->keychain().entries().value(StoredSecrets::appSecretKey(m_ctx->store().params())), u"new-secret"_s);
+    QCOMPARE(m_ctx->app().AppKey, u"87654321"_s);
+    QCOMPARE(m_ctx->app().AppSecret, u"new-secret"_s);
+    dialog->show();
+    QCOMPARE(secret->text(), AppKeyConfig::secretPlaceholder());
+    dialog->reject();
 }
 
 void TestAccountWindows::testAppKeyDialogCancelRebuildsContainer()

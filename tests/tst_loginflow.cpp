@@ -1,8 +1,10 @@
 #include "accounts/LoginBrowser.h"
 #include "accounts/LoginFlow.h"
+#include "accounts/StoredSecrets.h"
 #include "common/AppContext.h"
 #include "common/Timing.h"
 #include "store/TADOMain.h"
+#include "support/MemoryKeychain.h"
 #include "support/MockClock.h"
 #include "support/ScriptedPrompt.h"
 
@@ -15,6 +17,7 @@ namespace {
 const QString Key = u"6100SECRETKEY0001"_s;
 const QString OldKey = u"6100OLDKEY0000002"_s;
 const QString Nick = u"青竹小铺"_s;
+const QString Password = u"青竹的 pw"_s;
 const QString ContainerUrl = u"http://container.test/container?appkey=12345678"_s;
 const QString ShortContainerUrl = ContainerUrl + u"&scope=item,usergrade"_s;
 const QString AlternateUrl = u"http://container2.test/container?appkey=12345678"_s;
@@ -35,12 +38,9 @@ QString resultPage(const QString& pre)
 
 QStringList fillCommands(const QString& address)
 {
-    return {u"navigate "_s + address,
-            u"value TPL_username="_s + Nick,
-            u"attribute J_SafeLoginCheck checked=true"_s,
-            u"click J_SafeLoginCheck"_s,
-            u"value TPL_password=pw<"_s + Nick + u"|STORED>"_s,
-            u"click J_SubmitStatic"_s};
+    return {
+        u"navigate "_s + address,    u"value TPL_username="_s + Nick,     u"attribute J_SafeLoginCheck checked=true"_s,
+        u"click J_SafeLoginCheck"_s, u"value TPL_password="_s + Password, u"click J_SubmitStatic"_s};
 }
 
 // A browser that records its commands and completes them later, as a real one does.
@@ -161,6 +161,9 @@ private slots:
     void testLogOut();
     void testSessionKeyOf_data();
     void testSessionKeyOf();
+    void testPasswordRead_data();
+    void testPasswordRead();
+    void testReplacedPageDropsPasswordRead();
 
 private:
     void deliver(const Step& step);
@@ -169,6 +172,7 @@ private:
     void verifyNoKeyInClear(const QStringList& keys);
 
     std::unique_ptr<ScriptedPrompt> m_prompt;
+    std::unique_ptr<MemoryKeychain> m_keychain;
     std::unique_ptr<Timing> m_timing;
     std::unique_ptr<MockClock> m_clock;
     std::unique_ptr<TADOMain> m_store;
@@ -188,6 +192,7 @@ void TestLoginFlow::initTestCase()
 void TestLoginFlow::init()
 {
     m_prompt = std::make_unique<ScriptedPrompt>();
+    m_keychain = std::make_unique<MemoryKeychain>();
     m_timing = std::make_unique<Timing>();
     m_clock = std::make_unique<MockClock>();
     Endpoints endpoints = Endpoints::builtIn();
@@ -197,17 +202,17 @@ void TestLoginFlow::init()
     endpoints.openUrl = u"http://open.test"_s;
     // The login flow never reads the store: an unopened one will do.
     m_store = std::make_unique<TADOMain>(*m_prompt);
-    m_ctx = std::make_unique<AppContext>(*m_prompt, *m_timing, *m_clock, endpoints, AppPaths(), *m_store);
+    m_ctx = std::make_unique<AppContext>(*m_prompt, *m_timing, *m_clock, endpoints, AppPaths(), *m_store, *m_keychain);
     m_ctx->app().ContainerURL = ContainerUrl;
     m_ctx->app().UserNick = Nick;
-    m_ctx->app().UserPassword = u"STORED"_s;
+    // The account's password is in the keychain.
+    m_ctx->app().UserPassword.clear();
+    m_ctx->app().UserPasswordInKeychain = true;
+    m_keychain->setEntry(StoredSecrets::accountKey(m_ctx->store().params(), Nick), Password);
     m_ctx->debugLog().setVisible(true);
     m_containerBrowser = std::make_unique<ScriptedBrowser>();
     m_loginBrowser = std::make_unique<ScriptedBrowser>();
-    m_flow = std::make_unique<LoginFlow>(*m_ctx, *m_containerBrowser, *m_loginBrowser,
-                                         [](const QString& userName, const QString& stored) -> QString {
-                                             return u"pw<"_s + userName + u"|"_s + stored + u">"_s;
-                                         });
+    m_flow = std::make_unique<LoginFlow>(*m_ctx, *m_containerBrowser, *m_loginBrowser);
 
     m_window.clear();
     m_captions.clear();
@@ -253,7 +258,9 @@ void TestLoginFlow::deliver(const Step& step)
         m_flow->LoginClick();
         break;
     }
-    QTRY_VERIFY(m_containerBrowser->isIdle() && m_loginBrowser->isIdle());
+    // A password kept in the store is answered from the event loop as the keychain's is: let it come first.
+    QTest::qWait(0);
+    QTRY_VERIFY(m_containerBrowser->isIdle() && m_loginBrowser->isIdle() && m_keychain->isIdle());
 }
 
 void TestLoginFlow::logInAtOnce(const QString& key)
@@ -451,7 +458,7 @@ void TestLoginFlow::testPageSequences()
     QCOMPARE(m_ctx->targetBusy().isVisible(), busy);
     // The fill waits for each step to be done before it sends the next.
     QVERIFY(m_loginBrowser->maxOutstanding <= 1);
-    verifyNoKeyInClear({Key, OldKey});
+    verifyNoKeyInClear({Key, OldKey, Password});
     if (m_window.contains(u"loggedIn"_s) || m_window.contains(u"short"_s))
         QVERIFY(m_ctx->debugLog().text().contains(sessionKey.isEmpty() ? u"SessionKey: (空)"_s
                                                                        : u"SessionKey: ********"_s));
@@ -472,7 +479,8 @@ void TestLoginFlow::testLoginStartsAfterCookieSessionEnds()
     QCOMPARE(m_captions,
              (QStringList{u"正在登录中( 青竹小铺 )..."_s, u"正在验证中(青竹小铺)..."_s, u"登录成功.(青竹小铺)"_s}));
     QCOMPARE(m_loginBrowser->commands.at(1), u"value TPL_username= 青竹小铺 "_s);
-    QCOMPARE(m_loginBrowser->commands.at(4), u"value TPL_password=pw< 青竹小铺 |STORED>"_s);
+    // The keychain entry is named after the account as the store compares names.
+    QCOMPARE(m_loginBrowser->commands.at(4), u"value TPL_password="_s + Password);
 }
 
 void TestLoginFlow::testRefusedClicks_data()
@@ -559,6 +567,76 @@ void TestLoginFlow::testSessionKeyOf()
     QFETCH(QString, page);
     QFETCH(QString, key);
     QCOMPARE(LoginFlow::sessionKeyOf(page), key);
+}
+
+void TestLoginFlow::testPasswordRead_data()
+{
+    QTest::addColumn<QString>("kept"); // "keychain", "store", "nowhere", "refused"
+    QTest::addColumn<QStringList>("loginCommands");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("window");
+    QTest::addColumn<bool>("keychainAsked");
+
+    const QStringList navigate{u"navigate "_s + LoginAddress};
+    const auto unreadable = [](const QString& reason) {
+        return QStringList{u"warning: 无法读取帐号 \"青竹小铺\" 的密码,无法自动填写登录信息.\r\n"_s
+                           u"请在弹出的登录窗口中手动完成登录.\r\n原因: "_s
+                           + reason};
+    };
+    QTest::newRow("in the keychain") << u"keychain"_s << fillCommands(LoginAddress) << QStringList()
+                                     << QStringList{u"lower"_s} << true;
+    QTest::newRow("enciphered in the store")
+        << u"store"_s << fillCommands(LoginAddress) << QStringList() << QStringList{u"lower"_s} << false;
+    // The page is there: the user logs in by hand in the panel.
+    QTest::newRow("missing from the keychain") << u"nowhere"_s << navigate << unreadable(u"系统钥匙串中没有这一项"_s)
+                                               << QStringList{u"lower"_s, u"centre"_s, u"raise"_s} << true;
+    QTest::newRow("refused by the keychain") << u"refused"_s << navigate << unreadable(MemoryKeychain::failureReason())
+                                             << QStringList{u"lower"_s, u"centre"_s, u"raise"_s} << true;
+}
+
+void TestLoginFlow::testPasswordRead()
+{
+    QFETCH(QString, kept);
+    QFETCH(QStringList, loginCommands);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, window);
+    QFETCH(bool, keychainAsked);
+    const QString key = StoredSecrets::accountKey(m_ctx->store().params(), Nick);
+    if (kept == u"store"_s) {
+        // Nothing in the keychain: the password can only come from its stored form.
+        m_keychain->removeEntry(key);
+        m_ctx->app().UserPasswordInKeychain = false;
+        m_ctx->app().UserPassword = StoredSecrets::encipherPassword(Password, Nick).text;
+    } else if (kept == u"nowhere"_s) {
+        m_keychain->removeEntry(key);
+    } else if (kept == u"refused"_s) {
+        m_keychain->failReads(key);
+    }
+
+    deliver(loginClick());
+    deliver(container(ContainerUrl, framePage(LoginAddress)));
+    deliver(login(LoginAddress, LoginPage));
+
+    QCOMPARE(m_loginBrowser->commands, loginCommands);
+    QCOMPARE(this->messages(), messages);
+    QCOMPARE(m_window, window);
+    QCOMPARE(m_keychain->log(), keychainAsked ? QStringList{u"read "_s + key} : QStringList());
+    // Still logging in, or waiting for the user in the panel.
+    QCOMPARE(m_ctx->targetBusy().isVisible(), messages.isEmpty());
+    verifyNoKeyInClear({Password});
+}
+
+void TestLoginFlow::testReplacedPageDropsPasswordRead()
+{
+    deliver(loginClick());
+    deliver(container(ContainerUrl, framePage(LoginAddress)));
+    // The login page is replaced by another before the keychain has answered for the first: only the page that
+    // stays is filled, once.
+    m_loginBrowser->complete(LoginAddress, LoginPage, LoginPage);
+    m_loginBrowser->complete(LoginAddress, LoginPage, LoginPage);
+    QTRY_VERIFY(m_loginBrowser->isIdle() && m_keychain->isIdle());
+    QCOMPARE(m_keychain->log().size(), 2);
+    QCOMPARE(m_loginBrowser->commands, fillCommands(LoginAddress));
 }
 
 QTEST_GUILESS_MAIN(TestLoginFlow)

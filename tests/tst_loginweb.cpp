@@ -2,9 +2,11 @@
 #include "accounts/LoginBrowser.h"
 #include "accounts/LoginFlow.h"
 #include "accounts/LoginPanels.h"
+#include "accounts/StoredSecrets.h"
 #include "common/AppContext.h"
 #include "common/Timing.h"
 #include "store/TADOMain.h"
+#include "support/MemoryKeychain.h"
 #include "support/MockClock.h"
 #include "support/ScriptedPrompt.h"
 
@@ -46,6 +48,7 @@ private:
     QString diagnostics() const;
     QList<fakemarket::LoggedRequest> loginPosts() const;
 
+    MemoryKeychain m_keychain;
     std::unique_ptr<fakemarket::FakeMarket> m_market;
     std::unique_ptr<ScriptedPrompt> m_prompt;
     std::unique_ptr<Timing> m_timing;
@@ -55,8 +58,7 @@ private:
     std::unique_ptr<QWidget> m_host;
     LoginPanels* m_panels = nullptr;
     std::unique_ptr<LoginFlow> m_flow;
-    QStringList m_passwordRequests;
-    QString m_password;
+    QString passwordKey() const { return StoredSecrets::accountKey(m_ctx->store().params(), Nick); }
 };
 
 void TestLoginWeb::init()
@@ -73,21 +75,19 @@ void TestLoginWeb::init()
     endpoints.container2Url = m_market->container2Url();
     // The login never reads the store: an unopened one will do.
     m_store = std::make_unique<TADOMain>(*m_prompt);
-    m_ctx = std::make_unique<AppContext>(*m_prompt, *m_timing, *m_clock, endpoints, AppPaths(), *m_store);
+    m_ctx = std::make_unique<AppContext>(*m_prompt, *m_timing, *m_clock, endpoints, AppPaths(), *m_store, m_keychain);
     m_ctx->app().ContainerURL = endpoints.containerUrl + u"?appkey=12345678"_s;
     m_ctx->app().UserNick = Nick;
-    m_ctx->app().UserPassword = u"STORED"_s;
+    // The account's password is in the keychain.
+    m_ctx->app().UserPassword.clear();
+    m_ctx->app().UserPasswordInKeychain = true;
     m_ctx->debugLog().setVisible(true);
 
     m_host = std::make_unique<QWidget>();
     m_host->resize(1000, 700);
     m_panels = new LoginPanels(m_host.get());
-    m_passwordRequests.clear();
-    m_flow = std::make_unique<LoginFlow>(*m_ctx, m_panels->containerBrowser(), m_panels->loginBrowser(),
-                                         [this](const QString& userName, const QString& stored) {
-                                             m_passwordRequests << userName + u'|' + stored;
-                                             return m_password;
-                                         });
+    m_keychain.clearLog();
+    m_flow = std::make_unique<LoginFlow>(*m_ctx, m_panels->containerBrowser(), m_panels->loginBrowser());
     // What the main window does with the panel requests.
     connect(m_flow.get(), &LoginFlow::panelRaiseRequested, m_panels, &LoginPanels::bringToFront);
     connect(m_flow.get(), &LoginFlow::panelLowerRequested, m_panels, &LoginPanels::sendBehind);
@@ -132,7 +132,7 @@ void TestLoginWeb::testLogin()
     plan.authorization = authorizationPage;
     QVERIFY(m_market->setAccountLoginPlan(Nick, plan));
     m_market->catalogue().findAccount(Nick)->password = Password;
-    m_password = password;
+    m_keychain.setEntry(passwordKey(), password);
 
     m_flow->LoginClick();
     // The flow stops either with a page for the user, a message or the login; a message ends the wait early.
@@ -141,8 +141,8 @@ void TestLoginWeb::testLogin()
     QTRY_VERIFY_WITH_TIMEOUT(reached() || !m_prompt->entries().isEmpty(), PageTimeoutMs);
     QVERIFY2(reached(), qPrintable(diagnostics()));
     QVERIFY(!m_ctx->targetBusy().isVisible());
-    QCOMPARE(m_passwordRequests, QStringList{Nick + u"|STORED"_s});
-    // What the login page received: the account, the deciphered password, and the safe-login box unchecked
+    QCOMPARE(m_keychain.log(), QStringList{u"read "_s + passwordKey()});
+    // What the login page received: the account, the password from the keychain, and the safe-login box unchecked
     // (its "checked" attribute set, then clicked).
     const QList<fakemarket::LoggedRequest> posts = loginPosts();
     QCOMPARE(posts.size(), 1);

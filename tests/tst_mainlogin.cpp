@@ -1,5 +1,5 @@
-// The main window's login button against the simulator: the shop actions, the account selector and the
-// button caption follow the login and the log-out.
+// The main window's login button against the simulator: the password read from the keychain fills the login
+// page; the shop actions, the account selector and the button caption follow the login and the log-out.
 #include "FakeMarket.h"
 #include "accounts/AccountPassword.h"
 #include "app/TfrmMain.h"
@@ -36,6 +36,11 @@ void TestMainLogin::testLoginAndLogout()
     SqlUtil::exec(test.db(), u"INSERT INTO _Account (UserName, Password) VALUES (?, ?)"_s,
                   {nick, AccountPassword::storedForm(password, nick).value});
     test.ctx().store().params().SetParam(ParamNo::LastAccount, nick);
+    // The next start moves the password into the keychain: the login reads it from there.
+    QVERIFY(test.reopen());
+    QCOMPARE(SqlUtil::scalar(test.db(), u"SELECT Password || '|' || PasswordPlace FROM _Account"_s).toString(),
+             u"|2"_s);
+    QCOMPARE(test.keychain().entries().size(), 1);
 
     TfrmMain window(test.ctx());
     window.show();

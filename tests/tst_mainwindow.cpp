@@ -354,15 +354,17 @@ void TestMainWindow::testSourceListFillSortAndDelete()
 void TestMainWindow::testAccountSelector()
 {
     SqlUtil::exec(m_ctx->store().db(),
-                  u"INSERT INTO _Account (UserName, Password) VALUES "
-                  u"(' 青竹小铺 ', 'pw1'), ('云朵衣橱', 'pw2')"_s);
+                  u"INSERT INTO _Account (UserName, Password, PasswordPlace) VALUES "
+                  u"(' 青竹小铺 ', 'pw1', 1), ('云朵衣橱', '', 2)"_s);
     m_ctx->store().params().SetParam(ParamNo::LastAccount, u"云朵衣橱"_s);
     openWindow();
     auto* users = child<QComboBox>(u"_users"_s);
     QTRY_COMPARE(users->count(), 2);
     QCOMPARE(users->currentText(), u"云朵衣橱"_s);
     QCOMPARE(m_ctx->app().UserNick, u"云朵衣橱"_s);
-    QCOMPARE(m_ctx->app().UserPassword, u"pw2"_s);
+    // Its password is in the keychain: the login reads it from there.
+    QCOMPARE(m_ctx->app().UserPassword, QString());
+    QVERIFY(m_ctx->app().UserPasswordInKeychain);
 
     users->setCurrentIndex(0);
     emit users->activated(0);
@@ -370,12 +372,17 @@ void TestMainWindow::testAccountSelector()
     QCOMPARE(m_ctx->store().params().GetParam(ParamNo::LastAccount), u"青竹小铺"_s);
     QCOMPARE(m_ctx->app().UserNick, u"青竹小铺"_s);
     QCOMPARE(m_ctx->app().UserPassword, u"pw1"_s);
+    QVERIFY(!m_ctx->app().UserPasswordInKeychain);
+    users->setCurrentIndex(1);
+    emit users->activated(1);
+    QVERIFY(m_ctx->app().UserPasswordInKeychain);
 }
 
 void TestMainWindow::testCustomListTabs()
 {
-    SqlUtil::exec(m_ctx->store().db(), u"INSERT INTO TB_Source_Price (outer_id, Price) VALUES ('A01', 10.5), "
-                                       u"('B02', 3), ('A03', 7)"_s);
+    SqlUtil::exec(m_ctx->store().db(),
+                  u"INSERT INTO TB_Source_Price (outer_id, Price) VALUES ('A01', 10.5), "
+                  u"('B02', 3), ('A03', 7)"_s);
     SqlUtil::exec(m_ctx->store().db(), u"INSERT INTO TB_Source_Stock (outer_id, color, num) VALUES (' S1', '红', 2)"_s);
     openWindow();
     QTRY_VERIFY(!isBusy(*m_ctx));

@@ -1,11 +1,14 @@
 // The start-up sequence: the GBK check, and the main window that must follow whatever a box of the
 // store's opening does meanwhile.
+#include "BuildSettings.h"
 #include "app/Startup.h"
 #include "app/TfrmMain.h"
+#include "common/AppContext.h"
 #include "common/Timing.h"
 #include "store/SqlUtil.h"
 #include "store/StoreLock.h"
 #include "store/TADOMain.h"
+#include "support/MemoryKeychain.h"
 #include "support/MockClock.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempStore.h"
@@ -25,6 +28,10 @@ private slots:
     void testMainWindowFollowsLongStartupBox();
     void testOneCopyPerDataFolder();
     void testLockOfADeadCopyIsTakenOver();
+    void testMainWindowWaitsForTheKeychain();
+
+private:
+    MemoryKeychain m_keychain;
 };
 
 void TestStartup::testRefusesToRunWithoutGbk()
@@ -33,7 +40,7 @@ void TestStartup::testRefusesToRunWithoutGbk()
     ScriptedPrompt prompt;
     const Timing timing(0.05);
     MockClock clock;
-    Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), [] { return false; });
+    Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), m_keychain, [] { return false; });
     QVERIFY(!startup.begin());
     QCOMPARE(prompt.texts(), QStringList{Startup::gbkMissingMessage()});
     QCOMPARE(prompt.last().title, u"错误"_s);
@@ -58,7 +65,7 @@ void TestStartup::testMainWindowFollowsLongStartupBox()
     MockClock clock;
     // The user leaves the box open for several splash seconds.
     prompt.setWhileOpen([&timing](const ScriptedPrompt::Entry&) { QTest::qWait(timing.scaled(3000)); });
-    Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), [] { return true; });
+    Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), m_keychain, [] { return true; });
     QVERIFY(startup.begin());
     QCOMPARE(prompt.entries().size(), 1);
     QVERIFY(prompt.last().text.startsWith(u"数据库升级失败:"_s));
@@ -71,7 +78,7 @@ void TestStartup::testOneCopyPerDataFolder()
     const Timing timing(0.05);
     MockClock clock;
     ScriptedPrompt firstPrompt;
-    auto first = std::make_unique<Startup>(firstPrompt, timing, clock, Endpoints::builtIn(), temp.paths(),
+    auto first = std::make_unique<Startup>(firstPrompt, timing, clock, Endpoints::builtIn(), temp.paths(), m_keychain,
                                            [] { return true; });
     QVERIFY(first->begin());
     QTRY_VERIFY(first->mainWindow() && first->mainWindow()->isVisible());
@@ -80,7 +87,8 @@ void TestStartup::testOneCopyPerDataFolder()
     // A second start on the same data folder says so, asks the first copy to show itself and ends.
     ScriptedPrompt secondPrompt;
     {
-        Startup second(secondPrompt, timing, clock, Endpoints::builtIn(), temp.paths(), [] { return true; });
+        Startup second(secondPrompt, timing, clock, Endpoints::builtIn(), temp.paths(), m_keychain,
+                       [] { return true; });
         QVERIFY(!second.begin());
         QVERIFY(!second.mainWindow());
     }
@@ -92,7 +100,7 @@ void TestStartup::testOneCopyPerDataFolder()
     // Once the first copy has ended, the next start runs.
     first.reset();
     ScriptedPrompt thirdPrompt;
-    Startup third(thirdPrompt, timing, clock, Endpoints::builtIn(), temp.paths(), [] { return true; });
+    Startup third(thirdPrompt, timing, clock, Endpoints::builtIn(), temp.paths(), m_keychain, [] { return true; });
     QVERIFY(third.begin());
     QVERIFY(thirdPrompt.entries().isEmpty());
 }
@@ -110,7 +118,7 @@ void TestStartup::testLockOfADeadCopyIsTakenOver()
     {
         // The copy in the other process runs: this start ends.
         ScriptedPrompt prompt;
-        Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), [] { return true; });
+        Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), m_keychain, [] { return true; });
         QVERIFY(!startup.begin());
         QCOMPARE(prompt.texts(), QStringList{u"程序已经在运行"_s});
     }
@@ -118,8 +126,28 @@ void TestStartup::testLockOfADeadCopyIsTakenOver()
     copy.kill();
     QVERIFY(copy.waitForFinished(30000));
     ScriptedPrompt prompt;
-    Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), [] { return true; });
+    Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), m_keychain, [] { return true; });
     QVERIFY(startup.begin());
+    QVERIFY(prompt.entries().isEmpty());
+}
+
+void TestStartup::testMainWindowWaitsForTheKeychain()
+{
+    TempStore temp;
+    ScriptedPrompt prompt;
+    const Timing timing(0.05);
+    MockClock clock;
+    // A keychain that waits for the user to unlock it: the secrets are read before the main window comes.
+    m_keychain.hold();
+    Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), m_keychain, [] { return true; });
+    QVERIFY(startup.begin());
+    QTest::qWait(timing.scaled(3000));
+    QVERIFY(!startup.mainWindow());
+    QVERIFY(startup.context()->app().AppSecret.isEmpty());
+
+    m_keychain.release();
+    QTRY_VERIFY(startup.mainWindow() && startup.mainWindow()->isVisible());
+    QCOMPARE(startup.context()->app().AppSecret, QString::fromUtf16(BuildSettings::DefaultAppSecret));
     QVERIFY(prompt.entries().isEmpty());
 }
 

@@ -116,6 +116,8 @@ void TestStore::testNewStoreHasEverything()
             {u"TB_Groups"_s, u"Tag"_s},
             {u"TB_Source_Stock"_s, u"oldcode"_s},
             {u"TB_Source_Stock_Tmp"_s, u"oldcode"_s},
+            {u"_Account"_s, u"PasswordPlace"_s},
+            {u"_AppKey"_s, u"SecretPlace"_s},
         };
         for (const auto& [table, column] : migratedColumns)
             QVERIFY2(SqlUtil::columnExists(db, table, column), qPrintable(table + u'.' + column));
@@ -138,7 +140,11 @@ void TestStore::testNewStoreHasEverything()
             expected << nm;
             QCOMPARE(store.params().GetParam(static_cast<ParamNo>(nm)), value);
         }
+        // The store's own part of its keychain entries' names: made once, different for every store.
+        expected.insert(expected.indexOf(9998), static_cast<int>(ParamNo::SecretStoreId));
         QCOMPARE(present, expected);
+        QVERIFY(
+            QRegularExpression(u"^[0-9a-f]{32}$"_s).match(store.params().GetParam(ParamNo::SecretStoreId)).hasMatch());
 
         QCOMPARE(SqlUtil::scalar(db, u"SELECT COUNT(*) FROM _AppKey WHERE bCheck = 0"_s).toInt(), 1);
         QCOMPARE(groups(db), (QStringList{u"默认组/0"_s, u"默认组/1"_s}));

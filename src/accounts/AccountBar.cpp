@@ -1,6 +1,5 @@
 #include "accounts/AccountBar.h"
 
-#include "accounts/AccountPassword.h"
 #include "accounts/AccountSelector.h"
 #include "accounts/LoginFlow.h"
 #include "accounts/LoginPanels.h"
@@ -21,6 +20,9 @@ using namespace Qt::StringLiterals;
 using namespace WidgetUtil;
 
 namespace {
+// The selector's entries carry, beside the stored password, whether the password is in the keychain.
+constexpr int InKeychainRole = Qt::UserRole + 1;
+
 QToolButton* toolButtonFor(QAction* action, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
@@ -103,22 +105,28 @@ void AccountBar::GetUserList()
     StoreGuard::run(m_ctx.prompt(),
                     [&] { selection = AccountSelector::GetUserList(m_ctx.store().db(), m_ctx.store().params()); });
     m_users->clear();
-    for (const AccountEntry& entry : selection.entries)
+    for (const AccountEntry& entry : selection.entries) {
         m_users->addItem(entry.text, entry.value);
+        m_users->setItemData(m_users->count() - 1, entry.inKeychain, InKeychainRole);
+    }
     m_users->setCurrentIndex(selection.selected);
     const CurrentAccount current = selection.current();
     m_ctx.app().UserNick = current.UserNick;
     m_ctx.app().UserPassword = current.UserPassword;
+    m_ctx.app().UserPasswordInKeychain = current.UserPasswordInKeychain;
 }
 
 void AccountBar::AccountChosen(int index)
 {
     if (index < 0)
         return;
-    const CurrentAccount current = AccountSelector::chooseAccount(
-        m_ctx.store().params(), {m_users->itemText(index), m_users->itemData(index).toString()});
+    const CurrentAccount current
+        = AccountSelector::chooseAccount(m_ctx.store().params(),
+                                         {m_users->itemText(index), m_users->itemData(index).toString(),
+                                          m_users->itemData(index, InKeychainRole).toBool()});
     m_ctx.app().UserNick = current.UserNick;
     m_ctx.app().UserPassword = current.UserPassword;
+    m_ctx.app().UserPasswordInKeychain = current.UserPasswordInKeychain;
     emit accountChosen();
 }
 
@@ -128,10 +136,7 @@ LoginFlow& AccountBar::loginFlow()
         return *m_loginFlow;
     m_loginPanels = new LoginPanels(m_loginPanelHost);
     m_loginPanels->sendBehind();
-    m_loginFlow = new LoginFlow(
-        m_ctx, m_loginPanels->containerBrowser(), m_loginPanels->loginBrowser(),
-        [](const QString& userName, const QString& stored) { return AccountPassword::readPassword(stored, userName); },
-        this);
+    m_loginFlow = new LoginFlow(m_ctx, m_loginPanels->containerBrowser(), m_loginPanels->loginBrowser(), this);
     m_loginFlow->setCheckLogin(m_checkLogin);
     connect(m_loginFlow, &LoginFlow::loggedIn, this, &AccountBar::showLoggedIn);
     connect(m_loginFlow, &LoginFlow::loggedOut, this, &AccountBar::showLoggedOut);

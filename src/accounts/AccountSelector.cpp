@@ -7,7 +7,8 @@ CurrentAccount AccountSelection::current() const
 {
     if (selected < 0 || selected >= entries.size())
         return {};
-    return {entries.at(selected).text, entries.at(selected).value};
+    const AccountEntry& entry = entries.at(selected);
+    return {entry.text, entry.value, entry.inKeychain};
 }
 
 namespace AccountSelector {
@@ -20,7 +21,7 @@ AccountSelection GetUserList(const QSqlDatabase& db, const Params& params)
         const QString name = account.userName.trimmed();
         if (selection.selected < 0 && name == last)
             selection.selected = static_cast<int>(selection.entries.size());
-        selection.entries.append({name, account.password});
+        selection.entries.append({name, account.password, account.place == SecretPlace::Keychain});
     }
     return selection;
 }
@@ -28,7 +29,7 @@ AccountSelection GetUserList(const QSqlDatabase& db, const Params& params)
 CurrentAccount chooseAccount(const Params& params, const AccountEntry& entry)
 {
     params.SetParam(ParamNo::LastAccount, entry.text);
-    return {entry.text, entry.value};
+    return {entry.text, entry.value, entry.inKeychain};
 }
 
 } // namespace AccountSelector

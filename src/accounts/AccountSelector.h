@@ -10,14 +10,16 @@ class Params;
 struct AccountEntry
 {
     QString text;
-    QString value;
+    QString value; // empty when the password is in the system keychain
+    bool inKeychain = false;
 };
 
 // The account in use, as TTBAPP carries it.
 struct CurrentAccount
 {
     QString UserNick;
-    QString UserPassword; // the stored form, deciphered only when the login page is filled
+    QString UserPassword; // the stored form, read only when the login page is filled
+    bool UserPasswordInKeychain = false;
 };
 
 // What the selector shows after a reload.

@@ -15,11 +15,12 @@ AppKeyRow readAppKeyRow(const QSqlDatabase& db)
 {
     AppKeyRow row;
     try {
-        QSqlQuery query = SqlUtil::exec(db, u"SELECT bCheck, appkey, AppSecret FROM _AppKey LIMIT 1"_s);
+        QSqlQuery query = SqlUtil::exec(db, u"SELECT bCheck, appkey, AppSecret, SecretPlace FROM _AppKey LIMIT 1"_s);
         if (query.next()) {
             row.use = query.value(0).toInt() != 0;
             row.appKey = query.value(1).toString();
             row.appSecret = query.value(2).toString();
+            row.place = static_cast<SecretPlace>(query.value(3).toInt());
         }
     } catch (const SqlUtil::SqlError&) {
         // No usable row: the built-in credentials apply.

@@ -1,5 +1,6 @@
 #include "accounts/AppKeyConfig.h"
 
+#include "accounts/StoredSecrets.h"
 #include "common/AppContext.h"
 #include "common/Prompt.h"
 #include "common/WebAddress.h"
@@ -8,54 +9,164 @@
 #include "store/TADOMain.h"
 #include "top/TopText.h"
 
+#include <QPointer>
+
+#include <optional>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+bool holdsSecret(const AppCredentials::AppKeyRow& row)
+{
+    return row.place == SecretPlace::Keychain || !row.appSecret.isEmpty();
+}
+
+// What the store keeps of an app secret.
+struct StoredForm
+{
+    QString text;
+    SecretPlace place;
+};
+
+// Stores the row, confirms and switches the credentials in use. secret: the app secret's text, for the switch;
+// replaced: what the store is to keep of it from now on, or nothing to leave the kept secret as it is.
+AppKeyConfig::Outcome save(AppContext& ctx, const AppCredentials::AppKeyRow& row, const QString& secret,
+                           const std::optional<StoredForm>& replaced)
+{
+    Prompt& prompt = ctx.prompt();
+    // The table holds one row and has no row key: every row is the row.
+    const bool stored = StoreGuard::run(prompt, [&] {
+        if (replaced)
+            SqlUtil::exec(ctx.store().db(),
+                          u"UPDATE _AppKey SET bCheck = ?, appkey = ?, AppSecret = ?, SecretPlace = ?"_s,
+                          {row.use ? 1 : 0, row.appKey, replaced->text, static_cast<int>(replaced->place)});
+        else
+            SqlUtil::exec(ctx.store().db(), u"UPDATE _AppKey SET bCheck = ?, appkey = ?"_s,
+                          {row.use ? 1 : 0, row.appKey});
+    });
+    if (!stored)
+        return {false, AppKeyConfig::Field::None};
+    prompt.info(u"配置完成,请确认"_s);
+    // Only the credentials change here; the addresses of the record stay as they are until the dialog closes.
+    TTBAPP chosen;
+    AppCredentials::fillApiRecord(chosen, {row.use, row.appKey, secret}, ctx.endpoints());
+    ctx.app().AppKey = chosen.AppKey;
+    ctx.app().AppSecret = chosen.AppSecret;
+    return {true, AppKeyConfig::Field::None};
+}
+
+} // namespace
 
 AppKeyConfig::AppKeyConfig(AppContext& ctx)
     : m_ctx(ctx)
 {
 }
 
+QString AppKeyConfig::secretPlaceholder()
+{
+    return u"****45676930****"_s;
+}
+
+QString AppKeyConfig::keychainWriteFailedMessage(const QString& reason)
+{
+    return u"无法把 App Secret 保存到系统钥匙串,配置未保存.\r\n原因: "_s + reason;
+}
+
+QString AppKeyConfig::keychainReadFailedMessage(const QString& reason)
+{
+    return u"无法从系统钥匙串读取原来的 App Secret,请重新输入.\r\n原因: "_s + reason;
+}
+
 AppCredentials::AppKeyRow AppKeyConfig::load() const
 {
     AppCredentials::AppKeyRow row = AppCredentials::readAppKeyRow(m_ctx.store().db());
     row.appKey = row.appKey.trimmed();
-    row.appSecret = row.appSecret.trimmed();
+    row.appSecret = holdsSecret(row) ? secretPlaceholder() : QString();
     return row;
 }
 
-AppKeyConfig::Outcome AppKeyConfig::confirm(const AppCredentials::AppKeyRow& fields)
+void AppKeyConfig::confirm(const AppCredentials::AppKeyRow& fields, QObject* context, Finished done)
 {
     const AppCredentials::AppKeyRow row{fields.use, fields.appKey.trimmed(), fields.appSecret.trimmed()};
     Prompt& prompt = m_ctx.prompt();
     if (row.use) {
         if (row.appKey.isEmpty()) {
             prompt.warning(u"请输入淘宝 App Key 值."_s);
-            return {false, Field::AppKey};
+            done({false, Field::AppKey});
+            return;
         }
         if (!TopText::IsDecimalText(row.appKey)) {
             prompt.warning(u"输入的 App Key 值,格式不正确."_s);
-            return {false, Field::AppKey};
+            done({false, Field::AppKey});
+            return;
         }
         if (row.appSecret.isEmpty()) {
             prompt.warning(u"请输入淘宝 App Secret 值."_s);
-            return {false, Field::AppSecret};
+            done({false, Field::AppSecret});
+            return;
         }
     }
 
-    // The table holds one row and has no row key: every row is the row.
-    const bool stored = StoreGuard::run(prompt, [&] {
-        SqlUtil::exec(m_ctx.store().db(), u"UPDATE _AppKey SET bCheck = ?, appkey = ?, AppSecret = ?"_s,
-                      {row.use ? 1 : 0, row.appKey, row.appSecret});
+    AppContext& ctx = m_ctx;
+    const AppCredentials::AppKeyRow current = AppCredentials::readAppKeyRow(ctx.store().db());
+    const QString key = StoredSecrets::appSecretKey(ctx.store().params());
+    if (row.appSecret == secretPlaceholder() && holdsSecret(current)) {
+        // The kept secret stays where it is; its text is needed only to be used at once.
+        if (!row.use) {
+            done(save(ctx, row, QString(), std::nullopt));
+            return;
+        }
+        StoredSecrets::readAppSecret(
+            ctx, current.appSecret, current.place, context, [&ctx, row, done](const SecretStore::Result& result) {
+                if (!result.ok()) {
+                    ctx.prompt().error(keychainReadFailedMessage(StoredSecrets::reasonOf(result)));
+                    done({false, Field::AppSecret});
+                    return;
+                }
+                done(save(ctx, row, result.secret.trimmed(), std::nullopt));
+            });
+        return;
+    }
+
+    // A secret the keychain holds and the row no longer names goes.
+    const auto forgetKept = [&ctx, current, key, guard = QPointer<QObject>(context)] {
+        if (current.place == SecretPlace::Keychain && guard)
+            ctx.secrets().remove(key, guard, [&ctx](const SecretStore::Result& result) {
+                if (result.status != SecretStore::Status::Ok && result.status != SecretStore::Status::NotFound)
+                    ctx.debugLog().append(u"系统钥匙串中的旧 App Secret 未能删除: "_s
+                                          + StoredSecrets::reasonOf(result));
+            });
+    };
+    // An empty secret is nothing to keep.
+    if (row.appSecret.isEmpty()) {
+        const Outcome outcome = save(ctx, row, QString(), StoredForm{QString(), SecretPlace::Clear});
+        if (outcome.saved)
+            forgetKept();
+        done(outcome);
+        return;
+    }
+    if (!ctx.keychainAvailable()) {
+        const StoredSecrets::Enciphered stored = StoredSecrets::encipherAppSecret(row.appSecret);
+        if (!stored.error.isEmpty()) {
+            prompt.error(stored.error);
+            done({false, Field::AppSecret});
+            return;
+        }
+        const Outcome outcome = save(ctx, row, row.appSecret, StoredForm{stored.text, SecretPlace::Enciphered});
+        if (outcome.saved)
+            forgetKept();
+        done(outcome);
+        return;
+    }
+    ctx.secrets().write(key, row.appSecret, context, [&ctx, row, done](const SecretStore::Result& result) {
+        if (!result.ok()) {
+            ctx.prompt().error(keychainWriteFailedMessage(StoredSecrets::reasonOf(result)));
+            done({false, Field::AppSecret});
+            return;
+        }
+        done(save(ctx, row, row.appSecret, StoredForm{QString(), SecretPlace::Keychain}));
     });
-    if (!stored)
-        return {false, Field::None};
-    prompt.info(u"配置完成,请确认"_s);
-    // Only the credentials change here; the addresses of the record stay as they are until the dialog closes.
-    TTBAPP chosen;
-    AppCredentials::fillApiRecord(chosen, row, m_ctx.endpoints());
-    m_ctx.app().AppKey = chosen.AppKey;
-    m_ctx.app().AppSecret = chosen.AppSecret;
-    return {true, Field::None};
 }
 
 void AppKeyConfig::rebuildContainerUrl(AppContext& ctx)

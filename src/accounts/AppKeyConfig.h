@@ -4,7 +4,10 @@
 
 #include <QUrl>
 
+#include <functional>
+
 class AppContext;
+class QObject;
 struct Endpoints;
 
 // The logic of the app key dialog: what it shows, the confirm step, and the credentials it switches to.
@@ -18,16 +21,26 @@ public:
         bool saved = false;
         Field focus = Field::None; // the field to focus when not saved
     };
+    using Finished = std::function<void(const Outcome&)>;
 
     explicit AppKeyConfig(AppContext& ctx);
 
-    // The _AppKey row with both texts trimmed, as the dialog shows it.
+    // Shown in the secret field instead of a kept app secret, which never leaves where it is kept to be shown;
+    // confirming with it unchanged keeps that secret.
+    static QString secretPlaceholder();
+    static QString keychainWriteFailedMessage(const QString& reason);
+    static QString keychainReadFailedMessage(const QString& reason);
+
+    // The _AppKey row as the dialog shows it: both texts trimmed, the secret as the placeholder when one is
+    // kept.
     AppCredentials::AppKeyRow load() const;
 
-    // Checks the fields (only while the custom key is chosen), stores them trimmed in every _AppKey row
-    // (also when the custom key is not chosen), confirms, and switches the API record's credentials at
-    // once to the custom ones or the built-in ones.
-    Outcome confirm(const AppCredentials::AppKeyRow& fields);
+    // Checks the fields (only while the custom key is chosen) and answers at once when one is refused.
+    // Otherwise keeps a typed secret in the system keychain (enciphered in the store while no keychain
+    // answers), stores both texts trimmed in every _AppKey row (also when the custom key is not chosen),
+    // confirms, switches the API record's credentials to the custom ones or the built-in ones, and answers -
+    // later when the keychain had a part in it. Nothing answers once context is gone.
+    void confirm(const AppCredentials::AppKeyRow& fields, QObject* context, Finished done);
 
     // The container address follows the app key in use; the main window calls this after the dialog
     // closes, whatever its result.

@@ -1,6 +1,7 @@
 #include "accounts/LoginFlow.h"
 
 #include "accounts/LoginBrowser.h"
+#include "accounts/StoredSecrets.h"
 #include "common/AppContext.h"
 #include "common/Prompt.h"
 #include "top/TopText.h"
@@ -37,13 +38,11 @@ bool startsWithAddress(const QString& address, const QString& prefix)
 
 } // namespace
 
-LoginFlow::LoginFlow(AppContext& ctx, LoginBrowser& containerBrowser, LoginBrowser& loginBrowser,
-                     PasswordReader readPassword, QObject* parent)
+LoginFlow::LoginFlow(AppContext& ctx, LoginBrowser& containerBrowser, LoginBrowser& loginBrowser, QObject* parent)
     : QObject(parent)
     , m_ctx(ctx)
     , m_containerBrowser(containerBrowser)
     , m_loginBrowser(loginBrowser)
-    , m_readPassword(std::move(readPassword))
 {
     connect(&m_containerBrowser, &LoginBrowser::documentCompleted, this, &LoginFlow::containerDocumentCompleted);
     connect(&m_containerBrowser, &LoginBrowser::cookieSessionEnded, this, &LoginFlow::cookieSessionEnded);
@@ -70,6 +69,12 @@ QString LoginFlow::sessionKeyOf(const QString& pageSource)
         text = TopText::TextBetween(text.mid(pre), u"<PRE>"_s, u"</PRE>"_s);
     }
     return TopText::TextBetween(text, u"top_session="_s, u"&"_s);
+}
+
+QString LoginFlow::passwordUnreadableMessage(const QString& userNick, const QString& reason)
+{
+    return u"无法读取帐号 \""_s + userNick + u"\" 的密码,无法自动填写登录信息.\r\n"_s
+        + u"请在弹出的登录窗口中手动完成登录.\r\n原因: "_s + reason;
 }
 
 void LoginFlow::LoginClick()
@@ -252,6 +257,28 @@ void LoginFlow::showLoginPanel()
 void LoginFlow::startFill()
 {
     const TTBAPP& app = m_ctx.app();
+    const int run = m_fillRun;
+    const QString nick = app.UserNick;
+    StoredSecrets::readPassword(
+        m_ctx, nick, app.UserPassword, app.UserPasswordInKeychain ? SecretPlace::Keychain : SecretPlace::Enciphered,
+        this, [this, run, nick](const SecretStore::Result& result) {
+            // The page was replaced, or a new login began, while the keychain answered.
+            if (run != m_fillRun)
+                return;
+            if (result.ok()) {
+                fillWith(result.secret);
+                return;
+            }
+            // The page is there: the user can still log in by hand.
+            m_ctx.targetBusy().hide();
+            showLoginPanel();
+            m_ctx.prompt().warning(passwordUnreadableMessage(nick, StoredSecrets::reasonOf(result)));
+        });
+}
+
+void LoginFlow::fillWith(const QString& password)
+{
+    const TTBAPP& app = m_ctx.app();
     using Kind = FillStep::Kind;
     // Setting "checked" and then clicking leaves the safe-login box unchecked, so that the page takes the
     // password from its plain field: the order matters.
@@ -259,7 +286,7 @@ void LoginFlow::startFill()
         {Kind::Value, u"TPL_username"_s, QString(), app.UserNick},
         {Kind::Attribute, u"J_SafeLoginCheck"_s, u"checked"_s, u"true"_s},
         {Kind::Click, u"J_SafeLoginCheck"_s, QString(), QString()},
-        {Kind::Value, u"TPL_password"_s, QString(), m_readPassword(app.UserNick, app.UserPassword)},
+        {Kind::Value, u"TPL_password"_s, QString(), password},
         {Kind::Click, u"J_SubmitStatic"_s, QString(), QString()},
     };
     m_fillPendingElement.clear();
@@ -287,6 +314,7 @@ void LoginFlow::sendNextFillStep()
 
 void LoginFlow::cancelFill()
 {
+    ++m_fillRun;
     m_fillSteps.clear();
     m_fillPendingElement.clear();
 }

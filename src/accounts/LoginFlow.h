@@ -4,8 +4,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 class AppContext;
 class LoginBrowser;
 
@@ -32,16 +30,12 @@ class LoginFlow : public QObject
     Q_OBJECT
 
 public:
-    // Deciphers an account's stored password for the login form.
-    using PasswordReader = std::function<QString(const QString& userName, const QString& storedPassword)>;
-
     static constexpr int PanelHeight = 313;
     static constexpr int BrowserHeight = 269;
     static constexpr int TallPanelHeight = 613;
     static constexpr int TallBrowserHeight = 569;
 
-    LoginFlow(AppContext& ctx, LoginBrowser& containerBrowser, LoginBrowser& loginBrowser, PasswordReader readPassword,
-              QObject* parent = nullptr);
+    LoginFlow(AppContext& ctx, LoginBrowser& containerBrowser, LoginBrowser& loginBrowser, QObject* parent = nullptr);
 
     void LoginClick();
     void UserGradeClick();
@@ -68,6 +62,8 @@ public:
     // The session key of a result page: the value after "top_session=" up to the next "&", inside the
     // <PRE> block when there is one; nothing when that block never closes.
     static QString sessionKeyOf(const QString& pageSource);
+    // The warning when the current account's password cannot be read for the login page.
+    static QString passwordUnreadableMessage(const QString& userNick, const QString& reason);
 
 signals:
     void loggedIn();
@@ -95,7 +91,9 @@ private:
     void cookieSessionEnded();
     void loginElementCommandFinished(const QString& nameOrId, bool found);
 
+    // Reads the current account's password from where it is kept, then fills the login page.
     void startFill();
+    void fillWith(const QString& password);
     void sendNextFillStep();
     void cancelFill();
     void containerPageReached(const QString& pageSource, const QString& bodyHtml);
@@ -114,7 +112,6 @@ private:
     AppContext& m_ctx;
     LoginBrowser& m_containerBrowser;
     LoginBrowser& m_loginBrowser;
-    PasswordReader m_readPassword;
 
     bool m_checkLogin = false;
     bool m_loggedIn = false;
@@ -124,4 +121,5 @@ private:
     QString m_frameAddress;
     QList<FillStep> m_fillSteps;
     QString m_fillPendingElement;
+    int m_fillRun = 0; // a password read for an earlier fill finds another number and is dropped
 };

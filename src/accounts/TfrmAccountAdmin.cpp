@@ -1,5 +1,6 @@
 #include "accounts/TfrmAccountAdmin.h"
 
+#include "accounts/AccountEditor.h"
 #include "accounts/TfrmAccountModi.h"
 #include "common/AppContext.h"
 #include "common/Prompt.h"
@@ -141,14 +142,15 @@ void TfrmAccountAdmin::DeleteClick()
         m_view->setFocus(Qt::OtherFocusReason);
         return;
     }
-    QList<qint64> uniqids;
+    QList<AccountRecord> accounts;
     for (const int row : selected)
-        uniqids.append(m_model->row(row).key);
+        accounts.append(m_accounts.value(m_model->row(row).key));
     const QString question = selected.size() == 1
         ? QString(u"是否要删除: "_s + m_model->row(selected.first()).cells.value(0))
         : QString(u"是否要删除选中的 "_s + QString::number(selected.size()) + u" 个项?"_s);
     if (!m_ctx.prompt().ask(question))
         return;
-    StoreGuard::run(m_ctx.prompt(), [&] { AccountStore(m_ctx.store().db()).remove(uniqids); });
+    // The keychain entries go after the rows; one that stays is reported when the keychain has answered.
+    AccountEditor(m_ctx).remove(accounts, this);
     refresh();
 }

@@ -23,6 +23,8 @@ TfrmAccountModi::TfrmAccountModi(AppContext& ctx, QWidget* parent)
     , m_userName(named(new QLineEdit(this), u"_UserName"_s))
     , m_password(named(new QLineEdit(this), u"_Password"_s))
     , m_remark(named(new QPlainTextEdit(this), u"_Remark"_s))
+    , m_ok(named(new QPushButton(u"确认"_s, this), u"_OK"_s))
+    , m_cancel(named(new QPushButton(u"取消"_s, this), u"_Cancel"_s))
 {
     setObjectName(u"frmAccountModi"_s);
     m_password->setEchoMode(QLineEdit::Password);
@@ -36,12 +38,10 @@ TfrmAccountModi::TfrmAccountModi(AppContext& ctx, QWidget* parent)
     form->addRow(new QLabel(u"密码"_s, this), m_password);
     form->addRow(new QLabel(u"描述:"_s, this), m_remark);
 
-    auto* ok = named(new QPushButton(u"确认"_s, this), u"_OK"_s);
-    auto* cancel = named(new QPushButton(u"取消"_s, this), u"_Cancel"_s);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -50,13 +50,13 @@ TfrmAccountModi::TfrmAccountModi(AppContext& ctx, QWidget* parent)
 
     setTabOrder(m_userName, m_password);
     setTabOrder(m_password, m_remark);
-    setTabOrder(m_remark, ok);
-    setTabOrder(ok, cancel);
+    setTabOrder(m_remark, m_ok);
+    setTabOrder(m_ok, m_cancel);
     for (QWidget* field : std::initializer_list<QWidget*>{m_userName, m_password, m_remark})
         field->installEventFilter(this);
 
-    connect(ok, &QPushButton::clicked, this, &TfrmAccountModi::OKClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ok, &QPushButton::clicked, this, &TfrmAccountModi::OKClick);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmAccountModi::setupFor(const QString& caption, const AccountRecord& account)
@@ -95,18 +95,37 @@ bool TfrmAccountModi::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmAccountModi::OKClick()
 {
-    const AccountEditor::Outcome outcome
-        = AccountEditor(m_ctx.store().db(), m_ctx.prompt())
-              .confirm(m_account, {m_userName->text(), m_password->text(), m_remark->toPlainText()});
-    if (outcome.saved) {
-        accept();
+    if (m_waiting)
         return;
-    }
-    if (outcome.focus == AccountEditor::Field::UserName) {
-        m_userName->setFocus(Qt::OtherFocusReason);
-        if (outcome.selectText)
-            m_userName->selectAll();
-    } else if (outcome.focus == AccountEditor::Field::Password) {
-        m_password->setFocus(Qt::OtherFocusReason);
-    }
+    setWaiting(true);
+    AccountEditor(m_ctx).confirm(m_account, {m_userName->text(), m_password->text(), m_remark->toPlainText()}, this,
+                                 [this](const AccountEditor::Outcome& outcome) {
+                                     setWaiting(false);
+                                     if (outcome.saved) {
+                                         accept();
+                                         return;
+                                     }
+                                     if (outcome.focus == AccountEditor::Field::UserName) {
+                                         m_userName->setFocus(Qt::OtherFocusReason);
+                                         if (outcome.selectText)
+                                             m_userName->selectAll();
+                                     } else if (outcome.focus == AccountEditor::Field::Password) {
+                                         m_password->setFocus(Qt::OtherFocusReason);
+                                         if (outcome.selectText)
+                                             m_password->selectAll();
+                                     }
+                                 });
+}
+
+void TfrmAccountModi::reject()
+{
+    if (!m_waiting)
+        QDialog::reject();
+}
+
+void TfrmAccountModi::setWaiting(bool waiting)
+{
+    m_waiting = waiting;
+    m_ok->setEnabled(!waiting);
+    m_cancel->setEnabled(!waiting);
 }

@@ -7,6 +7,7 @@
 class AppContext;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 // Edits one shop account: user name, password (masked) and remark. The confirm step lives in
 // AccountEditor; this dialog only carries the fields.
@@ -23,16 +24,23 @@ public:
     // setupFor, then shows the dialog modally; true when the account was stored.
     bool openFor(const QString& caption, const AccountRecord& account);
 
+    // Not while the keychain is keeping the password: the account may be stored yet.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OKClick();
+    void setWaiting(bool waiting);
 
     AppContext& m_ctx;
     AccountRecord m_account;
     QLineEdit* m_userName;
     QLineEdit* m_password;
     QPlainTextEdit* m_remark;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+    bool m_waiting = false;
 };

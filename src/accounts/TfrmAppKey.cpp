@@ -24,6 +24,8 @@ TfrmAppKey::TfrmAppKey(AppContext& ctx, QWidget* parent)
     , m_appKey(named(new QLineEdit(this), u"_AppKey"_s))
     , m_appSecret(named(new QLineEdit(this), u"_AppSecret"_s))
     , m_link(named(new QLabel(this), u"_OpenPlatform"_s))
+    , m_ok(named(new QPushButton(u"确定"_s, this), u"_OK"_s))
+    , m_cancel(named(new QPushButton(u"取消"_s, this), u"_Cancel"_s))
 {
     setObjectName(u"frmAppKey"_s);
     setWindowTitle(u"配置淘宝授权证书"_s);
@@ -37,14 +39,12 @@ TfrmAppKey::TfrmAppKey(AppContext& ctx, QWidget* parent)
     form->addRow(new QLabel(u"App Key:"_s, this), m_appKey);
     form->addRow(new QLabel(u"App Secret:"_s, this), m_appSecret);
 
-    auto* ok = named(new QPushButton(u"确定"_s, this), u"_OK"_s);
-    auto* cancel = named(new QPushButton(u"取消"_s, this), u"_Cancel"_s);
-    ok->setDefault(true);
+    m_ok->setDefault(true);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_link);
     bottom->addStretch(1);
-    bottom->addWidget(ok);
-    bottom->addWidget(cancel);
+    bottom->addWidget(m_ok);
+    bottom->addWidget(m_cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_check);
@@ -54,9 +54,9 @@ TfrmAppKey::TfrmAppKey(AppContext& ctx, QWidget* parent)
 
     connect(m_check, &QCheckBox::toggled, this, &TfrmAppKey::CheckClick);
     connect(m_link, &QLabel::linkActivated, this, &TfrmAppKey::OpenPlatformClick);
-    connect(ok, &QPushButton::clicked, this, &TfrmAppKey::OKClick);
+    connect(m_ok, &QPushButton::clicked, this, &TfrmAppKey::OKClick);
     // Escape rejects a QDialog as 取消 does.
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 int TfrmAppKey::showModal()
@@ -91,14 +91,32 @@ void TfrmAppKey::CheckClick()
 
 void TfrmAppKey::OKClick()
 {
-    const AppKeyConfig::Outcome outcome
-        = AppKeyConfig(m_ctx).confirm({m_check->isChecked(), m_appKey->text(), m_appSecret->text()});
-    if (outcome.saved)
-        accept();
-    else if (outcome.focus == AppKeyConfig::Field::AppKey)
-        m_appKey->setFocus(Qt::OtherFocusReason);
-    else if (outcome.focus == AppKeyConfig::Field::AppSecret)
-        m_appSecret->setFocus(Qt::OtherFocusReason);
+    if (m_waiting)
+        return;
+    setWaiting(true);
+    AppKeyConfig(m_ctx).confirm({m_check->isChecked(), m_appKey->text(), m_appSecret->text()}, this,
+                                [this](const AppKeyConfig::Outcome& outcome) {
+                                    setWaiting(false);
+                                    if (outcome.saved)
+                                        accept();
+                                    else if (outcome.focus == AppKeyConfig::Field::AppKey)
+                                        m_appKey->setFocus(Qt::OtherFocusReason);
+                                    else if (outcome.focus == AppKeyConfig::Field::AppSecret)
+                                        m_appSecret->setFocus(Qt::OtherFocusReason);
+                                });
+}
+
+void TfrmAppKey::reject()
+{
+    if (!m_waiting)
+        QDialog::reject();
+}
+
+void TfrmAppKey::setWaiting(bool waiting)
+{
+    m_waiting = waiting;
+    m_ok->setEnabled(!waiting);
+    m_cancel->setEnabled(!waiting);
 }
 
 void TfrmAppKey::OpenPlatformClick()

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "accounts/SecretsAtStart.h"
 #include "app/TfrmLoginShow.h"
 #include "app/TfrmMain.h"
 #include "common/AppContext.h"
@@ -12,12 +13,13 @@
 using namespace Qt::StringLiterals;
 
 Startup::Startup(Prompt& prompt, const Timing& timing, const Clock& clock, Endpoints endpoints, AppPaths paths,
-                 std::function<bool()> gbkAvailable)
+                 SecretStore& secrets, std::function<bool()> gbkAvailable)
     : m_prompt(prompt)
     , m_timing(timing)
     , m_clock(clock)
     , m_endpoints(std::move(endpoints))
     , m_paths(std::move(paths))
+    , m_secrets(secrets)
     , m_gbkAvailable(std::move(gbkAvailable))
 {
 }
@@ -27,6 +29,7 @@ Startup::~Startup()
     // The windows use the context and the store: they go first.
     m_mainWindow.reset();
     m_splash.reset();
+    m_secretsAtStart.reset();
     m_ctx.reset();
     m_store.reset();
     // Released last: the store is closed when the next copy may open it.
@@ -68,24 +71,36 @@ bool Startup::begin()
             m_splash->hide();
             return false;
         }
-        m_ctx = std::make_unique<AppContext>(m_prompt, m_timing, m_clock, m_endpoints, m_paths, *m_store);
+        m_ctx = std::make_unique<AppContext>(m_prompt, m_timing, m_clock, m_endpoints, m_paths, *m_store, m_secrets);
     } catch (const std::exception& e) {
         m_splash->hide();
         m_prompt.error(QString::fromUtf8(e.what()), Prompt::fatalTitle());
         return false;
     }
     m_storeOpen = true;
-    // The splash second passed while a box was open: the main window comes now, before the event loop
-    // runs, so a failure here must end the start-up itself.
-    if (m_splashElapsed)
-        return showMainWindow();
+    // The keychain answers from the event loop: the main window always comes from there, and a failure to
+    // create it ends the start-up through failed().
+    m_secretsAtStart = std::make_unique<SecretsAtStart>(*m_ctx);
+    connect(m_secretsAtStart.get(), &SecretsAtStart::finished, this, &Startup::secretsRead);
+    m_secretsAtStart->start();
     return true;
 }
 
 void Startup::splashElapsed()
 {
     m_splashElapsed = true;
-    if (m_storeOpen && !showMainWindow())
+    showMainWindowWhenReady();
+}
+
+void Startup::secretsRead()
+{
+    m_secretsRead = true;
+    showMainWindowWhenReady();
+}
+
+void Startup::showMainWindowWhenReady()
+{
+    if (m_storeOpen && m_secretsRead && m_splashElapsed && !showMainWindow())
         emit failed();
 }
 

@@ -11,22 +11,25 @@
 class AppContext;
 class Clock;
 class Prompt;
+class SecretStore;
+class SecretsAtStart;
 class StoreLock;
 class TADOMain;
 class TfrmLoginShow;
 class TfrmMain;
 class Timing;
 
-// The start-up sequence: the GBK check, one copy per data folder, the splash, the store, and - one second after the
-// splash shows - the main window. The main window follows however long a message box of the store's opening stays open:
-// a splash second that passes meanwhile is remembered. Any error on the way is shown under "错误".
+// The start-up sequence: the GBK check, one copy per data folder, the splash, the store, the secrets (moved into the
+// system keychain, the app secret read back) and - one second after the splash shows, and once the secrets are read -
+// the main window. The main window follows however long a message box of the store's opening stays open: a splash
+// second that passes meanwhile is remembered. Any error on the way is shown under "错误".
 class Startup : public QObject
 {
     Q_OBJECT
 
 public:
     Startup(Prompt& prompt, const Timing& timing, const Clock& clock, Endpoints endpoints, AppPaths paths,
-            std::function<bool()> gbkAvailable);
+            SecretStore& secrets, std::function<bool()> gbkAvailable);
     ~Startup() override;
 
     // Shows the splash and opens the store. False when the program must end (the reason has been shown).
@@ -44,6 +47,9 @@ signals:
 
 private:
     void splashElapsed();
+    void secretsRead();
+    // Shows the main window once the splash second has passed and the secrets are read.
+    void showMainWindowWhenReady();
     // False, after the message, when the main window could not be created.
     bool showMainWindow();
 
@@ -52,12 +58,15 @@ private:
     const Clock& m_clock;
     Endpoints m_endpoints;
     AppPaths m_paths;
+    SecretStore& m_secrets;
     std::function<bool()> m_gbkAvailable;
     std::unique_ptr<StoreLock> m_lock;
     std::unique_ptr<TADOMain> m_store;
     std::unique_ptr<AppContext> m_ctx;
+    std::unique_ptr<SecretsAtStart> m_secretsAtStart;
     std::unique_ptr<TfrmLoginShow> m_splash;
     std::unique_ptr<TfrmMain> m_mainWindow;
     bool m_storeOpen = false;
+    bool m_secretsRead = false;
     bool m_splashElapsed = false;
 };

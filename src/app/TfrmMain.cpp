@@ -1,7 +1,6 @@
 #include "app/TfrmMain.h"
 
 #include "accounts/AccountBar.h"
-#include "accounts/AppCredentials.h"
 #include "app/Periphery.h"
 #include "app/TfrmAbout.h"
 #include "app/TfrmGuide.h"
@@ -115,7 +114,7 @@ TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent)
             m_debugView->appendPlainText(entry);
     });
 
-    AppCredentials::fillApiRecord(m_ctx.app(), AppCredentials::readAppKeyRow(m_ctx.store().db()), m_ctx.endpoints());
+    // The credentials of the API record were filled at the start, the app secret read from where it is kept.
 
     m_firstLoadTimer = m_ctx.timing().makeTimer(this, FirstLoadDelayMs, true);
     connect(m_firstLoadTimer, &QTimer::timeout, this, &TfrmMain::TimerFirstLoadTimer);

@@ -11,6 +11,7 @@
 
 class Clock;
 class Prompt;
+class SecretStore;
 class TADOMain;
 class Timing;
 
@@ -21,7 +22,7 @@ class AppContext
 {
 public:
     AppContext(Prompt& prompt, const Timing& timing, const Clock& clock, Endpoints endpoints, AppPaths paths,
-               TADOMain& store);
+               TADOMain& store, SecretStore& secrets);
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 
@@ -31,6 +32,11 @@ public:
     const Endpoints& endpoints() const { return m_endpoints; }
     const AppPaths& paths() const { return m_paths; }
     TADOMain& store() const { return m_store; }
+    // The system keychain (a stand-in in tests), and whether it answered at this start: while it does not,
+    // secrets are kept enciphered in the store as before.
+    SecretStore& secrets() const { return m_secrets; }
+    bool keychainAvailable() const { return m_keychainAvailable; }
+    void setKeychainAvailable(bool available) { m_keychainAvailable = available; }
 
     TTBAPP& app() { return m_app; }
     const TTBAPP& app() const { return m_app; }
@@ -52,6 +58,8 @@ private:
     Endpoints m_endpoints;
     AppPaths m_paths;
     TADOMain& m_store;
+    SecretStore& m_secrets;
+    bool m_keychainAvailable = false;
     TTBAPP m_app;
     BusyPanel m_sourceBusy;
     BusyPanel m_targetBusy;

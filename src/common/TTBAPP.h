@@ -13,7 +13,8 @@ struct TTBAPP
     QString RestURL;
     QString RestReferer;
     QString UserNick;
-    QString UserPassword; // stored (encoded) form
+    QString UserPassword; // stored (encoded) form; empty when the password is in the system keychain
+    bool UserPasswordInKeychain = false;
     qint32 SyncInterval = 30;
     bool SyncDownload = true;
     bool SyncUpload = true;

@@ -22,6 +22,8 @@ enum class ParamNo : int {
     HideNonUnique = 200, // "1": hide target rows whose association value is not unique
     JournalKeepDays = 300, // days the send journal keeps a run (created on first use)
     BatchStockUpload = 301, // "1": the stock upload sends the SKUs of one item in one call (created on first use)
+    KeychainNotice = 302, // "1": the user was told that no system keychain answers (created on first use)
+    SecretStoreId = 303, // this store's own part of the names of its entries in the system keychain
     StockMode = 9998, // stock update selector index
     Association = 9999, // association value selector index
 };

@@ -1,8 +1,11 @@
 #include "store/StoreSchema.h"
 
+#include "common/SecretPlace.h"
 #include "store/Params.h"
 #include "store/SqlUtil.h"
 #include "store/StoreTransaction.h"
+
+#include <QUuid>
 
 #include <functional>
 
@@ -334,6 +337,20 @@ MigrationResult migrate(const QSqlDatabase& db)
                 return;
             exec(db, u"DELETE FROM _Parameter WHERE rowid NOT IN (SELECT MIN(rowid) FROM _Parameter GROUP BY NM)"_s);
             exec(db, u"CREATE UNIQUE INDEX IX_Parameter_NM ON _Parameter(NM)"_s);
+        },
+        // 22: where each secret lives, and the store's own part of its keychain entries' names. The passwords
+        // of older stores are enciphered in the store and their app secret is as typed; the start moves
+        // them into the system keychain.
+        [&] {
+            ensureColumn(db, u"_Account"_s,
+                         {u"PasswordPlace"_s, SqlUtil::intColumn(static_cast<int>(SecretPlace::Enciphered))});
+            ensureColumn(db, u"_AppKey"_s,
+                         {u"SecretPlace"_s, SqlUtil::intColumn(static_cast<int>(SecretPlace::Clear))});
+            // A name of its own: two data folders never share or delete each other's entries.
+            if (!parameterExists(db, ParamNo::SecretStoreId))
+                insertParameter(db,
+                                {ParamNo::SecretStoreId, QUuid::createUuid().toString(QUuid::Id128),
+                                 u"系统钥匙串中本数据文件的名称"_s});
         },
         // Last: a store that lost rows of its settings gets them back, so that no setting is silently
         // never stored.

@@ -1,5 +1,9 @@
 #include "support/TestContext.h"
 
+#include "accounts/SecretsAtStart.h"
+
+#include <QTest>
+
 using namespace Qt::StringLiterals;
 
 TestContext::TestContext(const Endpoints& endpoints, double timeScale)
@@ -17,8 +21,15 @@ bool TestContext::reopen()
 {
     close();
     m_store = std::make_unique<TADOMain>(m_prompt);
-    m_ctx = std::make_unique<AppContext>(m_prompt, m_timing, m_clock, m_endpoints, m_temp.paths(), *m_store);
+    m_ctx
+        = std::make_unique<AppContext>(m_prompt, m_timing, m_clock, m_endpoints, m_temp.paths(), *m_store, m_keychain);
     m_open = m_temp.isValid() && m_store->DataModuleCreate(m_temp.storeFile());
+    if (m_open) {
+        // What the program's start does before its main window shows.
+        SecretsAtStart secrets(*m_ctx);
+        secrets.start();
+        m_open = QTest::qWaitFor([&secrets] { return secrets.isFinished(); }, 30000);
+    }
     return m_open;
 }
 

@@ -3,6 +3,7 @@
 #include "common/AppContext.h"
 #include "common/Timing.h"
 #include "store/TADOMain.h"
+#include "support/MemoryKeychain.h"
 #include "support/MockClock.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempStore.h"
@@ -15,8 +16,9 @@ inline bool isBusy(AppContext& ctx)
     return ctx.sourceBusy().isVisible() || ctx.targetBusy().isVisible();
 }
 
-// The program's context for a test: a temporary data folder with its store opened, a scripted prompt, time
-// scaled down (a ten-second countdown passes in half a second) and a mock clock.
+// The program's context for a test: a temporary data folder with its store opened and its secrets read as at the
+// program's start, a scripted prompt, a keychain in memory, time scaled down (a ten-second countdown passes in
+// half a second) and a mock clock.
 class TestContext
 {
 public:
@@ -25,11 +27,12 @@ public:
     bool isOpen() const { return m_open; }
     AppContext& ctx() { return *m_ctx; }
     ScriptedPrompt& prompt() { return m_prompt; }
+    MemoryKeychain& keychain() { return m_keychain; }
     MockClock& clock() { return m_clock; }
     const TempStore& temp() const { return m_temp; }
     QSqlDatabase db() const;
 
-    // A new context on the same data folder, as at the next start of the program.
+    // A new context on the same data folder, as at the next start of the program (the keychain stays).
     bool reopen();
     // Closes the store and drops the context (before a test changes the file behind it).
     void close();
@@ -42,6 +45,7 @@ public:
 private:
     TempStore m_temp;
     ScriptedPrompt m_prompt;
+    MemoryKeychain m_keychain;
     Timing m_timing;
     MockClock m_clock;
     Endpoints m_endpoints;
