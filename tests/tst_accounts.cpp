@@ -139,7 +139,7 @@ QString TestAccounts::passwordOf(const AccountRecord& account)
     const auto read = std::make_shared<std::optional<SecretStore::Result>>();
     StoredSecrets::readPassword(*m_ctx, account.userName, account.password, account.place, this,
                                 [read](const SecretStore::Result& result) { *read = result; });
-    QTest::qWaitFor([&] { return read->has_value(); }, 5000);
+    (void)QTest::qWaitFor([&] { return read->has_value(); }, 5000); // an unanswered read shows as "<unreadable>"
     return read->has_value() && (*read)->ok() ? (*read)->secret : u"<unreadable>"_s;
 }
 
@@ -149,7 +149,7 @@ QString TestAccounts::appSecretKept()
     const auto read = std::make_shared<std::optional<SecretStore::Result>>();
     StoredSecrets::readAppSecret(*m_ctx, row.appSecret, row.place, this,
                                  [read](const SecretStore::Result& result) { *read = result; });
-    QTest::qWaitFor([&] { return read->has_value(); }, 5000);
+    (void)QTest::qWaitFor([&] { return read->has_value(); }, 5000); // an unanswered read shows as "<unreadable>"
     return read->has_value() && (*read)->ok() ? (*read)->secret : u"<unreadable>"_s;
 }
 
