@@ -46,15 +46,7 @@ echo "sandbox: simulator at $BASE"
 
 SANDBOX_HOME="$PWD/$BUILD_DIR/sandbox-home"
 mkdir -p "$SANDBOX_HOME"
-VORNIK_TOP_URL="$BASE/router/rest" \
-VORNIK_CONTAINER_URL="$BASE/container" \
-VORNIK_CONTAINER2_URL="$BASE/container2" \
-VORNIK_LOGIN_URL="$BASE/member/login.jhtml" \
-VORNIK_ITEM_URL="$BASE/item.htm" \
-VORNIK_MALL_ITEM_URL="$BASE/mall/item.htm" \
-VORNIK_MARKET_DOMAIN=127.0.0.1 \
-VORNIK_MALL_DOMAIN=127.0.0.1 \
-VORNIK_TIPS_URL="$BASE/VNKTIPS.asp" \
-VORNIK_OPEN_URL="$BASE/" \
+# shellcheck source=scripts/sandbox-env.sh
+. scripts/sandbox-env.sh
 VORNIK_HOME="$SANDBOX_HOME" \
     "$BUILD_DIR/vornik"

@@ -171,21 +171,9 @@ for _ in $(seq 100); do
 done
 [[ -n "$BASE" ]] || fail "the simulator did not report its address"
 
-# The embedded browser of the web login cannot use Chromium's sandbox as root.
-if [[ "$(id -u)" -eq 0 ]]; then
-    export QTWEBENGINE_DISABLE_SANDBOX=1
-fi
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu"
-VORNIK_TOP_URL="$BASE/router/rest" \
-VORNIK_CONTAINER_URL="$BASE/container" \
-VORNIK_CONTAINER2_URL="$BASE/container2" \
-VORNIK_LOGIN_URL="$BASE/member/login.jhtml" \
-VORNIK_ITEM_URL="$BASE/item.htm" \
-VORNIK_MALL_ITEM_URL="$BASE/mall/item.htm" \
-VORNIK_MARKET_DOMAIN=127.0.0.1 \
-VORNIK_MALL_DOMAIN=127.0.0.1 \
-VORNIK_TIPS_URL="$BASE/VNKTIPS.asp" \
-VORNIK_OPEN_URL="$BASE/" \
+# shellcheck source=scripts/sandbox-env.sh
+. scripts/sandbox-env.sh
 VORNIK_HOME="$WORK/home" \
     "$BUILD_DIR/vornik" >"$WORK/program.out" 2>&1 &
 PROGRAM_PID=$!
