@@ -181,6 +181,14 @@ PROGRAM_PID=$!
 # The main window is 1180x760 at the screen's top left corner. Its coordinates below are those of the
 # Fusion style with the Debian 12 fonts.
 STEP="main window"
+# Without a system keychain (no session bus under Xvfb) the first start says so once, before the main window.
+for _ in $(seq 300); do
+    [[ -n "$(main_window)" ]] && break
+    if xdotool search --onlyvisible --name '^提示' >/dev/null 2>&1; then
+        answer_box 5
+    fi
+    sleep 0.2
+done
 wait_window '^Vornik V' 60 >/dev/null
 sleep 2 # the first load
 

@@ -147,7 +147,22 @@ cat >"$ROOT/tmp/start-and-quit.sh" <<'EOF'
 set -u
 vornik >/tmp/vornik-$(id -un).log 2>&1 &
 pid=$!
-window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Vornik V[0-9]')
+# Without a system keychain (no session bus here) the first start says so once, before the main window:
+# answered as a user would.
+window=""
+noticed=""
+for _ in $(seq 600); do
+    window=$(xdotool search --onlyvisible --name '^Vornik V[0-9]' | head -n 1)
+    [ -n "$window" ] && break
+    box=$(xdotool search --onlyvisible --name '^提示$' | head -n 1)
+    if [ -n "$box" ] && [ -z "$noticed" ]; then
+        echo "notice at start (no system keychain here), answered"
+        xdotool windowfocus --sync "$box"
+        xdotool key Return
+        noticed=1
+    fi
+    sleep 0.2
+done
 if [ -z "$window" ]; then
     echo "no main window; windows seen:"
     for w in $(xdotool search --name '.'); do xdotool getwindowname "$w"; done
