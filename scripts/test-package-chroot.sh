@@ -166,7 +166,12 @@ done
 if [ -z "$window" ]; then
     echo "no main window; windows seen:"
     for w in $(xdotool search --name '.'); do xdotool getwindowname "$w"; done
-    kill "$pid"
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+    else
+        wait "$pid"
+        echo "the program ended by itself, status $?"
+    fi
     exit 1
 fi
 echo "main window: $(xdotool getwindowname "$window")"
