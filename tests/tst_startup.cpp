@@ -29,6 +29,7 @@ private slots:
     void testOneCopyPerDataFolder();
     void testLockOfADeadCopyIsTakenOver();
     void testMainWindowWaitsForTheKeychain();
+    void testNoticeBeforeTheMainWindowDoesNotEndTheProgram();
 
 private:
     MemoryKeychain m_keychain;
@@ -149,6 +150,28 @@ void TestStartup::testMainWindowWaitsForTheKeychain()
     QTRY_VERIFY(startup.mainWindow() && startup.mainWindow()->isVisible());
     QCOMPARE(startup.context()->app().AppSecret, QString::fromUtf16(BuildSettings::DefaultAppSecret));
     QVERIFY(prompt.entries().isEmpty());
+}
+
+void TestStartup::testNoticeBeforeTheMainWindowDoesNotEndTheProgram()
+{
+    TempStore temp;
+    ScriptedPrompt prompt;
+    const Timing timing(0.05);
+    MockClock clock;
+    // No keychain: its notice opens within the splash second, when only the splash shows, which does not keep
+    // an application running; the box closing must not end the program.
+    m_keychain.setAvailable(false);
+    bool quitsOnClose = true;
+    prompt.setWhileOpen(
+        [&quitsOnClose](const ScriptedPrompt::Entry&) { quitsOnClose = QGuiApplication::quitOnLastWindowClosed(); });
+    QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+    Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), m_keychain, [] { return true; });
+    QVERIFY(startup.begin());
+    QTRY_COMPARE(prompt.texts(), QStringList{u"系统钥匙串不可用,密码仍保存在本程序的数据文件中."_s});
+    QVERIFY(!quitsOnClose);
+    QTRY_VERIFY(startup.mainWindow() && startup.mainWindow()->isVisible());
+    // From the main window on, closing it ends the program as before.
+    QVERIFY(QGuiApplication::quitOnLastWindowClosed());
 }
 
 QTEST_MAIN(TestStartup)

@@ -8,6 +8,7 @@
 #include "store/StoreLock.h"
 #include "store/TADOMain.h"
 
+#include <QGuiApplication>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +27,7 @@ Startup::Startup(Prompt& prompt, const Timing& timing, const Clock& clock, Endpo
 
 Startup::~Startup()
 {
+    releaseQuit();
     // The windows use the context and the store: they go first.
     m_mainWindow.reset();
     m_splash.reset();
@@ -61,6 +63,11 @@ bool Startup::begin()
         if (m_mainWindow)
             m_mainWindow->bringToFront();
     });
+    // The splash does not keep the application running: a box answered before the main window shows (the
+    // keychain's notice within the splash second) would otherwise close the last window and end the program.
+    m_quitOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();
+    m_quitHeld = true;
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     m_splash = std::make_unique<TfrmLoginShow>(m_timing);
     // Connected before the splash shows: its second may pass while a box of the store's opening is open.
     connect(m_splash.get(), &TfrmLoginShow::elapsed, this, &Startup::splashElapsed);
@@ -84,6 +91,13 @@ bool Startup::begin()
     connect(m_secretsAtStart.get(), &SecretsAtStart::finished, this, &Startup::secretsRead);
     m_secretsAtStart->start();
     return true;
+}
+
+void Startup::releaseQuit()
+{
+    if (m_quitHeld)
+        QGuiApplication::setQuitOnLastWindowClosed(m_quitOnLastWindowClosed);
+    m_quitHeld = false;
 }
 
 void Startup::splashElapsed()
@@ -117,5 +131,6 @@ bool Startup::showMainWindow()
     }
     m_splash->hide();
     m_mainWindow->show();
+    releaseQuit();
     return true;
 }

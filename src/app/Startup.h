@@ -46,6 +46,7 @@ signals:
     void failed();
 
 private:
+    void releaseQuit();
     void splashElapsed();
     void secretsRead();
     // Shows the main window once the splash second has passed and the secrets are read.
@@ -69,4 +70,7 @@ private:
     bool m_storeOpen = false;
     bool m_secretsRead = false;
     bool m_splashElapsed = false;
+    // The application's own setting, kept off until the main window shows (see begin()).
+    bool m_quitOnLastWindowClosed = true;
+    bool m_quitHeld = false;
 };
