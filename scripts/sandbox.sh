@@ -25,28 +25,16 @@ stop_simulator() {
 trap stop_simulator EXIT
 trap 'exit 130' INT TERM
 
-BASE=""
-for _ in $(seq 100); do
-    LINE="$(head -n 1 "$SIM_OUT")"
-    if [[ "$LINE" == "listening on "* ]]; then
-        BASE="${LINE#listening on }"
-        break
-    fi
-    if ! kill -0 "$SIM_PID" 2>/dev/null; then
-        echo "sandbox: the simulator did not start" >&2
-        exit 1
-    fi
-    sleep 0.1
-done
-if [ -z "$BASE" ]; then
-    echo "sandbox: the simulator did not report its address" >&2
+# shellcheck source=scripts/sandbox-env.sh
+. scripts/sandbox-env.sh
+if ! wait_for_simulator "$SIM_OUT" "$SIM_PID"; then
+    echo "sandbox: the simulator did not start or did not report its address" >&2
     exit 1
 fi
 echo "sandbox: simulator at $BASE"
 
 SANDBOX_HOME="$PWD/$BUILD_DIR/sandbox-home"
 mkdir -p "$SANDBOX_HOME"
-# shellcheck source=scripts/sandbox-env.sh
-. scripts/sandbox-env.sh
+point_at_simulator
 VORNIK_HOME="$SANDBOX_HOME" \
     "$BUILD_DIR/vornik"

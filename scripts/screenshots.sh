@@ -159,21 +159,12 @@ STEP="start"
 SIM_OUT="$WORK/simulator.out"
 "$BUILD_DIR/tools/fakemarket/fakemarket" --port 0 --catalogue "$CATALOGUE" >"$SIM_OUT" 2>&1 &
 SIM_PID=$!
-BASE=""
-for _ in $(seq 100); do
-    LINE="$(head -n 1 "$SIM_OUT")"
-    if [[ "$LINE" == "listening on "* ]]; then
-        BASE="${LINE#listening on }"
-        break
-    fi
-    kill -0 "$SIM_PID" 2>/dev/null || fail "the simulator did not start: $(cat "$SIM_OUT")"
-    sleep 0.1
-done
-[[ -n "$BASE" ]] || fail "the simulator did not report its address"
-
-export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu"
 # shellcheck source=scripts/sandbox-env.sh
 . scripts/sandbox-env.sh
+wait_for_simulator "$SIM_OUT" "$SIM_PID" || fail "the simulator did not start or report its address: $(cat "$SIM_OUT")"
+
+export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu"
+point_at_simulator
 VORNIK_HOME="$WORK/home" \
     "$BUILD_DIR/vornik" >"$WORK/program.out" 2>&1 &
 PROGRAM_PID=$!
