@@ -194,21 +194,26 @@ void TestCore::testTimingScale()
 void TestCore::testDataFolder_data()
 {
     QTest::addColumn<bool>("installedHere"); // the program's folder is the installed copy's folder
+    QTest::addColumn<bool>("installerList"); // the Windows installer's list of installed files is beside the program
     QTest::addColumn<bool>("readOnly"); // the program's folder cannot be written
     QTest::addColumn<QString>("home"); // VORNIK_HOME
     QTest::addColumn<QString>("expected"); // "program", "per-user" or "home"
-    QTest::newRow("a writable folder: portable") << false << false << QString() << u"program"_s;
-    QTest::newRow("a read-only folder") << false << true << QString() << u"per-user"_s;
+    QTest::newRow("a writable folder: portable") << false << false << false << QString() << u"program"_s;
+    QTest::newRow("a read-only folder") << false << false << true << QString() << u"per-user"_s;
     // root may write to /usr/bin: an installed copy still keeps its data per user.
-    QTest::newRow("the installed copy's writable folder") << true << false << QString() << u"per-user"_s;
-    QTest::newRow("VORNIK_HOME before a writable folder") << false << false << u"home"_s << u"home"_s;
-    QTest::newRow("VORNIK_HOME before the installed copy's folder") << true << false << u"home"_s << u"home"_s;
-    QTest::newRow("VORNIK_HOME of blanks is none") << false << false << u"  "_s << u"program"_s;
+    QTest::newRow("the installed copy's writable folder") << true << false << false << QString() << u"per-user"_s;
+    // So may a Windows user with administrator rights write to the folder the installer chose.
+    QTest::newRow("a writable folder the installer installed to")
+        << false << true << false << QString() << u"per-user"_s;
+    QTest::newRow("VORNIK_HOME before a writable folder") << false << false << false << u"home"_s << u"home"_s;
+    QTest::newRow("VORNIK_HOME before the installed copy's folder") << true << false << false << u"home"_s << u"home"_s;
+    QTest::newRow("VORNIK_HOME of blanks is none") << false << false << false << u"  "_s << u"program"_s;
 }
 
 void TestCore::testDataFolder()
 {
     QFETCH(bool, installedHere);
+    QFETCH(bool, installerList);
     QFETCH(bool, readOnly);
     QFETCH(QString, home);
     QFETCH(QString, expected);
@@ -220,6 +225,12 @@ void TestCore::testDataFolder()
     const QString perUser = dir.filePath(u"user"_s);
     // Reached through another spelling of the same folder, as applicationDirPath() may give it.
     const QString installed = installedHere ? dir.filePath(u"bin/../bin/"_s) : dir.filePath(u"other-bin"_s);
+    const QString listName = QString::fromUtf16(AppPaths::InstallerListName);
+    if (installerList) {
+        QFile list(QDir(program).filePath(listName));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("vornik.exe\r\n");
+    }
     if (readOnly) {
         QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         if (AppPaths::canCreateFilesIn(program)) {
@@ -240,7 +251,8 @@ void TestCore::testDataFolder()
     QCOMPARE(paths.programDir, program + u'/');
     QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // The write check leaves nothing behind in the program's folder.
-    QCOMPARE(QDir(program).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(program).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             installerList ? QStringList{listName} : QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCore)

@@ -66,7 +66,8 @@ AppPaths AppPaths::choose(const QString& programDir, const QString& installedPro
     const QString home = env.value(u"VORNIK_HOME"_s).trimmed();
     if (!home.isEmpty())
         return forDataFolder(home, programDir);
-    const bool installed = !installedProgramDir.isEmpty() && sameFolder(programDir, installedProgramDir);
+    const bool installed = (!installedProgramDir.isEmpty() && sameFolder(programDir, installedProgramDir))
+        || QFileInfo::exists(withSeparator(programDir) + QString::fromUtf16(InstallerListName));
     if (!installed && canCreateFilesIn(programDir))
         return forDataFolder(programDir, programDir);
     return forDataFolder(perUserDir, programDir);

@@ -7,10 +7,15 @@
 
 // Where the program keeps its files. The data folder (AppPath) is the program's own folder when it is
 // writable (portable use), otherwise the per-user application data folder; VORNIK_HOME overrides both.
-// A copy in the folder the build installs the program to (/usr/bin for the Debian package) is an installed
-// copy: its data is per-user even where the folder is writable, as it is for root.
+// An installed copy keeps its data per user even where it may write its folder (root, or a Windows user with
+// administrator rights), so that it uses one store however it is started. Installed is a copy in the folder
+// the build installs the program to (/usr/bin for the Debian package), and one in a folder the Windows
+// installer chose, which it marks with its list of installed files.
 struct AppPaths
 {
+    // The list the Windows installer writes beside the program (packaging/windows/vornik.nsi, INSTALL_LIST).
+    static constexpr char16_t InstallerListName[] = u"uninstall.lst";
+
     QString programDir; // folder of the program file, ending with "/"
     QString appPath; // data folder, ending with "/"
 
@@ -27,7 +32,8 @@ struct AppPaths
     static AppPaths forDataFolder(const QString& dataDir, const QString& programDir = QString());
     // Needs a QCoreApplication with its application name set.
     static AppPaths resolve(const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
-    // The rule of resolve() for a program in programDir; installedProgramDir empty: no installed location.
+    // The rule of resolve() for a program in programDir; installedProgramDir empty: no installed location
+    // (the installer's list still marks a folder as installed).
     static AppPaths choose(const QString& programDir, const QString& installedProgramDir, const QString& perUserDir,
                            const QProcessEnvironment& env);
     // Whether a file can be created in the folder: tried, since permission bits do not tell (Windows ACLs).
