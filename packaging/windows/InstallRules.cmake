@@ -8,8 +8,8 @@ get_filename_component(VORNIK_WINDOWS_SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/../.
 
 install(TARGETS vornik RUNTIME DESTINATION .)
 # QtKeychain is built from source for Windows (.github/workflows/windows.yml) and is neither a Qt module for
-# windeployqt nor a vcpkg library for vcpkg's DLL copying, so it comes beside the program here. Its CMake
-# package (0.13.2) makes Qt6Keychain::Qt6Keychain an alias of the imported target qt6keychain, and
+# windeployqt nor a vcpkg library for vcpkg's DLL copying, so it comes beside the program here. Some of its
+# CMake packages make Qt6Keychain::Qt6Keychain an alias of the imported target qt6keychain, and
 # IMPORTED_RUNTIME_ARTIFACTS takes no alias.
 get_target_property(vornik_keychain_target Qt6Keychain::Qt6Keychain ALIASED_TARGET)
 if(NOT vornik_keychain_target)
