@@ -23,6 +23,7 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(AccountEditor::Field)
 Q_DECLARE_METATYPE(AppKeyConfig::Field)
+Q_DECLARE_METATYPE(SecretPlace)
 
 class TestAccounts : public QObject
 {
@@ -77,6 +78,8 @@ private:
     // bCheck|appkey|AppSecret|SecretPlace of every _AppKey row.
     QString appKeyRow() const;
     MemoryKeychain& keychain() { return m_test->keychain(); }
+    // Starts again, as the program does on a system where no keychain answers.
+    void startWithoutKeychain();
 
     ScriptedPrompt* m_prompt = nullptr;
     MockClock* m_clock = nullptr;
@@ -100,6 +103,16 @@ void TestAccounts::cleanup()
     m_test.reset();
 }
 
+void TestAccounts::startWithoutKeychain()
+{
+    keychain().setAvailable(false);
+    QVERIFY(m_test->reopen());
+    m_ctx = &m_test->ctx();
+    QVERIFY(!m_ctx->keychainAvailable());
+    // A store that holds no secret yet says nothing of the keychain at its start.
+    QVERIFY(m_prompt->entries().isEmpty());
+}
+
 AccountRecord TestAccounts::addAccount(const QString& userName, const QString& password, const QString& remark)
 {
     AccountRecord record{0, userName, AccountPassword::storedForm(password, userName).value, remark};
@@ -119,8 +132,8 @@ AccountEditor::Outcome TestAccounts::confirm(const AccountRecord& opened, const 
     const auto outcome = std::make_shared<std::optional<AccountEditor::Outcome>>();
     AccountEditor(*m_ctx).confirm(opened, fields, this,
                                   [outcome](const AccountEditor::Outcome& answer) { *outcome = answer; });
-    // Old entries are removed after the answer.
-    if (!QTest::qWaitFor([&] { return outcome->has_value() && keychain().isIdle(); }, 5000))
+    // Old entries are removed after the answer; a keychain that never answers is not waited for.
+    if (!QTest::qWaitFor([&] { return outcome->has_value() && (keychain().isIdle() || keychain().isHolding()); }, 5000))
         QTest::qFail("the account dialog's confirm never answered", __FILE__, __LINE__);
     return outcome->value_or(AccountEditor::Outcome());
 }
@@ -129,7 +142,7 @@ AppKeyConfig::Outcome TestAccounts::confirmAppKey(const AppCredentials::AppKeyRo
 {
     const auto outcome = std::make_shared<std::optional<AppKeyConfig::Outcome>>();
     AppKeyConfig(*m_ctx).confirm(fields, this, [outcome](const AppKeyConfig::Outcome& answer) { *outcome = answer; });
-    if (!QTest::qWaitFor([&] { return outcome->has_value() && keychain().isIdle(); }, 5000))
+    if (!QTest::qWaitFor([&] { return outcome->has_value() && (keychain().isIdle() || keychain().isHolding()); }, 5000))
         QTest::qFail("the app key dialog's confirm never answered", __FILE__, __LINE__);
     return outcome->value_or(AppKeyConfig::Outcome());
 }
@@ -184,9 +197,13 @@ QString TestAccounts::appKeyRow() const
 {
     QSqlQuery q = SqlUtil::exec(db(), u"SELECT bCheck, appkey, AppSecret, SecretPlace FROM _AppKey"_s);
     QStringList rows;
-    while (q.next())
-        rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString() + u'|'
-                + q.value(3).toString();
+    while (q.next()) {
+        // A keychain entry's token is no fixed text: "#" stands for it.
+        const bool token
+            = q.value(3).toInt() == static_cast<int>(SecretPlace::Keychain) && !q.value(2).toString().isEmpty();
+        rows << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + (token ? u"#"_s : q.value(2).toString())
+                + u'|' + q.value(3).toString();
+    }
     return rows.join(u'\n');
 }
 
@@ -258,7 +275,7 @@ void TestAccounts::testModifyPassword_data()
         << true << u"  robert的店 "_s << placeholder << u"旧密码 pw "_s
         << QStringList{u"read {}"_s, u"write []"_s, u"remove {}"_s};
     QTest::newRow("placeholder with a space is a new password")
-        << true << u"bob"_s << placeholder + u' ' << placeholder + u' ' << QStringList{u"write []"_s};
+        << true << u"bob"_s << placeholder + u' ' << placeholder + u' ' << QStringList{u"write []"_s, u"remove {}"_s};
     QTest::newRow("typed, new name") << true << u"robert"_s << u"new pw"_s << u"new pw"_s
                                      << QStringList{u"write []"_s, u"remove {}"_s};
     QTest::newRow("no keychain: untouched, new name")
@@ -273,11 +290,15 @@ void TestAccounts::testModifyPassword()
     QFETCH(QString, typed);
     QFETCH(QString, expected);
     QFETCH(QStringList, keychainAsked);
-    m_ctx->setKeychainAvailable(keychainAvailable);
+    if (!keychainAvailable)
+        startWithoutKeychain();
     addAccount(u"alice"_s, u"pw-a"_s);
     const AccountRecord bob = addThroughDialog(u"bob"_s, u"旧密码 pw "_s, u"old"_s);
     const QString remark = u"line 1\r\nit's \"quoted\""_s;
     keychain().clearLog();
+    // Without a keychain the first password kept in the store was told of; once is enough.
+    QCOMPARE(m_prompt->entries().size(), keychainAvailable ? 0 : 1);
+    m_prompt->clear();
 
     const AccountEditor::Outcome outcome = confirm(bob, {newName, typed, remark});
     QVERIFY(outcome.saved);
@@ -293,7 +314,6 @@ void TestAccounts::testModifyPassword()
     QCOMPARE(AccountStore(db()).accounts().size(), 2);
     if (keychainAvailable) {
         QCOMPARE(stored.place, SecretPlace::Keychain);
-        QVERIFY(stored.password.isEmpty());
         QCOMPARE(keychain().entries(), (QMap<QString, QString>{{key(newName), expected}}));
     } else {
         QCOMPARE(stored.place, SecretPlace::Enciphered);
@@ -305,37 +325,47 @@ void TestAccounts::testModifyKeychainFails_data()
 {
     QTest::addColumn<QString>("failing"); // "read" or "write"
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("selectText");
-    QTest::newRow("old password unreadable for the new name")
-        << u"read"_s << AccountEditor::passwordPlaceholder()
-        << u"无法从系统钥匙串读取帐号原来的密码,请重新输入密码.\r\n原因: 拒绝访问"_s << true;
-    QTest::newRow("new password refused")
-        << u"write"_s << u"new pw"_s << u"无法把密码保存到系统钥匙串,帐号未保存.\r\n原因: 拒绝访问"_s << false;
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("old password unreadable for the new name: nothing stored")
+        << u"read"_s << AccountEditor::passwordPlaceholder() << false
+        << QStringList{u"无法从系统钥匙串读取帐号原来的密码,请重新输入密码.\r\n原因: 拒绝访问"_s};
+    // The keychain never stands between the user and the account: the store keeps it.
+    QTest::newRow("new password refused: enciphered in the store")
+        << u"write"_s << u"new pw"_s << true << QStringList{StoredSecrets::keptInStoreNotice(u"拒绝访问"_s)};
 }
 
 void TestAccounts::testModifyKeychainFails()
 {
     QFETCH(QString, failing);
     QFETCH(QString, typed);
-    QFETCH(QString, message);
-    QFETCH(bool, selectText);
+    QFETCH(bool, saved);
+    QFETCH(QStringList, messages);
     const AccountRecord bob = addThroughDialog(u"bob"_s, u"bob-pw"_s);
     const QString before = dumpAccounts();
-    const QMap<QString, QString> entries = keychain().entries();
     if (failing == u"read"_s)
         keychain().failReads(key(u"bob"_s));
     else
         keychain().failWrites(key(u"robert"_s));
 
     const AccountEditor::Outcome outcome = confirm(bob, {u"robert"_s, typed, QString()});
-    QVERIFY(!outcome.saved);
-    QCOMPARE(outcome.focus, AccountEditor::Field::Password);
-    QCOMPARE(outcome.selectText, selectText);
-    QCOMPARE(m_prompt->texts(), QStringList{message});
-    QCOMPARE(m_prompt->last().icon, Prompt::Icon::Error);
-    QCOMPARE(dumpAccounts(), before);
-    QCOMPARE(keychain().entries(), entries);
+    QCOMPARE(outcome.saved, saved);
+    QCOMPARE(m_prompt->texts(), messages);
+    if (!saved) {
+        QCOMPARE(outcome.focus, AccountEditor::Field::Password);
+        QCOMPARE(outcome.selectText, true);
+        QCOMPARE(m_prompt->last().icon, Prompt::Icon::Error);
+        QCOMPARE(dumpAccounts(), before);
+        QCOMPARE(keychain().entries(), (QMap<QString, QString>{{key(u"bob"_s), u"bob-pw"_s}}));
+        return;
+    }
+    QCOMPARE(m_prompt->last().icon, Prompt::Icon::Information);
+    const AccountRecord robert = account(bob.uniqid);
+    QCOMPARE(robert.userName, u"robert"_s);
+    QCOMPARE(robert.place, SecretPlace::Enciphered);
+    QCOMPARE(passwordOf(robert), typed);
+    // The old name's entry went with the password it held.
+    QVERIFY(keychain().entries().isEmpty());
 }
 
 void TestAccounts::testNewAccountStoresTypedText_data()
@@ -359,47 +389,64 @@ void TestAccounts::testNewAccountStoresTypedText()
 
 void TestAccounts::testNewAccountWherePasswordGoes_data()
 {
-    QTest::addColumn<bool>("keychainAvailable");
-    QTest::addColumn<bool>("keychainRefuses");
-    QTest::addColumn<bool>("saved");
-    QTest::addColumn<QStringList>("messages");
-    QTest::newRow("keychain") << true << false << true << QStringList();
-    QTest::newRow("no keychain: enciphered in the store") << false << false << true << QStringList();
-    QTest::newRow("keychain refuses: nothing stored")
-        << true << true << false << QStringList{u"无法把密码保存到系统钥匙串,帐号未保存.\r\n原因: 拒绝访问"_s};
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<SecretPlace>("place");
+    QTest::addColumn<QString>("reason"); // why the store keeps it, as told once; empty: nothing told
+    QTest::newRow("keychain") << QString() << SecretPlace::Keychain << QString();
+    QTest::newRow("no keychain at the start")
+        << u"no keychain"_s << SecretPlace::Enciphered << u"系统钥匙串不可用(no keychain service)"_s;
+    QTest::newRow("keychain refuses") << u"refuses"_s << SecretPlace::Enciphered << u"拒绝访问"_s;
+    QTest::newRow("keychain fails after a while") << u"fails late"_s << SecretPlace::Enciphered << u"拒绝访问"_s;
+    QTest::newRow("keychain never answers")
+        << u"never answers"_s << SecretPlace::Enciphered << TimedKeychain::timeoutReason();
 }
 
 void TestAccounts::testNewAccountWherePasswordGoes()
 {
-    QFETCH(bool, keychainAvailable);
-    QFETCH(bool, keychainRefuses);
-    QFETCH(bool, saved);
-    QFETCH(QStringList, messages);
-    m_ctx->setKeychainAvailable(keychainAvailable);
-    if (keychainRefuses)
-        keychain().failWrites(key(u"carol"_s));
+    QFETCH(QString, trouble);
+    QFETCH(SecretPlace, place);
+    QFETCH(QString, reason);
+    if (trouble == u"no keychain"_s)
+        startWithoutKeychain();
+    else if (trouble == u"refuses"_s)
+        keychain().failWrites(u"/account:"_s);
+    else if (trouble == u"fails late"_s) {
+        keychain().failWrites(u"/account:"_s);
+        keychain().setAnswerDelay(m_ctx->timing().scaled(TimedKeychain::TimeLimitMs) / 3);
+    } else if (trouble == u"never answers"_s)
+        keychain().hold();
     const QString password = u"carol 的密码"_s;
 
     const AccountEditor::Outcome outcome = confirm(AccountRecord(), {u"carol"_s, password, u"r"_s});
-    QCOMPARE(outcome.saved, saved);
-    QCOMPARE(m_prompt->texts(), messages);
-    if (!saved) {
-        QCOMPARE(outcome.focus, AccountEditor::Field::Password);
-        QVERIFY(AccountStore(db()).accounts().isEmpty());
-        QVERIFY(keychain().entries().isEmpty());
-        return;
-    }
+    QVERIFY(outcome.saved);
+    QCOMPARE(m_prompt->texts(),
+             reason.isEmpty() ? QStringList() : QStringList{StoredSecrets::keptInStoreNotice(reason)});
     const AccountRecord carol = account(u"carol"_s);
-    QCOMPARE(passwordOf(carol), password);
-    if (keychainAvailable) {
-        QCOMPARE(carol.place, SecretPlace::Keychain);
-        QVERIFY(carol.password.isEmpty());
+    QCOMPARE(carol.place, place);
+    if (place == SecretPlace::Keychain) {
         QCOMPARE(keychain().entries(), (QMap<QString, QString>{{key(u"carol"_s), password}}));
     } else {
-        QCOMPARE(carol.place, SecretPlace::Enciphered);
         QCOMPARE(StoredSecrets::decipherPassword(carol.password, u"carol"_s), password);
-        QVERIFY(keychain().entries().isEmpty());
     }
+
+    // The next save in this run does not wait for the keychain again, keeps the password where it can, and
+    // says nothing more; a remark alone is saved too.
+    m_prompt->clear();
+    keychain().clearLog();
+    QVERIFY(confirm(AccountRecord(), {u"dave"_s, u"pw-d"_s, QString()}).saved);
+    QVERIFY(confirm(carol, {u"carol"_s, AccountEditor::passwordPlaceholder(), u"new remark"_s}).saved);
+    QVERIFY(m_prompt->entries().isEmpty());
+    QCOMPARE(account(u"dave"_s).place, place);
+    QCOMPARE(account(u"carol"_s).remark, u"new remark"_s);
+    if (place != SecretPlace::Keychain)
+        QCOMPARE(keychain().log().filter(u"write"_s), QStringList());
+
+    // A keychain that answers at last changes nothing the user saw: the store's passwords are read, and the
+    // next start moves them.
+    keychain().release();
+    QTRY_VERIFY(keychain().isIdle());
+    QCOMPARE(passwordOf(account(u"carol"_s)), password);
+    QCOMPARE(passwordOf(account(u"dave"_s)), u"pw-d"_s);
 }
 
 void TestAccounts::testDeleteForgetsKeychainEntries_data()
@@ -529,7 +576,7 @@ void TestAccounts::testAppKeyRefusedWhileChecked()
     // the keychain.
     m_prompt->clear();
     QVERIFY(confirmAppKey({false, appKey, secret}).saved);
-    QCOMPARE(appKeyRow(), u"0|"_s + appKey.trimmed() + (secret.trimmed().isEmpty() ? u"||0"_s : u"||2"_s));
+    QCOMPARE(appKeyRow(), u"0|"_s + appKey.trimmed() + (secret.trimmed().isEmpty() ? u"||0"_s : u"|#|2"_s));
     QCOMPARE(appSecretKept(), secret.trimmed());
     QCOMPARE(m_prompt->last().text, u"配置完成,请确认"_s);
 }
@@ -556,7 +603,7 @@ void TestAccounts::testAppKeyStoredAndSwitchedAtOnce()
 
     const AppKeyConfig::Outcome outcome = confirmAppKey({use, u" 12345678 "_s, u" abcdef "_s});
     QVERIFY(outcome.saved);
-    QCOMPARE(appKeyRow(), (use ? u"1"_s : u"0"_s) + u"|12345678||2"_s);
+    QCOMPARE(appKeyRow(), (use ? u"1"_s : u"0"_s) + u"|12345678|#|2"_s);
     QCOMPARE(keychain().entries(), (QMap<QString, QString>{{appSecretKey(), u"abcdef"_s}}));
     QCOMPARE(m_prompt->entries().size(), 1);
     QCOMPARE(m_prompt->last().icon, Prompt::Icon::Information);
@@ -575,7 +622,7 @@ void TestAccounts::testAppKeySecretKeptOrReplaced_data()
 {
     QTest::addColumn<bool>("use");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("trouble"); // "", "no keychain", "unreadable", "refused"
+    QTest::addColumn<QString>("trouble"); // "", "unreadable", "refused", "never answers"
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("kept"); // the app secret read back
@@ -585,21 +632,22 @@ void TestAccounts::testAppKeySecretKeptOrReplaced_data()
     const QString builtIn = QString::fromUtf16(BuildSettings::DefaultAppSecret);
     const QString done = u"配置完成,请确认"_s;
     QTest::newRow("kept and used: read from the keychain")
-        << true << placeholder << QString() << true << u"1|12345678||2"_s << u"old secret"_s << u"old secret"_s
+        << true << placeholder << QString() << true << u"1|12345678|#|2"_s << u"old secret"_s << u"old secret"_s
         << QStringList{done};
-    QTest::newRow("kept, built-in key in use") << false << placeholder << QString() << true << u"0|12345678||2"_s
+    QTest::newRow("kept, built-in key in use") << false << placeholder << QString() << true << u"0|12345678|#|2"_s
                                                << u"old secret"_s << builtIn << QStringList{done};
     QTest::newRow("kept but unreadable: nothing stored")
-        << true << placeholder << u"unreadable"_s << false << u"0|87654321||2"_s << u"old secret"_s << u"before"_s
+        << true << placeholder << u"unreadable"_s << false << u"0|87654321|#|2"_s << u"old secret"_s << u"before"_s
         << QStringList{u"无法从系统钥匙串读取原来的 App Secret,请重新输入.\r\n原因: 拒绝访问"_s};
-    QTest::newRow("typed while no keychain: enciphered in the store, old entry gone")
-        << true << u"new secret"_s << u"no keychain"_s << true << u"1|12345678|*|1"_s << u"new secret"_s
-        << u"new secret"_s << QStringList{done};
     QTest::newRow("emptied: nothing kept")
         << false << QString() << QString() << true << u"0|12345678||0"_s << QString() << builtIn << QStringList{done};
-    QTest::newRow("typed but refused: nothing stored")
-        << true << u"new secret"_s << u"refused"_s << false << u"0|87654321||2"_s << u"old secret"_s << u"before"_s
-        << QStringList{u"无法把 App Secret 保存到系统钥匙串,配置未保存.\r\n原因: 拒绝访问"_s};
+    // The keychain never keeps the user from saving: the store keeps the secret enciphered, never as typed.
+    QTest::newRow("typed but refused: enciphered in the store, old entry gone")
+        << true << u"new secret"_s << u"refused"_s << true << u"1|12345678|*|1"_s << u"new secret"_s << u"new secret"_s
+        << QStringList{done, StoredSecrets::keptInStoreNotice(u"拒绝访问"_s)};
+    QTest::newRow("typed, keychain never answers: enciphered in the store")
+        << true << u"new secret"_s << u"never answers"_s << true << u"1|12345678|*|1"_s << u"new secret"_s
+        << u"new secret"_s << QStringList{done, StoredSecrets::keptInStoreNotice(TimedKeychain::timeoutReason())};
 }
 
 void TestAccounts::testAppKeySecretKeptOrReplaced()
@@ -616,12 +664,12 @@ void TestAccounts::testAppKeySecretKeptOrReplaced()
     QVERIFY(confirmAppKey({false, u"87654321"_s, u"old secret"_s}).saved);
     m_prompt->clear();
     m_ctx->app().AppSecret = u"before"_s;
-    if (trouble == u"no keychain"_s)
-        m_ctx->setKeychainAvailable(false);
-    else if (trouble == u"unreadable"_s)
+    if (trouble == u"unreadable"_s)
         keychain().failReads(appSecretKey());
     else if (trouble == u"refused"_s)
         keychain().failWrites(appSecretKey());
+    else if (trouble == u"never answers"_s)
+        keychain().hold();
 
     const AppKeyConfig::Outcome outcome = confirmAppKey({use, u"12345678"_s, typed});
     QCOMPARE(outcome.saved, saved);
@@ -638,6 +686,9 @@ void TestAccounts::testAppKeySecretKeptOrReplaced()
     }
     QCOMPARE(stored, row);
     keychain().failReads(QString());
+    // What answers late changes nothing the user saw.
+    keychain().release();
+    QTRY_VERIFY(keychain().isIdle());
     QCOMPARE(appSecretKept(), kept);
     QCOMPARE(m_ctx->app().AppSecret, inUse);
     // An entry the row no longer names is gone.

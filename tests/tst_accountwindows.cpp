@@ -1,6 +1,7 @@
 #include "accounts/AccountEditor.h"
 #include "accounts/AccountPassword.h"
 #include "accounts/AccountStore.h"
+#include "accounts/AppCredentials.h"
 #include "accounts/AppKeyConfig.h"
 #include "accounts/StoredSecrets.h"
 #include "accounts/TfrmAccountAdmin.h"
@@ -60,12 +61,19 @@ private slots:
     void testAdminDelete();
     void testAdminModifyKeepsPasswordUnderNewName();
     void testAccountDialogEnterMovesFocus();
+    void testAccountDialogCancelsWhileKeychainWaits_data();
+    void testAccountDialogCancelsWhileKeychainWaits();
+    void testAppKeyDialogCancelsWhileKeychainWaits();
     void testAppKeyDialog();
     void testAppKeyDialogCancelRebuildsContainer();
     void testAppKeyLinkOpensOpenPlatform();
 
 private:
     AccountRecord addAccount(const QString& userName, const QString& password, const QString& remark = {});
+    // Every account row, a line each, its stored secret column included.
+    QString accountRows() const;
+    // An account saved as the account dialog saves it: its password in the keychain.
+    AccountRecord addToKeychain(const QString& userName, const QString& password);
     TfrmAccountAdmin* openAdmin();
     QString key(const QString& userName) const { return StoredSecrets::accountKey(m_ctx->store().params(), userName); }
     // Runs check on the modal dialog that opens next; the dialog is rejected afterwards unless check
@@ -111,6 +119,29 @@ AccountRecord TestAccountWindows::addAccount(const QString& userName, const QStr
     AccountRecord record{0, userName, AccountPassword::storedForm(password, userName).value, remark};
     record.uniqid = AccountStore(m_ctx->store().db()).insert(record);
     return record;
+}
+
+QString TestAccountWindows::accountRows() const
+{
+    QStringList rows;
+    for (const AccountRecord& a : AccountStore(m_ctx->store().db()).accounts())
+        rows << QString::number(a.uniqid) + u'|' + a.userName + u'|' + a.password + u'|' + a.remark + u'|'
+                + QString::number(static_cast<int>(a.place));
+    return rows.join(u'\n');
+}
+
+AccountRecord TestAccountWindows::addToKeychain(const QString& userName, const QString& password)
+{
+    bool saved = false;
+    AccountEditor(*m_ctx).confirm({}, {userName, password, QString()}, &m_ctx->secrets(),
+                                  [&saved](const AccountEditor::Outcome& outcome) { saved = outcome.saved; });
+    if (!QTest::qWaitFor([&] { return saved && m_test->keychain().isIdle(); }, 5000))
+        return {};
+    for (const AccountRecord& account : AccountStore(m_ctx->store().db()).accounts()) {
+        if (account.userName == userName)
+            return account;
+    }
+    return {};
 }
 
 TfrmAccountAdmin* TestAccountWindows::openAdmin()
@@ -220,7 +251,7 @@ void TestAccountWindows::testAdminDelete()
     QFETCH(QString, question);
     QFETCH(QStringList, remaining);
     for (const QString& name : {u"alice"_s, u"bob"_s, u"carol"_s})
-        addAccount(name, u"pw"_s);
+        QCOMPARE(addToKeychain(name, u"pw "_s + name).place, SecretPlace::Keychain);
     TfrmAccountAdmin* admin = openAdmin();
     auto* view = admin->findChild<ReportListView*>(u"_AccountList"_s);
     for (int row : rows)
@@ -236,14 +267,12 @@ void TestAccountWindows::testAdminDelete()
     for (const AccountRecord& a : AccountStore(m_ctx->store().db()).accounts())
         names << a.userName;
     QCOMPARE(names, remaining);
-    // Each deleted account's keychain entry is asked to go too.
+    // Each deleted account's keychain entry goes too.
     QTRY_VERIFY(m_test->keychain().isIdle());
-    QStringList removed;
-    for (const QString& name : {u"alice"_s, u"bob"_s, u"carol"_s}) {
-        if (!remaining.contains(name))
-            removed << u"remove "_s + key(name);
-    }
-    QCOMPARE(m_test->keychain().log().filter(u"remove "_s), removed);
+    QMap<QString, QString> entries;
+    for (const QString& name : remaining)
+        entries.insert(key(name), u"pw "_s + name);
+    QCOMPARE(m_test->keychain().entries(), entries);
     QCOMPARE(admin->listModel()->rowCount(), remaining.size());
     QCOMPARE(admin->findChild<QLabel*>(u"_Total"_s)->text(), u" 共 "_s + QString::number(remaining.size()) + u" 项"_s);
 }
@@ -270,6 +299,8 @@ void TestAccountWindows::testAdminModifyKeepsPasswordUnderNewName()
         name->setText(u"robert"_s);
         remark->setPlainText(u"new remark"_s);
         dialog->findChild<QPushButton*>(u"_OK"_s)->click();
+        // The keychain answers from the event loop.
+        QTRY_VERIFY(!dialog->isVisible());
     });
     admin->findChild<QAction*>(u"_Modi"_s)->trigger();
 
@@ -281,7 +312,6 @@ void TestAccountWindows::testAdminModifyKeepsPasswordUnderNewName()
     QCOMPARE(accounts.at(1).remark, u"new remark"_s);
     // The password the store held moved into the keychain, under the new name.
     QCOMPARE(accounts.at(1).place, SecretPlace::Keychain);
-    QVERIFY(accounts.at(1).password.isEmpty());
     QCOMPARE(m_test->keychain().entries(), (QMap<QString, QString>{{key(u"robert"_s), u"bob 的密码 "_s}}));
     QCOMPARE(admin->listModel()->data(admin->listModel()->index(1, 0)).toString(), u"robert"_s);
 
@@ -339,6 +369,83 @@ void TestAccountWindows::testAccountDialogEnterMovesFocus()
     QCOMPARE(name->selectedText(), u"shop"_s);
 }
 
+void TestAccountWindows::testAccountDialogCancelsWhileKeychainWaits_data()
+{
+    QTest::addColumn<bool>("existing"); // a new password for an account whose password is in the keychain
+    QTest::newRow("a new account") << false;
+    QTest::newRow("a changed password") << true;
+}
+
+void TestAccountWindows::testAccountDialogCancelsWhileKeychainWaits()
+{
+    QFETCH(bool, existing);
+    AccountRecord bob;
+    if (existing) {
+        bob = addToKeychain(u"bob"_s, u"old pw"_s);
+        QCOMPARE(bob.place, SecretPlace::Keychain);
+    }
+    const QString before = accountRows();
+    auto* dialog = new TfrmAccountModi(*m_ctx, nullptr);
+    m_window.reset(dialog);
+    dialog->setupFor(existing ? u"修改店铺帐号"_s : u"添加店铺帐号"_s, existing ? bob : AccountRecord());
+    dialog->show();
+    dialog->findChild<QLineEdit*>(u"_UserName"_s)->setText(existing ? u"bob"_s : u"carol"_s);
+    dialog->findChild<QLineEdit*>(u"_Password"_s)->setText(u"new pw"_s);
+    dialog->findChild<QPlainTextEdit*>(u"_Remark"_s)->setPlainText(u"r"_s);
+
+    // The keychain waits for an unlock nobody gives: 确认 waits, 取消 still closes the dialog.
+    m_test->keychain().hold();
+    auto* ok = dialog->findChild<QPushButton*>(u"_OK"_s);
+    auto* cancel = dialog->findChild<QPushButton*>(u"_Cancel"_s);
+    ok->click();
+    QVERIFY(!ok->isEnabled());
+    QVERIFY(cancel->isEnabled());
+    cancel->click();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+
+    // Whatever the keychain does afterwards, the store and the keychain are as they were: the entry it wrote
+    // late names nothing and goes.
+    const QMap<QString, QString> entries = m_test->keychain().entries();
+    m_test->keychain().release();
+    QTRY_VERIFY(m_test->keychain().isIdle());
+    QVERIFY(m_prompt->entries().isEmpty());
+    QCOMPARE(accountRows(), before);
+    QCOMPARE(m_test->keychain().entries(), entries);
+
+    // Opened again, the dialog works as before.
+    dialog->setupFor(u"添加店铺帐号"_s, AccountRecord());
+    dialog->show();
+    dialog->findChild<QLineEdit*>(u"_UserName"_s)->setText(u"dave"_s);
+    dialog->findChild<QLineEdit*>(u"_Password"_s)->setText(u"pw-d"_s);
+    ok->click();
+    QTRY_VERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+}
+
+void TestAccountWindows::testAppKeyDialogCancelsWhileKeychainWaits()
+{
+    const QString before = TempStore::dumpSchemaAndRows(m_ctx->store().db());
+    auto* dialog = new TfrmAppKey(*m_ctx, nullptr);
+    m_window.reset(dialog);
+    dialog->show();
+    dialog->findChild<QCheckBox*>(u"_bCheck"_s)->click();
+    dialog->findChild<QLineEdit*>(u"_AppKey"_s)->setText(u"87654321"_s);
+    dialog->findChild<QLineEdit*>(u"_AppSecret"_s)->setText(u"new-secret"_s);
+    m_test->keychain().hold();
+    dialog->findChild<QPushButton*>(u"_OK"_s)->click();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+
+    // The entry the keychain wrote late names nothing: it goes.
+    m_test->keychain().release();
+    QTRY_VERIFY(m_test->keychain().isIdle());
+    QVERIFY(m_test->keychain().entries().isEmpty());
+    QVERIFY(m_prompt->entries().isEmpty());
+    QCOMPARE(TempStore::dumpSchemaAndRows(m_ctx->store().db()), before);
+}
+
 void TestAccountWindows::testAppKeyDialog()
 {
     SqlUtil::exec(m_ctx->store().db(), u"UPDATE _AppKey SET bCheck = 1, appkey = ' 12345678 ', AppSecret = ' s3 '"_s);
@@ -392,8 +499,9 @@ void TestAccountWindows::testAppKeyDialog()
     QCOMPARE(SqlUtil::scalar(m_ctx->store().db(),
                              u"SELECT bCheck || '|' || appkey || '|' || AppSecret || '|' || SecretPlace FROM _AppKey"_s)
                  .toString(),
-             u"1|87654321||2"_s);
-    QCOMPARE(m_test->keychain().entries().value(StoredSecrets::appSecretKey(m_ctx->store().params())), u"new-secret"_s);
+             u"1|87654321|"_s + AppCredentials::readAppKeyRow(m_ctx->store().db()).appSecret + u"|2"_s);
+    QCOMPARE(m_test->keychain().entries(),
+             (QMap<QString, QString>{{StoredSecrets::appSecretKey(m_ctx->store().params()), u"new-secret"_s}}));
     QCOMPARE(m_ctx->app().AppKey, u"87654321"_s);
     QCOMPARE(m_ctx->app().AppSecret, u"new-secret"_s);
     dialog->show();

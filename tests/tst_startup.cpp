@@ -1,6 +1,9 @@
 // The start-up sequence: the GBK check, and the main window that must follow whatever a box of the
 // store's opening does meanwhile.
 #include "BuildSettings.h"
+#include "accounts/AccountPassword.h"
+#include "accounts/SecretsAtStart.h"
+#include "accounts/StoredSecrets.h"
 #include "app/Startup.h"
 #include "app/TfrmMain.h"
 #include "common/AppContext.h"
@@ -28,8 +31,9 @@ private slots:
     void testMainWindowFollowsLongStartupBox();
     void testOneCopyPerDataFolder();
     void testLockOfADeadCopyIsTakenOver();
-    void testMainWindowWaitsForTheKeychain();
-    void testNoticeBeforeTheMainWindowDoesNotEndTheProgram();
+    void testMainWindowDoesNotWaitForTheKeychain();
+    void testKeychainNoticeComesOverTheMainWindow_data();
+    void testKeychainNoticeComesOverTheMainWindow();
 
 private:
     MemoryKeychain m_keychain;
@@ -132,46 +136,73 @@ void TestStartup::testLockOfADeadCopyIsTakenOver()
     QVERIFY(prompt.entries().isEmpty());
 }
 
-void TestStartup::testMainWindowWaitsForTheKeychain()
+void TestStartup::testMainWindowDoesNotWaitForTheKeychain()
 {
     TempStore temp;
     ScriptedPrompt prompt;
     const Timing timing(0.05);
     MockClock clock;
-    // A keychain that waits for the user to unlock it: the secrets are read before the main window comes.
+    // A keychain that waits for the user to unlock it, and nobody does.
     m_keychain.hold();
     Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), m_keychain, [] { return true; });
     QVERIFY(startup.begin());
-    QTest::qWait(timing.scaled(3000));
-    QVERIFY(!startup.mainWindow());
-    QVERIFY(startup.context()->app().AppSecret.isEmpty());
-
-    m_keychain.release();
     QTRY_VERIFY(startup.mainWindow() && startup.mainWindow()->isVisible());
-    QCOMPARE(startup.context()->app().AppSecret, QString::fromUtf16(BuildSettings::DefaultAppSecret));
+    // Work that needs the app credentials waits for them, and says why.
+    WorkCoordinator& coordinator = startup.context()->coordinator();
+    const QObject job;
+    const WorkCoordinator::Decision refused
+        = coordinator.decide({WorkCoordinator::Kind::RemoteJob, WorkCoordinator::Lane::Target, u"上传"_s, &job});
+    QCOMPARE(refused.verdict, WorkCoordinator::Verdict::Refused);
+    QCOMPARE(refused.reason, WorkCoordinator::busyText(SecretsAtStart::workName()));
+
+    // Not longer than the keychain's time limit: then the built-in credentials are in, and nothing was said
+    // of a store that holds no secret.
+    QTRY_COMPARE(startup.context()->app().AppSecret, QString::fromUtf16(BuildSettings::DefaultAppSecret));
+    QTRY_VERIFY(startup.context()->coordinator().isIdle());
+    QVERIFY(!startup.context()->keychainAvailable());
     QVERIFY(prompt.entries().isEmpty());
+    m_keychain.release();
 }
 
-void TestStartup::testNoticeBeforeTheMainWindowDoesNotEndTheProgram()
+void TestStartup::testKeychainNoticeComesOverTheMainWindow_data()
 {
+    QTest::addColumn<bool>("holdsSecret");
+    QTest::newRow("a fresh store: nothing to tell") << false;
+    QTest::newRow("a store with a password: told once the main window shows") << true;
+}
+
+void TestStartup::testKeychainNoticeComesOverTheMainWindow()
+{
+    QFETCH(bool, holdsSecret);
     TempStore temp;
     ScriptedPrompt prompt;
+    if (holdsSecret) {
+        TADOMain store(prompt);
+        QVERIFY(store.DataModuleCreate(temp.storeFile()));
+        SqlUtil::exec(store.db(), u"INSERT INTO _Account (UserName, Password, remark) VALUES ('alice', ?, '')"_s,
+                      {AccountPassword::storedForm(u"pw"_s, u"alice"_s).value});
+    }
     const Timing timing(0.05);
     MockClock clock;
-    // No keychain: its notice opens within the splash second, when only the splash shows, which does not keep
-    // an application running; the box closing must not end the program.
     m_keychain.setAvailable(false);
-    bool quitsOnClose = true;
-    prompt.setWhileOpen(
-        [&quitsOnClose](const ScriptedPrompt::Entry&) { quitsOnClose = QGuiApplication::quitOnLastWindowClosed(); });
-    QVERIFY(QGuiApplication::quitOnLastWindowClosed());
-    Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), m_keychain, [] { return true; });
-    QVERIFY(startup.begin());
-    QTRY_COMPARE(prompt.texts(), QStringList{u"系统钥匙串不可用,密码仍保存在本程序的数据文件中."_s});
-    QVERIFY(!quitsOnClose);
-    QTRY_VERIFY(startup.mainWindow() && startup.mainWindow()->isVisible());
-    // From the main window on, closing it ends the program as before.
-    QVERIFY(QGuiApplication::quitOnLastWindowClosed());
+    std::unique_ptr<Startup> startup;
+    bool mainWindowShown = false;
+    prompt.setWhileOpen([&](const ScriptedPrompt::Entry&) {
+        mainWindowShown = startup->mainWindow() && startup->mainWindow()->isVisible();
+    });
+    startup = std::make_unique<Startup>(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), m_keychain,
+                                        [] { return true; });
+    QVERIFY(startup->begin());
+    QTRY_VERIFY(startup->mainWindow() && startup->mainWindow()->isVisible());
+    QTRY_VERIFY(startup->context()->coordinator().isIdle());
+    if (holdsSecret) {
+        QCOMPARE(prompt.texts(),
+                 QStringList{StoredSecrets::keptInStoreNotice(u"系统钥匙串不可用(no keychain service)"_s)});
+        QVERIFY(mainWindowShown);
+    } else {
+        QVERIFY(prompt.entries().isEmpty());
+    }
+    m_keychain.setAvailable(true);
 }
 
 QTEST_MAIN(TestStartup)

@@ -22,8 +22,8 @@ struct Edit
     AppContext& ctx;
     AccountRecord opened;
     AccountRecord account; // what is stored: id, trimmed name, remark
-    QString oldKey;
-    QString newKey;
+    QString oldEntry; // the keychain entry the opened account names; empty when its password is in the store
+    QString newName; // the name of the keychain entries of the account as stored
     QPointer<QObject> context;
     AccountEditor::Finished done;
 };
@@ -43,50 +43,31 @@ bool storeRow(const EditPtr& edit, SecretPlace place, const QString& stored)
     });
 }
 
-// An entry no row names any more is removed. When that fails the entry only holds an old password: the debug
-// log says so, the user's command has succeeded.
-void forgetEntry(AppContext& ctx, const QString& key, QObject* context)
-{
-    ctx.secrets().remove(key, context, [&ctx](const SecretStore::Result& result) {
-        if (result.status != SecretStore::Status::Ok && result.status != SecretStore::Status::NotFound)
-            ctx.debugLog().append(u"系统钥匙串中的旧密码未能删除: "_s + StoredSecrets::reasonOf(result));
-    });
-}
-
 void keepPassword(const EditPtr& edit, const QString& password)
 {
     AppContext& ctx = edit->ctx;
     // Also checked on the way into the keychain: a password that could not be kept in the store could not be
-    // kept there either, on a system without a keychain.
+    // kept there either, when the keychain cannot take it.
     const StoredSecrets::Enciphered stored = StoredSecrets::encipherPassword(password, edit->account.userName);
     if (!stored.error.isEmpty()) {
         ctx.prompt().error(stored.error);
         edit->done({false, AccountEditor::Field::Password, false});
         return;
     }
-    const bool oldInKeychain = edit->opened.place == SecretPlace::Keychain;
-    if (!ctx.keychainAvailable()) {
-        const bool saved = storeRow(edit, SecretPlace::Enciphered, stored.text);
-        if (saved && oldInKeychain)
-            forgetEntry(ctx, edit->oldKey, edit->context);
+    StoredSecrets::keep(ctx, edit->newName, password, stored.text, [edit](const StoredSecrets::Kept& kept) {
+        AppContext& ctx = edit->ctx;
+        // Cancelled meanwhile: the row stays as it was, and names the entry it named.
+        const bool saved = edit->context && storeRow(edit, kept.place, kept.text);
+        if (!kept.entry.isEmpty() && !saved)
+            StoredSecrets::forgetEntry(ctx, kept.entry);
+        if (saved && !edit->oldEntry.isEmpty())
+            StoredSecrets::forgetEntry(ctx, edit->oldEntry);
+        if (!edit->context)
+            return;
+        if (saved && !kept.fallbackReason.isEmpty())
+            StoredSecrets::tellKeptInStore(ctx, kept.fallbackReason);
         edit->done({saved, AccountEditor::Field::None, false});
-        return;
-    }
-    ctx.secrets().write(
-        edit->newKey, password, edit->context, [edit, oldInKeychain](const SecretStore::Result& result) {
-            AppContext& ctx = edit->ctx;
-            if (!result.ok()) {
-                ctx.prompt().error(AccountEditor::keychainWriteFailedMessage(StoredSecrets::reasonOf(result)));
-                edit->done({false, AccountEditor::Field::Password, false});
-                return;
-            }
-            const bool saved = storeRow(edit, SecretPlace::Keychain, QString());
-            if (!saved && edit->account.uniqid == 0)
-                forgetEntry(ctx, edit->newKey, edit->context);
-            else if (saved && oldInKeychain && edit->oldKey != edit->newKey)
-                forgetEntry(ctx, edit->oldKey, edit->context);
-            edit->done({saved, AccountEditor::Field::None, false});
-        });
+    });
 }
 
 } // namespace
@@ -109,11 +90,6 @@ QString AccountEditor::passwordCharactersMessage()
 QString AccountEditor::passwordFieldText(const AccountRecord& opened)
 {
     return opened.uniqid != 0 ? passwordPlaceholder() : QString();
-}
-
-QString AccountEditor::keychainWriteFailedMessage(const QString& reason)
-{
-    return u"无法把密码保存到系统钥匙串,帐号未保存.\r\n原因: "_s + reason;
 }
 
 QString AccountEditor::keychainReadFailedMessage(const QString& reason)
@@ -163,34 +139,34 @@ void AccountEditor::confirm(const AccountRecord& opened, const AccountFields& fi
     }
 
     const Params& params = m_ctx.store().params();
-    const auto edit = std::make_shared<Edit>(Edit{m_ctx,
-                                                  opened,
-                                                  {opened.uniqid, userName, QString(), fields.remark},
-                                                  StoredSecrets::accountKey(params, opened.userName),
-                                                  StoredSecrets::accountKey(params, userName),
-                                                  context,
-                                                  std::move(done)});
+    const bool inKeychain = opened.uniqid != 0 && opened.place == SecretPlace::Keychain;
+    const auto edit = std::make_shared<Edit>(
+        Edit{m_ctx,
+             opened,
+             {opened.uniqid, userName, QString(), fields.remark},
+             inKeychain ? StoredSecrets::accountEntry(params, opened.userName, opened.password) : QString(),
+             StoredSecrets::accountKey(params, userName),
+             context,
+             std::move(done)});
     if (!keep) {
         keepPassword(edit, fields.password);
         return;
     }
-    // The kept password was stored under the name the account had when the dialog opened.
-    if (opened.place != SecretPlace::Keychain) {
-        keepPassword(edit, StoredSecrets::decipherPassword(opened.password, opened.userName.trimmed()));
+    // The kept password stays in its entry while the entry's name still fits the account's.
+    if (inKeychain && StoredSecrets::accountKey(params, opened.userName) == edit->newName) {
+        edit->done({storeRow(edit, SecretPlace::Keychain, opened.password), Field::None, false});
         return;
     }
-    if (edit->oldKey == edit->newKey) {
-        edit->done({storeRow(edit, SecretPlace::Keychain, QString()), Field::None, false});
-        return;
-    }
-    m_ctx.secrets().read(edit->oldKey, context, [edit](const SecretStore::Result& result) {
-        if (!result.ok()) {
-            edit->ctx.prompt().error(keychainReadFailedMessage(StoredSecrets::reasonOf(result)));
-            edit->done({false, Field::Password, true});
-            return;
-        }
-        keepPassword(edit, result.secret);
-    });
+    StoredSecrets::readPassword(m_ctx, opened.userName.trimmed(), opened.password, opened.place, context,
+                                [edit](const SecretStore::Result& result) {
+                                    if (!result.ok()) {
+                                        edit->ctx.prompt().error(
+                                            keychainReadFailedMessage(StoredSecrets::reasonOf(result)));
+                                        edit->done({false, Field::Password, true});
+                                        return;
+                                    }
+                                    keepPassword(edit, result.secret);
+                                });
 }
 
 bool AccountEditor::remove(const QList<AccountRecord>& accounts, QObject* context)
@@ -211,13 +187,13 @@ bool AccountEditor::remove(const QList<AccountRecord>& accounts, QObject* contex
     const Params& params = m_ctx.store().params();
     AppContext& ctx = m_ctx;
     for (const AccountRecord& account : accounts) {
-        // Without a keychain only an entry the store knows of is worth a try (and says why it stays).
-        if (!m_ctx.keychainAvailable() && account.place != SecretPlace::Keychain)
+        // Only a password in the keychain has an entry there.
+        if (account.place != SecretPlace::Keychain)
             continue;
         ++forgetting->pending;
         const QString name = account.userName.trimmed();
         m_ctx.secrets().remove(
-            StoredSecrets::accountKey(params, name), context,
+            StoredSecrets::accountEntry(params, name, account.password), context,
             [&ctx, forgetting, name](const SecretStore::Result& result) {
                 if (result.status != SecretStore::Status::Ok && result.status != SecretStore::Status::NotFound) {
                     forgetting->failed.append(name);

@@ -19,7 +19,7 @@ struct AccountFields
 
 // The confirm step of the account dialog and the deletion of accounts: checks the fields, tells the user what
 // is wrong through the prompt, and stores the account with its password in the system keychain (enciphered in
-// the store while no keychain answers).
+// the store when the keychain cannot take it).
 class AccountEditor
 {
 public:
@@ -42,14 +42,14 @@ public:
     static QString passwordCharactersMessage();
     // The password field's text when the dialog opens on that account (uniqid 0: a new account).
     static QString passwordFieldText(const AccountRecord& opened);
-    static QString keychainWriteFailedMessage(const QString& reason);
     static QString keychainReadFailedMessage(const QString& reason);
     static QString keychainRemoveFailedMessage(const QStringList& userNames, const QString& reason);
 
     // opened: the account as the dialog was opened on it (uniqid 0 for a new one). Validates in order (user
     // name, password, uniqueness) and answers at once when a field is refused; otherwise keeps the password
     // (a renamed account's keychain entry follows its name), stores the row and answers once that is done,
-    // from the event loop. Nothing answers once context is gone.
+    // from the event loop. Deleting context cancels: nothing is stored and nothing answers; a keychain entry
+    // written meanwhile is removed again.
     void confirm(const AccountRecord& opened, const AccountFields& fields, QObject* context, Finished done);
 
     // Deletes the accounts' rows, then their keychain entries. The rows are gone when this returns true; a

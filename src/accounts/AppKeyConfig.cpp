@@ -68,11 +68,6 @@ QString AppKeyConfig::secretPlaceholder()
     return u"****45676930****"_s;
 }
 
-QString AppKeyConfig::keychainWriteFailedMessage(const QString& reason)
-{
-    return u"无法把 App Secret 保存到系统钥匙串,配置未保存.\r\n原因: "_s + reason;
-}
-
 QString AppKeyConfig::keychainReadFailedMessage(const QString& reason)
 {
     return u"无法从系统钥匙串读取原来的 App Secret,请重新输入.\r\n原因: "_s + reason;
@@ -110,7 +105,6 @@ void AppKeyConfig::confirm(const AppCredentials::AppKeyRow& fields, QObject* con
 
     AppContext& ctx = m_ctx;
     const AppCredentials::AppKeyRow current = AppCredentials::readAppKeyRow(ctx.store().db());
-    const QString key = StoredSecrets::appSecretKey(ctx.store().params());
     if (row.appSecret == secretPlaceholder() && holdsSecret(current)) {
         // The kept secret stays where it is; its text is needed only to be used at once.
         if (!row.use) {
@@ -129,14 +123,13 @@ void AppKeyConfig::confirm(const AppCredentials::AppKeyRow& fields, QObject* con
         return;
     }
 
-    // A secret the keychain holds and the row no longer names goes.
-    const auto forgetKept = [&ctx, current, key, guard = QPointer<QObject>(context)] {
-        if (current.place == SecretPlace::Keychain && guard)
-            ctx.secrets().remove(key, guard, [&ctx](const SecretStore::Result& result) {
-                if (result.status != SecretStore::Status::Ok && result.status != SecretStore::Status::NotFound)
-                    ctx.debugLog().append(u"系统钥匙串中的旧 App Secret 未能删除: "_s
-                                          + StoredSecrets::reasonOf(result));
-            });
+    // The entry of a secret the keychain holds goes once the row no longer names it.
+    const QString keptEntry = current.place == SecretPlace::Keychain
+        ? StoredSecrets::appSecretEntry(ctx.store().params(), current.appSecret)
+        : QString();
+    const auto forgetKept = [&ctx, keptEntry] {
+        if (!keptEntry.isEmpty())
+            StoredSecrets::forgetEntry(ctx, keptEntry);
     };
     // An empty secret is nothing to keep.
     if (row.appSecret.isEmpty()) {
@@ -146,27 +139,28 @@ void AppKeyConfig::confirm(const AppCredentials::AppKeyRow& fields, QObject* con
         done(outcome);
         return;
     }
-    if (!ctx.keychainAvailable()) {
-        const StoredSecrets::Enciphered stored = StoredSecrets::encipherAppSecret(row.appSecret);
-        if (!stored.error.isEmpty()) {
-            prompt.error(stored.error);
-            done({false, Field::AppSecret});
-            return;
-        }
-        const Outcome outcome = save(ctx, row, row.appSecret, StoredForm{stored.text, SecretPlace::Enciphered});
-        if (outcome.saved)
-            forgetKept();
-        done(outcome);
+    const StoredSecrets::Enciphered stored = StoredSecrets::encipherAppSecret(row.appSecret);
+    if (!stored.error.isEmpty()) {
+        prompt.error(stored.error);
+        done({false, Field::AppSecret});
         return;
     }
-    ctx.secrets().write(key, row.appSecret, context, [&ctx, row, done](const SecretStore::Result& result) {
-        if (!result.ok()) {
-            ctx.prompt().error(keychainWriteFailedMessage(StoredSecrets::reasonOf(result)));
-            done({false, Field::AppSecret});
-            return;
-        }
-        done(save(ctx, row, row.appSecret, StoredForm{QString(), SecretPlace::Keychain}));
-    });
+    StoredSecrets::keep(
+        ctx, StoredSecrets::appSecretKey(ctx.store().params()), row.appSecret, stored.text,
+        [&ctx, row, forgetKept, guard = QPointer<QObject>(context), done](const StoredSecrets::Kept& kept) {
+            // Cancelled meanwhile: the row stays as it was, and names the entry it named.
+            const Outcome outcome = guard ? save(ctx, row, row.appSecret, StoredForm{kept.text, kept.place})
+                                          : Outcome{false, Field::None};
+            if (!kept.entry.isEmpty() && !outcome.saved)
+                StoredSecrets::forgetEntry(ctx, kept.entry);
+            if (outcome.saved)
+                forgetKept();
+            if (!guard)
+                return;
+            if (outcome.saved && !kept.fallbackReason.isEmpty())
+                StoredSecrets::tellKeptInStore(ctx, kept.fallbackReason);
+            done(outcome);
+        });
 }
 
 void AppKeyConfig::rebuildContainerUrl(AppContext& ctx)

@@ -28,7 +28,6 @@ public:
     // Shown in the secret field instead of a kept app secret, which never leaves where it is kept to be shown;
     // confirming with it unchanged keeps that secret.
     static QString secretPlaceholder();
-    static QString keychainWriteFailedMessage(const QString& reason);
     static QString keychainReadFailedMessage(const QString& reason);
 
     // The _AppKey row as the dialog shows it: both texts trimmed, the secret as the placeholder when one is
@@ -36,10 +35,10 @@ public:
     AppCredentials::AppKeyRow load() const;
 
     // Checks the fields (only while the custom key is chosen) and answers at once when one is refused.
-    // Otherwise keeps a typed secret in the system keychain (enciphered in the store while no keychain
-    // answers), stores both texts trimmed in every _AppKey row (also when the custom key is not chosen),
+    // Otherwise keeps a typed secret in the system keychain (enciphered in the store when the keychain cannot
+    // take it), stores both texts trimmed in every _AppKey row (also when the custom key is not chosen),
     // confirms, switches the API record's credentials to the custom ones or the built-in ones, and answers -
-    // later when the keychain had a part in it. Nothing answers once context is gone.
+    // later when the keychain had a part in it. Deleting context cancels: nothing is stored, nothing answers.
     void confirm(const AppCredentials::AppKeyRow& fields, QObject* context, Finished done);
 
     // The container address follows the app key in use; the main window calls this after the dialog

@@ -5,6 +5,7 @@
 #include "accounts/StoredSecrets.h"
 #include "common/AppContext.h"
 #include "common/Prompt.h"
+#include "store/DataFolderIdentity.h"
 #include "store/SqlUtil.h"
 #include "store/StoreGuard.h"
 #include "store/StoreTransaction.h"
@@ -12,20 +13,35 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+void storeAccountSecret(const QSqlDatabase& db, qint64 uniqid, const QString& text, SecretPlace place)
+{
+    SqlUtil::exec(db, u"UPDATE _Account SET Password = ?, PasswordPlace = ? WHERE Uniqid = ?"_s,
+                  {text, static_cast<int>(place), uniqid});
+}
+
+void storeAppSecret(const QSqlDatabase& db, const QString& text, SecretPlace place)
+{
+    SqlUtil::exec(db, u"UPDATE _AppKey SET AppSecret = ?, SecretPlace = ?"_s, {text, static_cast<int>(place)});
+}
+
+} // namespace
+
 SecretsAtStart::SecretsAtStart(AppContext& ctx, QObject* parent)
     : QObject(parent)
     , m_ctx(ctx)
 {
 }
 
-QString SecretsAtStart::unavailableNotice()
+SecretsAtStart::~SecretsAtStart()
 {
-    return u"系统钥匙串不可用,密码仍保存在本程序的数据文件中."_s;
+    m_ctx.coordinator().end(this);
 }
 
-QString SecretsAtStart::moveFailedMessage(const QString& reason)
+QString SecretsAtStart::workName()
 {
-    return u"无法把密码保存到系统钥匙串,密码仍保存在本程序的数据文件中,下次启动时再试.\r\n原因: "_s + reason;
+    return u"读取系统钥匙串"_s;
 }
 
 QString SecretsAtStart::appSecretUnreadableMessage(const QString& reason)
@@ -33,25 +49,134 @@ QString SecretsAtStart::appSecretUnreadableMessage(const QString& reason)
     return u"无法读取自定义淘宝授权证书的 App Secret,本次运行使用内置的淘宝授权证书.\r\n原因: "_s + reason;
 }
 
+QString SecretsAtStart::copyLostMessage(const QStringList& names)
+{
+    return u"这个数据文件夹是复制出来的,以下密码在系统钥匙串中找不到,请重新输入: "_s + names.join(u", "_s)
+        + u"\r\n(帐号的密码在\"帐号管理\"中修改,App Secret 在\"配置淘宝授权证书\"中修改.)"_s;
+}
+
 void SecretsAtStart::start()
 {
+    m_ctx.coordinator().begin({WorkCoordinator::Kind::RemoteJob, WorkCoordinator::Lane::None, workName(), this});
+    // Before any entry is read or written: a copied data folder takes a name of its own first.
+    DataFolderIdentity::check(m_ctx.store(), m_ctx.prompt(), m_ctx.paths().appPath);
     m_ctx.secrets().probe(this, [this](const SecretStore::Result& result) { probed(result); });
 }
 
 void SecretsAtStart::probed(const SecretStore::Result& result)
 {
-    m_ctx.setKeychainAvailable(result.ok());
     if (!result.ok()) {
-        m_ctx.debugLog().append(StoredSecrets::reasonOf(result));
-        keepInStore();
+        keepInStore(StoredSecrets::reasonOf(result));
         loadCredentials();
         return;
     }
-    if (!StoreGuard::run(m_ctx.prompt(), [this] { m_moves = secretsToMove(); }) || m_moves.isEmpty()) {
+    const QString original = StoredSecrets::copiedStoreId(m_ctx.store().params());
+    if (original.isEmpty()) {
+        copied();
+        return;
+    }
+    m_moves.clear();
+    m_lost.clear();
+    if (!StoreGuard::run(m_ctx.prompt(), [&] { m_moves = keychainSecretsOfOriginal(original); })) {
         loadCredentials();
         return;
     }
-    m_written = 0;
+    m_done = 0;
+    copyNext();
+}
+
+QList<SecretsAtStart::Move> SecretsAtStart::keychainSecretsOfOriginal(const QString& originalId) const
+{
+    const Params& params = m_ctx.store().params();
+    QList<Move> moves;
+    for (const AccountRecord& account : AccountStore(m_ctx.store().db()).accounts()) {
+        if (account.place == SecretPlace::Keychain) {
+            const QString name = account.userName.trimmed();
+            Move move;
+            move.name = StoredSecrets::accountKey(params, name);
+            move.from = StoredSecrets::entryKey(StoredSecrets::accountKeyOf(originalId, name), account.password);
+            move.uniqid = account.uniqid;
+            move.userName = name;
+            moves.append(move);
+        }
+    }
+    const AppCredentials::AppKeyRow row = AppCredentials::readAppKeyRow(m_ctx.store().db());
+    if (row.place == SecretPlace::Keychain) {
+        Move move;
+        move.name = StoredSecrets::appSecretKey(params);
+        move.from = StoredSecrets::entryKey(StoredSecrets::appSecretKeyOf(originalId), row.appSecret);
+        moves.append(move);
+    }
+    return moves;
+}
+
+// A copy reads each secret from its original's entry and keeps it under its own name; the original's entries
+// are never changed.
+void SecretsAtStart::copyNext()
+{
+    if (m_done == m_moves.size()) {
+        StoreGuard::run(m_ctx.prompt(),
+                        [this] { m_ctx.store().params().storeParam(ParamNo::CopiedStoreId, QString()); });
+        m_moves.clear();
+        if (!m_lost.isEmpty())
+            m_ctx.prompt().warning(copyLostMessage(m_lost));
+        copied();
+        return;
+    }
+    const Move& move = m_moves.at(m_done);
+    m_ctx.secrets().read(move.from, this, [this](const SecretStore::Result& read) {
+        Move& move = m_moves[m_done];
+        if (read.status == SecretStore::Status::NotFound) {
+            m_lost.append(move.userName.isEmpty() ? u"App Secret"_s : move.userName);
+            ++m_done;
+            copyNext();
+            return;
+        }
+        if (!read.ok()) {
+            // Tried again at the next start; until then the original's entries are read.
+            m_moves.clear();
+            keepInStore(StoredSecrets::reasonOf(read));
+            loadCredentials();
+            return;
+        }
+        const StoredSecrets::Enciphered stored = move.uniqid != 0
+            ? StoredSecrets::encipherPassword(read.secret, move.userName)
+            : StoredSecrets::encipherAppSecret(read.secret);
+        StoredSecrets::keep(m_ctx, move.name, read.secret, stored.text, [this](const StoredSecrets::Kept& kept) {
+            const Move& move = m_moves.at(m_done);
+            // The row names its own entry from now on, or holds the secret itself.
+            const QSqlDatabase db = m_ctx.store().db();
+            const bool stored = StoreGuard::run(m_ctx.prompt(), [&] {
+                if (move.uniqid != 0)
+                    storeAccountSecret(db, move.uniqid, kept.text, kept.place);
+                else
+                    storeAppSecret(db, kept.text, kept.place);
+            });
+            if (!stored && !kept.entry.isEmpty())
+                StoredSecrets::forgetEntry(m_ctx, kept.entry);
+            ++m_done;
+            copyNext();
+        });
+    });
+}
+
+void SecretsAtStart::copied()
+{
+    if (!m_ctx.keychainAvailable()) {
+        keepInStore(m_ctx.secrets().failure());
+        loadCredentials();
+        return;
+    }
+    if (!StoreGuard::run(m_ctx.prompt(), [this] { m_moves = secretsToMove(); })) {
+        loadCredentials();
+        return;
+    }
+    if (m_moves.isEmpty()) {
+        StoredSecrets::keychainTookEverything(m_ctx);
+        loadCredentials();
+        return;
+    }
+    m_done = 0;
     writeNext();
 }
 
@@ -62,35 +187,47 @@ QList<SecretsAtStart::Move> SecretsAtStart::secretsToMove() const
     for (const AccountRecord& account : AccountStore(m_ctx.store().db()).accounts()) {
         // An empty stored password holds nothing worth a keychain entry.
         if (account.place != SecretPlace::Keychain && !account.password.isEmpty()) {
-            moves.append({StoredSecrets::accountKey(params, account.userName),
-                          StoredSecrets::decipherPassword(account.password, account.userName.trimmed()),
-                          account.uniqid});
+            const QString name = account.userName.trimmed();
+            Move move;
+            move.name = StoredSecrets::accountKey(params, name);
+            move.secret = StoredSecrets::decipherPassword(account.password, name);
+            move.enciphered = account.password;
+            move.uniqid = account.uniqid;
+            move.userName = name;
+            moves.append(move);
         }
     }
     const AppCredentials::AppKeyRow row = AppCredentials::readAppKeyRow(m_ctx.store().db());
     if (row.place != SecretPlace::Keychain && !row.appSecret.isEmpty()) {
-        moves.append(
-            {StoredSecrets::appSecretKey(params), StoredSecrets::readAppSecretInStore(row.appSecret, row.place), 0});
+        Move move;
+        move.name = StoredSecrets::appSecretKey(params);
+        move.secret = StoredSecrets::readAppSecretInStore(row.appSecret, row.place);
+        move.enciphered = StoredSecrets::encipherAppSecret(move.secret).text;
+        moves.append(move);
     }
     return moves;
 }
 
 void SecretsAtStart::writeNext()
 {
-    if (m_written == m_moves.size()) {
+    if (m_done == m_moves.size()) {
         eraseMoved();
         return;
     }
-    const Move& move = m_moves.at(m_written);
-    m_ctx.secrets().write(move.key, move.secret, this, [this](const SecretStore::Result& result) {
-        if (!result.ok()) {
-            // The store keeps every secret as it was; the next start tries again.
+    const Move& move = m_moves.at(m_done);
+    StoredSecrets::keep(m_ctx, move.name, move.secret, move.enciphered, [this](const StoredSecrets::Kept& kept) {
+        if (kept.place != SecretPlace::Keychain) {
+            // The store keeps every secret as it was (enciphered); the next start tries again. The entries
+            // written so far name nothing.
+            forgetWritten();
             m_moves.clear();
-            m_ctx.prompt().warning(moveFailedMessage(StoredSecrets::reasonOf(result)));
+            keepInStore(kept.fallbackReason);
             loadCredentials();
             return;
         }
-        ++m_written;
+        m_moves[m_done].entry = kept.entry;
+        m_moves[m_done].token = kept.text;
+        ++m_done;
         writeNext();
     });
 }
@@ -98,47 +235,54 @@ void SecretsAtStart::writeNext()
 void SecretsAtStart::eraseMoved()
 {
     const QSqlDatabase db = m_ctx.store().db();
-    StoreGuard::run(m_ctx.prompt(), [&] {
+    const bool erased = StoreGuard::run(m_ctx.prompt(), [&] {
         StoreTransaction::run(db, [&] {
-            PreparedStatement account(db, u"UPDATE _Account SET Password = '', PasswordPlace = ? WHERE Uniqid = ?"_s);
-            const int keychain = static_cast<int>(SecretPlace::Keychain);
             for (const Move& move : std::as_const(m_moves)) {
                 if (move.uniqid != 0)
-                    account.run({keychain, move.uniqid});
+                    storeAccountSecret(db, move.uniqid, move.token, SecretPlace::Keychain);
                 else
-                    SqlUtil::exec(db, u"UPDATE _AppKey SET AppSecret = '', SecretPlace = ?"_s, {keychain});
+                    storeAppSecret(db, move.token, SecretPlace::Keychain);
             }
         });
     });
+    if (erased)
+        StoredSecrets::keychainTookEverything(m_ctx);
+    else
+        forgetWritten();
     m_moves.clear();
     loadCredentials();
 }
 
-void SecretsAtStart::keepInStore()
+void SecretsAtStart::forgetWritten()
+{
+    for (const Move& move : std::as_const(m_moves)) {
+        if (!move.entry.isEmpty())
+            StoredSecrets::forgetEntry(m_ctx, move.entry);
+    }
+}
+
+void SecretsAtStart::keepInStore(const QString& reason)
 {
     const QSqlDatabase db = m_ctx.store().db();
-    bool anyInKeychain = false;
+    bool holdsSecrets = false;
     StoreGuard::run(m_ctx.prompt(), [&] {
         const AppCredentials::AppKeyRow row = AppCredentials::readAppKeyRow(db);
         if (row.place == SecretPlace::Clear && !row.appSecret.isEmpty()) {
             const StoredSecrets::Enciphered stored = StoredSecrets::encipherAppSecret(row.appSecret);
             if (stored.error.isEmpty())
-                SqlUtil::exec(db, u"UPDATE _AppKey SET AppSecret = ?, SecretPlace = ?"_s,
-                              {stored.text, static_cast<int>(SecretPlace::Enciphered)});
+                storeAppSecret(db, stored.text, SecretPlace::Enciphered);
         }
-        anyInKeychain = row.place == SecretPlace::Keychain
-            || SqlUtil::scalar(db, u"SELECT 1 FROM _Account WHERE PasswordPlace = ?"_s,
+        holdsSecrets = (row.place != SecretPlace::Keychain && !row.appSecret.isEmpty())
+            || SqlUtil::scalar(db, u"SELECT 1 FROM _Account WHERE PasswordPlace <> ? AND Password <> ''"_s,
                                {static_cast<int>(SecretPlace::Keychain)})
                    .isValid();
     });
-    // Said once: the passwords stay where they have always been. Secrets that are in the keychain already say
-    // for themselves that they cannot be read, when they are needed.
-    const Params& params = m_ctx.store().params();
-    if (anyInKeychain || params.GetParam(ParamNo::KeychainNotice) == u"1"_s)
-        return;
-    m_ctx.prompt().info(unavailableNotice());
-    params.EnsureParam(ParamNo::KeychainNotice, u"1"_s, u"已提示系统钥匙串不可用"_s);
-    params.SetParam(ParamNo::KeychainNotice, u"1"_s);
+    // A store that holds no secret has nothing to tell of: the user hears of it when one is first saved.
+    // Secrets that are in the keychain already say for themselves that they cannot be read, when needed.
+    if (holdsSecrets)
+        StoredSecrets::tellKeptInStore(m_ctx, reason);
+    else
+        m_ctx.debugLog().append(u"系统钥匙串无法使用: "_s + reason);
 }
 
 void SecretsAtStart::loadCredentials()
@@ -166,5 +310,6 @@ void SecretsAtStart::loadCredentials()
 void SecretsAtStart::finish()
 {
     m_finished = true;
+    m_ctx.coordinator().end(this);
     emit finished();
 }

@@ -95,11 +95,11 @@ bool TfrmAccountModi::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmAccountModi::OKClick()
 {
-    if (m_waiting)
+    if (m_attempt)
         return;
     setWaiting(true);
-    AccountEditor(m_ctx).confirm(m_account, {m_userName->text(), m_password->text(), m_remark->toPlainText()}, this,
-                                 [this](const AccountEditor::Outcome& outcome) {
+    AccountEditor(m_ctx).confirm(m_account, {m_userName->text(), m_password->text(), m_remark->toPlainText()},
+                                 m_attempt, [this](const AccountEditor::Outcome& outcome) {
                                      setWaiting(false);
                                      if (outcome.saved) {
                                          accept();
@@ -119,13 +119,15 @@ void TfrmAccountModi::OKClick()
 
 void TfrmAccountModi::reject()
 {
-    if (!m_waiting)
-        QDialog::reject();
+    // The keychain may take its time: 取消 always closes, and whatever answers later is dropped.
+    setWaiting(false);
+    QDialog::reject();
 }
 
 void TfrmAccountModi::setWaiting(bool waiting)
 {
-    m_waiting = waiting;
+    delete m_attempt;
+    if (waiting)
+        m_attempt = new QObject(this);
     m_ok->setEnabled(!waiting);
-    m_cancel->setEnabled(!waiting);
 }

@@ -3,6 +3,7 @@
 #include "accounts/AccountStore.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class AppContext;
 class QLineEdit;
@@ -42,5 +43,6 @@ private:
     QPlainTextEdit* m_remark;
     QPushButton* m_ok;
     QPushButton* m_cancel;
-    bool m_waiting = false;
+    // The confirm that waits for the keychain; deleting it cancels that confirm.
+    QPointer<QObject> m_attempt;
 };

@@ -91,10 +91,10 @@ void TfrmAppKey::CheckClick()
 
 void TfrmAppKey::OKClick()
 {
-    if (m_waiting)
+    if (m_attempt)
         return;
     setWaiting(true);
-    AppKeyConfig(m_ctx).confirm({m_check->isChecked(), m_appKey->text(), m_appSecret->text()}, this,
+    AppKeyConfig(m_ctx).confirm({m_check->isChecked(), m_appKey->text(), m_appSecret->text()}, m_attempt,
                                 [this](const AppKeyConfig::Outcome& outcome) {
                                     setWaiting(false);
                                     if (outcome.saved)
@@ -108,15 +108,17 @@ void TfrmAppKey::OKClick()
 
 void TfrmAppKey::reject()
 {
-    if (!m_waiting)
-        QDialog::reject();
+    // The keychain may take its time: 取消 always closes, and whatever answers later is dropped.
+    setWaiting(false);
+    QDialog::reject();
 }
 
 void TfrmAppKey::setWaiting(bool waiting)
 {
-    m_waiting = waiting;
+    delete m_attempt;
+    if (waiting)
+        m_attempt = new QObject(this);
     m_ok->setEnabled(!waiting);
-    m_cancel->setEnabled(!waiting);
 }
 
 void TfrmAppKey::OpenPlatformClick()

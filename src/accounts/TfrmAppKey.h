@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class AppContext;
 class QCheckBox;
@@ -40,5 +41,6 @@ private:
     QLabel* m_link;
     QPushButton* m_ok;
     QPushButton* m_cancel;
-    bool m_waiting = false;
+    // The confirm that waits for the keychain; deleting it cancels that confirm.
+    QPointer<QObject> m_attempt;
 };

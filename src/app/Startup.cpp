@@ -63,8 +63,8 @@ bool Startup::begin()
         if (m_mainWindow)
             m_mainWindow->bringToFront();
     });
-    // The splash does not keep the application running: a box answered before the main window shows (the
-    // keychain's notice within the splash second) would otherwise close the last window and end the program.
+    // The splash does not keep the application running: a box of the store's opening answered before the main
+    // window shows would otherwise close the last window and end the program.
     m_quitOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();
     m_quitHeld = true;
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -85,11 +85,9 @@ bool Startup::begin()
         return false;
     }
     m_storeOpen = true;
-    // The keychain answers from the event loop: the main window always comes from there, and a failure to
-    // create it ends the start-up through failed().
-    m_secretsAtStart = std::make_unique<SecretsAtStart>(*m_ctx);
-    connect(m_secretsAtStart.get(), &SecretsAtStart::finished, this, &Startup::secretsRead);
-    m_secretsAtStart->start();
+    // The splash second may have passed while a box of the store's opening was open. The main window always
+    // comes from the event loop, where a failure to create it ends the start-up through failed().
+    QMetaObject::invokeMethod(this, &Startup::showMainWindowWhenReady, Qt::QueuedConnection);
     return true;
 }
 
@@ -106,15 +104,9 @@ void Startup::splashElapsed()
     showMainWindowWhenReady();
 }
 
-void Startup::secretsRead()
-{
-    m_secretsRead = true;
-    showMainWindowWhenReady();
-}
-
 void Startup::showMainWindowWhenReady()
 {
-    if (m_storeOpen && m_secretsRead && m_splashElapsed && !showMainWindow())
+    if (m_storeOpen && m_splashElapsed && !showMainWindow())
         emit failed();
 }
 
@@ -132,5 +124,9 @@ bool Startup::showMainWindow()
     m_splash->hide();
     m_mainWindow->show();
     releaseQuit();
+    // The keychain may take its time or never answer: it is asked once the main window is there, and only the
+    // work that needs a secret waits for it (SecretsAtStart holds it in the coordinator).
+    m_secretsAtStart = std::make_unique<SecretsAtStart>(*m_ctx);
+    m_secretsAtStart->start();
     return true;
 }

@@ -19,9 +19,9 @@ class TfrmLoginShow;
 class TfrmMain;
 class Timing;
 
-// The start-up sequence: the GBK check, one copy per data folder, the splash, the store, the secrets (moved into the
-// system keychain, the app secret read back) and - one second after the splash shows, and once the secrets are read -
-// the main window. The main window follows however long a message box of the store's opening stays open: a splash
+// The start-up sequence: the GBK check, one copy per data folder, the splash, the store, one second after the splash
+// shows the main window, and then the secrets (moved into the system keychain, the app secret read back), which no
+// window waits for. The main window follows however long a message box of the store's opening stays open: a splash
 // second that passes meanwhile is remembered. Any error on the way is shown under "错误".
 class Startup : public QObject
 {
@@ -48,8 +48,7 @@ signals:
 private:
     void releaseQuit();
     void splashElapsed();
-    void secretsRead();
-    // Shows the main window once the splash second has passed and the secrets are read.
+    // Shows the main window once the splash second has passed, then reads the secrets.
     void showMainWindowWhenReady();
     // False, after the message, when the main window could not be created.
     bool showMainWindow();
@@ -68,7 +67,6 @@ private:
     std::unique_ptr<TfrmLoginShow> m_splash;
     std::unique_ptr<TfrmMain> m_mainWindow;
     bool m_storeOpen = false;
-    bool m_secretsRead = false;
     bool m_splashElapsed = false;
     // The application's own setting, kept off until the main window shows (see begin()).
     bool m_quitOnLastWindowClosed = true;

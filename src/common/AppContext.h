@@ -7,6 +7,7 @@
 #include "common/StoreWrites.h"
 #include "common/SyncPlanState.h"
 #include "common/TTBAPP.h"
+#include "common/TimedKeychain.h"
 #include "common/WorkCoordinator.h"
 
 class Clock;
@@ -32,11 +33,10 @@ public:
     const Endpoints& endpoints() const { return m_endpoints; }
     const AppPaths& paths() const { return m_paths; }
     TADOMain& store() const { return m_store; }
-    // The system keychain (a stand-in in tests), and whether it answered at this start: while it does not,
-    // secrets are kept enciphered in the store as before.
-    SecretStore& secrets() const { return m_secrets; }
-    bool keychainAvailable() const { return m_keychainAvailable; }
-    void setKeychainAvailable(bool available) { m_keychainAvailable = available; }
+    // The system keychain (a stand-in in tests) under its time limit, and whether secrets may be written to it
+    // in this run: while they may not, they are kept enciphered in the store and moved at the next start.
+    TimedKeychain& secrets() { return m_secrets; }
+    bool keychainAvailable() const { return m_secrets.isUsable(); }
 
     TTBAPP& app() { return m_app; }
     const TTBAPP& app() const { return m_app; }
@@ -58,8 +58,7 @@ private:
     Endpoints m_endpoints;
     AppPaths m_paths;
     TADOMain& m_store;
-    SecretStore& m_secrets;
-    bool m_keychainAvailable = false;
+    TimedKeychain m_secrets;
     TTBAPP m_app;
     BusyPanel m_sourceBusy;
     BusyPanel m_targetBusy;

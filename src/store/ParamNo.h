@@ -24,6 +24,8 @@ enum class ParamNo : int {
     BatchStockUpload = 301, // "1": the stock upload sends the SKUs of one item in one call (created on first use)
     KeychainNotice = 302, // "1": the user was told that no system keychain answers (created on first use)
     SecretStoreId = 303, // this store's own part of the names of its entries in the system keychain
+    DataFolder = 304, // the data folder this store belongs to; another one means it was moved or copied
+    CopiedStoreId = 305, // a copy's original SecretStoreId, while the copy has not taken its own entries yet
     StockMode = 9998, // stock update selector index
     Association = 9999, // association value selector index
 };

@@ -175,6 +175,9 @@ QString TADOMain::openConnection(const QString& storeFile)
         m_db.close();
         return located(u"无法打开数据库文件:"_s, storeFile, walError);
     }
+    // What is deleted or overwritten (an erased password among it) is overwritten with zeros, not left
+    // readable in the file's free space. Qt's own SQLite on Windows is built with this off.
+    QSqlQuery(m_db).exec(u"PRAGMA secure_delete = ON"_s);
     try {
         // SQLite opens a file it may not write read-only without a word; every later download would fail.
         // Writing the header's user version back unchanged tells.

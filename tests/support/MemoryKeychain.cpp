@@ -1,6 +1,7 @@
 #include "support/MemoryKeychain.h"
 
 #include <QPointer>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -17,6 +18,8 @@ void MemoryKeychain::answer(QObject* context, Done done, std::function<Result()>
           };
     if (m_holding)
         m_held.append(std::move(deliver));
+    else if (m_delayMs > 0)
+        QTimer::singleShot(m_delayMs, &m_answerer, std::move(deliver));
     else
         QMetaObject::invokeMethod(&m_answerer, std::move(deliver), Qt::QueuedConnection);
 }
@@ -71,4 +74,36 @@ void MemoryKeychain::remove(const QString& key, QObject* context, Done done)
             return Result{Status::Failed, failureReason(), {}};
         return m_entries.remove(key) > 0 ? Result{Status::Ok, {}, {}} : Result{Status::NotFound, u"not found"_s, {}};
     });
+}
+
+namespace {
+QString nameOf(const QString& key)
+{
+    const qsizetype token = key.lastIndexOf(u'#');
+    return token < 0 ? key : key.left(token);
+}
+} // namespace
+
+QMap<QString, QString> MemoryKeychain::entries() const
+{
+    QMap<QString, int> names;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        ++names[nameOf(it.key())];
+    QMap<QString, QString> byName;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        byName.insert(names.value(nameOf(it.key())) == 1 ? nameOf(it.key()) : it.key(), it.value());
+    return byName;
+}
+
+void MemoryKeychain::removeEntry(const QString& name)
+{
+    m_entries.removeIf([&name](const auto& entry) { return nameOf(entry.key()) == name; });
+}
+
+QStringList MemoryKeychain::log() const
+{
+    QStringList byName;
+    for (const QString& line : m_log)
+        byName << nameOf(line);
+    return byName;
 }

@@ -24,18 +24,26 @@ public:
     void failRemoves(const QString& keyPart) { m_failingRemoves = keyPart; }
     static QString failureReason() { return QStringLiteral("拒绝访问"); }
 
-    // The entries as the keychain holds them now.
-    QMap<QString, QString> entries() const { return m_entries; }
+    // The entries as the keychain holds them now, by name: the token the program ends each entry's name with
+    // ("#...") is left out, unless two entries share a name (one of them left over), which then show in full.
+    QMap<QString, QString> entries() const;
+    QMap<QString, QString> entriesInFull() const { return m_entries; }
     void setEntry(const QString& key, const QString& secret) { m_entries.insert(key, secret); }
-    void removeEntry(const QString& key) { m_entries.remove(key); }
-    // Every operation asked for, in order: "probe", "read KEY", "write KEY", "remove KEY".
-    QStringList log() const { return m_log; }
+    // Removes the entries of that name, whatever their tokens.
+    void removeEntry(const QString& name);
+    // Every operation asked for, in order: "probe", "read NAME", "write NAME", "remove NAME", the entries by
+    // name as entries() gives them.
+    QStringList log() const;
     void clearLog() { m_log.clear(); }
     // No answer is on its way.
     bool isIdle() const { return m_pending == 0; }
-    // Answers wait until release(), as a keychain that waits for the user to unlock it.
+    // Answers wait until release(), as a keychain that waits for the user to unlock it (or, never released, a
+    // keychain that never answers).
     void hold() { m_holding = true; }
     void release();
+    bool isHolding() const { return m_holding; }
+    // Every answer comes that many milliseconds (real time) late.
+    void setAnswerDelay(int ms) { m_delayMs = ms; }
 
 private:
     void answer(QObject* context, Done done, std::function<Result()> work);
@@ -49,6 +57,7 @@ private:
     QString m_failingRemoves;
     bool m_available = true;
     bool m_holding = false;
+    int m_delayMs = 0;
     QList<std::function<void()>> m_held;
     int m_pending = 0;
 };

@@ -17,13 +17,21 @@ TestContext::TestContext(const Endpoints& endpoints, double timeScale)
     reopen();
 }
 
+TestContext::TestContext(const QString& dataFolder, MemoryKeychain& sharedKeychain)
+    : m_sharedKeychain(&sharedKeychain)
+    , m_folder(dataFolder)
+    , m_timing(0.05)
+    , m_endpoints(Endpoints::builtIn())
+{
+    m_endpoints.tipsUrl.clear();
+}
+
 bool TestContext::reopen()
 {
     close();
     m_store = std::make_unique<TADOMain>(m_prompt);
-    m_ctx
-        = std::make_unique<AppContext>(m_prompt, m_timing, m_clock, m_endpoints, m_temp.paths(), *m_store, m_keychain);
-    m_open = m_temp.isValid() && m_store->DataModuleCreate(m_temp.storeFile());
+    m_ctx = std::make_unique<AppContext>(m_prompt, m_timing, m_clock, m_endpoints, paths(), *m_store, keychain());
+    m_open = m_temp.isValid() && m_store->DataModuleCreate(paths().storeFile());
     if (m_open) {
         // What the program's start does before its main window shows.
         SecretsAtStart secrets(*m_ctx);

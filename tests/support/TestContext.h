@@ -23,13 +23,18 @@ class TestContext
 {
 public:
     explicit TestContext(const Endpoints& endpoints = Endpoints::builtIn(), double timeScale = 0.05);
+    // A context on another data folder that shares a keychain with another context: a second copy of the data
+    // on the same machine. Not opened: reopen() starts it (after the test has queued its answers).
+    TestContext(const QString& dataFolder, MemoryKeychain& sharedKeychain);
 
     bool isOpen() const { return m_open; }
     AppContext& ctx() { return *m_ctx; }
     ScriptedPrompt& prompt() { return m_prompt; }
-    MemoryKeychain& keychain() { return m_keychain; }
+    MemoryKeychain& keychain() { return m_sharedKeychain ? *m_sharedKeychain : m_keychain; }
     MockClock& clock() { return m_clock; }
+    const Timing& timing() const { return m_timing; }
     const TempStore& temp() const { return m_temp; }
+    AppPaths paths() const { return m_folder.isEmpty() ? m_temp.paths() : AppPaths::forDataFolder(m_folder); }
     QSqlDatabase db() const;
 
     // A new context on the same data folder, as at the next start of the program (the keychain stays).
@@ -46,6 +51,8 @@ private:
     TempStore m_temp;
     ScriptedPrompt m_prompt;
     MemoryKeychain m_keychain;
+    MemoryKeychain* m_sharedKeychain = nullptr;
+    QString m_folder; // empty: m_temp's
     Timing m_timing;
     MockClock m_clock;
     Endpoints m_endpoints;
