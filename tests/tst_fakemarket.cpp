@@ -1,5 +1,7 @@
 #include "FakeMarket.h"
 
+#include "common/Gbk.h"
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,7 +11,6 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QTcpSocket>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
@@ -295,7 +296,7 @@ struct SearchPage
 
 SearchPage readSearchPage(const QByteArray& body, int layout, const QString& baseUrl)
 {
-    const QString html = QStringDecoder("GBK").decode(body);
+    const QString html = Gbk::decode(body);
     const bool oldStyle = layout == 1;
     SearchPage page;
     const qsizetype from = html.indexOf(oldStyle ? u"<span>显示：</span>"_s : u"展开或者收缩"_s);

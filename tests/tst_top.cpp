@@ -1,4 +1,5 @@
 #include "common/TTBAPP.h"
+#include "top/AnswerText.h"
 #include "top/FlattenXml.h"
 #include "top/TopMethods.h"
 #include "top/TopRequest.h"
@@ -55,6 +56,8 @@ private slots:
     void testFlattenDetails_data();
     void testFlattenDetails();
     void testMalformedAnswerThrows();
+    void testAnswerCharsets_data();
+    void testAnswerCharsets();
     void testItemBlocks();
     void testTextBetween_data();
     void testTextBetween();
@@ -238,6 +241,42 @@ void TestTop::testMalformedAnswerThrows()
         thrown = !e.message.isEmpty();
     }
     QVERIFY(thrown);
+}
+
+void TestTop::testAnswerCharsets_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("contentType");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("UTF-8 when none is declared")
+        << QByteArray("<r>\xE6\xB7\x98</r>") << u"text/xml"_s << u"<r>淘</r>"_s << QString();
+    QTest::newRow("GBK in the header") << QByteArray("<r>\xCC\xD4\xB1\xA6</r>") << u"text/xml;charset=GBK"_s
+                                       << u"<r>淘宝</r>"_s << QString();
+    // GBK's own 丂 is no GB2312 character: such answers read as browsers read them.
+    QTest::newRow("GB2312 read as GBK") << QByteArray("<r>\x81\x40</r>") << u"text/xml; charset=gb2312"_s
+                                        << u"<r>丂</r>"_s << QString();
+    QTest::newRow("GB18030 in the declaration")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"GB18030\"?><r>\x94\x39\xFC\x36</r>") << QString()
+        << u"<?xml version=\"1.0\" encoding=\"GB18030\"?><r>\U0001F600</r>"_s << QString();
+    QTest::newRow("a byte GBK lacks") << QByteArray("<r>\xC4\xE3\xFF</r>") << u"text/xml;charset=GBK"_s << QString()
+                                      << u"应答含有不属于 GBK 编码的字节"_s;
+    QTest::newRow("an unknown charset") << QByteArray("<r/>") << u"text/xml;charset=x-none"_s << QString()
+                                        << u"未知的字符编码 x-none"_s;
+}
+
+// GBK and GB18030 answers read through the GBK seam, on a Qt without ICU too.
+void TestTop::testAnswerCharsets()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, contentType);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    QString reported;
+    const std::optional<QString> read = AnswerText::decode(body, contentType, &reported);
+    QCOMPARE(read.has_value(), error.isEmpty());
+    QCOMPARE(read.value_or(QString()), text);
+    QCOMPARE(reported, error);
 }
 
 void TestTop::testItemBlocks()

@@ -1,14 +1,37 @@
 #include "common/Gbk.h"
 
+#include "common/CodePages.h"
+#include "common/GbkCodePageConverter.h"
+#include "common/GbkIcuConverter.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
 
 namespace Gbk {
 
 namespace {
-constexpr const char* Name = "GBK";
-constexpr const char* Gb18030 = "GB18030";
+// ICU where Qt has it; else the system's code pages, which nearly every seller's Windows has. Chosen once:
+// the sort key of a list encodes once per row. With neither, the ICU converter's empty texts stand and the
+// start-up check refuses to run.
+const Converter& converter()
+{
+    static const Converter& chosen = []() -> const Converter& {
+        static const IcuConverter icu;
+        if (icu.works())
+            return icu;
+        if (const CodePages* pages = CodePages::system()) {
+            static const CodePageConverter system(*pages);
+            if (system.works())
+                return system;
+        }
+        return icu;
+    }();
+    return chosen;
 }
+} // namespace
 
 bool converterExists(const char* name)
 {
@@ -17,44 +40,42 @@ bool converterExists(const char* name)
 
 bool isAvailable()
 {
-    return converterExists(Name) && converterExists(Gb18030);
+    return converter().works();
 }
 
 QByteArray encode(const QString& text)
 {
-    // One stateless converter per thread: opening a converter costs far more than a short text, and the
-    // sort key of a list calls this once per row.
-    thread_local QStringEncoder encoder(Name, QStringConverter::Flag::Stateless);
-    return encoder.encode(text);
+    return converter().encode(text);
 }
 
 QString decode(QByteArrayView bytes)
 {
-    thread_local QStringDecoder decoder(Name, QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
+    return converter().decode(bytes);
 }
 
 bool canEncode(const QString& text)
 {
-    return decode(encode(text)) == text;
+    return converter().canEncode(text);
 }
 
 QByteArray encodeGb18030(const QString& text)
 {
-    thread_local QStringEncoder encoder(Gb18030, QStringConverter::Flag::Stateless);
-    return encoder.encode(text);
+    return converter().encodeGb18030(text);
 }
 
 std::optional<QString> decodeStrict(QByteArrayView bytes)
 {
-    // A fresh decoder per text: its error flag stays set once raised.
-    QStringDecoder decoder(Gb18030, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (!decoder.hasError())
-        return text;
-    if (isByteSequence(bytes))
-        return decode(bytes);
-    return std::nullopt;
+    return converter().decodeStrict(bytes);
+}
+
+std::optional<QString> decodeGbk(QByteArrayView bytes)
+{
+    return converter().decodeGbk(bytes);
+}
+
+std::optional<QString> decodeGb18030(QByteArrayView bytes)
+{
+    return converter().decodeGb18030(bytes);
 }
 
 bool isByteSequence(QByteArrayView bytes)
@@ -70,6 +91,17 @@ bool isByteSequence(QByteArrayView bytes)
             return false;
     }
     return true;
+}
+
+bool isGbkName(QStringView charset)
+{
+    static const QStringList names = {u"gbk"_s, u"gb2312"_s, u"cp936"_s, u"windows-936"_s, u"x-gbk"_s};
+    return names.contains(charset, Qt::CaseInsensitive);
+}
+
+bool isGb18030Name(QStringView charset)
+{
+    return charset.compare(u"gb18030", Qt::CaseInsensitive) == 0;
 }
 
 } // namespace Gbk

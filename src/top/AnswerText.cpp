@@ -10,10 +10,18 @@ using namespace Qt::StringLiterals;
 namespace AnswerText {
 
 namespace {
-bool isGbkName(const QString& charset)
+// The text in a charset Qt converts by name: UTF-8 and the other Unicode forms, Latin-1, and with ICU many
+// more. Nothing when Qt knows no such name (*unknown then set) or a byte sequence is no character of it.
+std::optional<QString> decodeByName(const QByteArray& body, const QString& charset, bool* unknown)
 {
-    static const QStringList names = {u"gbk"_s, u"gb2312"_s, u"cp936"_s, u"windows-936"_s, u"x-gbk"_s};
-    return names.contains(charset, Qt::CaseInsensitive);
+    QStringDecoder decoder(charset.toLatin1().constData());
+    *unknown = !decoder.isValid();
+    if (*unknown)
+        return std::nullopt;
+    QString text = decoder.decode(body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 } // namespace
 
@@ -38,18 +46,18 @@ std::optional<QString> decode(const QByteArray& body, const QString& contentType
     QString charset = declaredCharset(body, contentType);
     if (charset.isEmpty())
         charset = u"UTF-8"_s;
-    QStringDecoder decoder(charset.toLatin1().constData());
-    if (!decoder.isValid()) {
-        if (error)
-            *error = u"未知的字符编码 "_s + charset;
-        return std::nullopt;
-    }
-    QString text = decoder.decode(body);
-    if (decoder.hasError() || (isGbkName(charset) && !Gbk::isByteSequence(body))) {
-        if (error)
-            *error = u"应答含有不属于 "_s + charset + u" 编码的字节"_s;
-        return std::nullopt;
-    }
+    // GBK and GB18030 through the seam: Qt's Windows builds have no converter by those names.
+    bool unknown = false;
+    std::optional<QString> text;
+    if (Gbk::isGbkName(charset))
+        text = Gbk::decodeGbk(body);
+    else if (Gbk::isGb18030Name(charset))
+        text = Gbk::decodeGb18030(body);
+    else
+        text = decodeByName(body, charset, &unknown);
+    if (!text && error)
+        *error = unknown ? QString(u"未知的字符编码 "_s + charset)
+                         : QString(u"应答含有不属于 "_s + charset + u" 编码的字节"_s);
     return text;
 }
 

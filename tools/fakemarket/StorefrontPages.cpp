@@ -2,7 +2,7 @@
 
 #include "TopParams.h"
 
-#include <QStringEncoder>
+#include "common/Gbk.h"
 
 #include <algorithm>
 
@@ -57,8 +57,7 @@ HttpResponse StorefrontPages::search(const HttpRequest& request)
     const Result result = find(*shop, logged.params);
     const QString page = shop->storefront.layout == Storefront::Layout::OldStyle ? oldStylePage(*shop, result)
                                                                                  : newStylePage(*shop, result);
-    QStringEncoder encoder(FormCharset);
-    HttpResponse response = HttpResponse::html(encoder.encode(page));
+    HttpResponse response = HttpResponse::html(Gbk::encode(page));
     response.contentType = "text/html; charset=GBK";
     return response;
 }

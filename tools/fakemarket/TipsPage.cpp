@@ -1,6 +1,6 @@
 #include "TipsPage.h"
 
-#include <QStringEncoder>
+#include "common/Gbk.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,8 +20,7 @@ HttpResponse page(const HttpRequest&)
 {
     HttpResponse response;
     response.contentType = "text/html; charset=GBK";
-    QStringEncoder encoder("GBK");
-    response.body = encoder.encode(text());
+    response.body = Gbk::encode(text());
     return response;
 }
 

@@ -4,6 +4,8 @@
 #include "TopSign.h"
 #include "XmlAnswer.h"
 
+#include "common/Gbk.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <QStringEncoder>
@@ -61,8 +63,16 @@ HttpResponse TopGateway::answer(const QByteArray& utf8Xml) const
 {
     if (m_charset.isEmpty())
         return HttpResponse::xml(utf8Xml);
-    QStringEncoder encoder(m_charset.constData());
-    QByteArray body = encoder.encode(QString::fromUtf8(utf8Xml));
+    // GBK and GB18030 through the program's seam: a Qt without ICU has no converter by those names.
+    const QString text = QString::fromUtf8(utf8Xml);
+    const QString charset = QString::fromLatin1(m_charset);
+    QByteArray body;
+    if (Gbk::isGbkName(charset))
+        body = Gbk::encode(text);
+    else if (Gbk::isGb18030Name(charset))
+        body = Gbk::encodeGb18030(text);
+    else
+        body = QStringEncoder(m_charset.constData()).encode(text);
     body.replace(QByteArray("encoding=\"utf-8\""), QByteArray("encoding=\"" + m_charset + '"'));
     HttpResponse response = HttpResponse::xml(body);
     response.contentType = "text/xml;charset=" + m_charset;

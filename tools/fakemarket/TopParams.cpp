@@ -1,5 +1,7 @@
 #include "TopParams.h"
 
+#include "common/Gbk.h"
+
 #include <QStringDecoder>
 
 namespace fakemarket {
@@ -21,6 +23,9 @@ void TopParams::decodeForm(const QByteArray& encoded, QMap<QString, QString>& in
         const QByteArray bytes = QByteArray::fromPercentEncoding(part);
         if (!charset)
             return QString::fromUtf8(bytes);
+        // GBK through the program's seam: a Qt without ICU has no converter by that name.
+        if (Gbk::isGbkName(QString::fromLatin1(charset)))
+            return Gbk::decode(bytes);
         QStringDecoder decoder(charset, QStringDecoder::Flag::Stateless);
         return QString(decoder.decode(bytes));
     };

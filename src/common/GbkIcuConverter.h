@@ -1,0 +1,19 @@
+#pragma once
+
+#include "common/GbkConverter.h"
+
+namespace Gbk {
+
+// ICU's converters through Qt's names "GBK" (ICU's copy of Windows' code page 936) and "GB18030". Qt's
+// Windows builds leave ICU out, and there these names convert nothing.
+class IcuConverter final : public Converter
+{
+private:
+    QByteArray toGbk(QStringView text, bool* lossy) const override;
+    QString fromGbk(QByteArrayView bytes) const override;
+    std::optional<QString> fromGbkStrictly(QByteArrayView bytes) const override;
+    QByteArray toGb18030(QStringView text) const override;
+    std::optional<QString> fromGb18030(QByteArrayView bytes) const override;
+};
+
+} // namespace Gbk
