@@ -38,9 +38,9 @@ void TestMainLogin::testLoginAndLogout()
     test.ctx().store().params().SetParam(ParamNo::LastAccount, nick);
     // The next start moves the password into the keychain: the login reads it from there.
     QVERIFY(test.reopen());
-    QCOMPARE(SqlUtil::scalar(test.db(), u"SELECT Password || '|' || PasswordPlace FROM _Account"_s).toString(),
-             u"|2"_s);
+    QCOMPARE(SqlUtil::scalar(test.db(), u"SELECT PasswordPlace FROM _Account"_s).toInt(), 2);
     QCOMPARE(test.keychain().entries().size(), 1);
+    QCOMPARE(test.keychain().entries().first(), password);
 
     TfrmMain window(test.ctx());
     window.show();

@@ -145,9 +145,7 @@ void TestSecrets::testMovedThenErased()
     // The next start has nothing to move and reads the app secret back from the keychain.
     m_test->keychain().clearLog();
     QVERIFY(m_test->reopen());
-    const QString entry = StoredSecrets::appSecretEntry(m_test->ctx().store().params(),
-                                                        AppCredentials::readAppKeyRow(m_test->db()).appSecret);
-    QCOMPARE(m_test->keychain().log(), (QStringList{u"probe"_s, u"read "_s + entry}));
+    QCOMPARE(m_test->keychain().log(), (QStringList{u"probe"_s, u"read "_s + appSecretKey()}));
     QCOMPARE(m_test->ctx().app().AppSecret, AppSecret);
     QCOMPARE(storedSecrets(), u"alice|#|2\nBob店|#|2\n#|2"_s);
     QVERIFY(m_test->prompt().entries().isEmpty());
