@@ -172,14 +172,6 @@ PROGRAM_PID=$!
 # The main window is 1180x760 at the screen's top left corner. Its coordinates below are those of the
 # Fusion style with the Debian 12 fonts.
 STEP="main window"
-# Without a system keychain (no session bus under Xvfb) the first start says so once, before the main window.
-for _ in $(seq 300); do
-    [[ -n "$(main_window)" ]] && break
-    if xdotool search --onlyvisible --name '^提示' >/dev/null 2>&1; then
-        answer_box 5
-    fi
-    sleep 0.2
-done
 wait_window '^Vornik V' 60 >/dev/null
 sleep 2 # the first load
 
@@ -212,6 +204,15 @@ typed "沙盒里的示例店铺"
 sleep 0.3
 raw_window "$EDIT" account-edit
 click "$EDIT" 215 164  # 确认
+# Where the keychain cannot take the password (no session bus under Xvfb, or no login keyring) the first save
+# says once that the data folder keeps it.
+for _ in $(seq 50); do
+    xdotool getwindowname "$EDIT" >/dev/null 2>&1 || break
+    if xdotool search --onlyvisible --name '^提示' >/dev/null 2>&1; then
+        answer_box 5
+    fi
+    sleep 0.2
+done
 wait_gone "$EDIT"
 sleep 0.5
 raw_window "$ADMIN" account-admin

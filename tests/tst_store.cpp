@@ -64,6 +64,7 @@ private slots:
     void testUnreadableStoreIsFatal();
     void testReadOnlyStoreIsFatal();
     void testMissingSettingsAreRestored();
+    void testErasedSecretLeavesNoTrace();
     void testTwoStartsAtOnce();
     void testDuplicateSettingsFolded();
     void testReadOnlyFilesNamed_data();
@@ -451,6 +452,34 @@ void TestStore::testMissingSettingsAreRestored()
     QCOMPARE(params.GetParam(ParamNo::StockMode), u"0"_s);
     QVERIFY(params.SetParam(ParamNo::SourceUpdateTime, u"2026/12/16 09:30:00"_s));
     QCOMPARE(params.GetParam(ParamNo::SourceUpdateTime), u"2026/12/16 09:30:00"_s);
+    QVERIFY(prompt.entries().isEmpty());
+}
+
+void TestStore::testErasedSecretLeavesNoTrace()
+{
+    // A password the keychain took is erased from the store: its bytes must not stay readable in the file's
+    // free space.
+    TempStore temp;
+    ScriptedPrompt prompt;
+    const QByteArray secret = "enciphered-password-0123456789-abcdefghij";
+    {
+        TADOMain store(prompt);
+        QVERIFY(store.DataModuleCreate(temp.storeFile()));
+        SqlUtil::exec(store.db(), u"INSERT INTO _Account (UserName, Password, remark) VALUES ('alice', ?, '')"_s,
+                      {QString::fromLatin1(secret)});
+        SqlUtil::exec(store.db(), u"INSERT INTO _Account (UserName, Password, remark) VALUES ('bob', ?, '')"_s,
+                      {QString::fromLatin1(secret).toUpper()});
+        SqlUtil::exec(store.db(), u"UPDATE _Account SET Password = '', PasswordPlace = 2 WHERE UserName = 'alice'"_s);
+        SqlUtil::exec(store.db(), u"DELETE FROM _Account WHERE UserName = 'bob'"_s);
+        SqlUtil::scalar(store.db(), u"PRAGMA wal_checkpoint(TRUNCATE)"_s);
+    }
+    for (const QString& file : QStringList{temp.storeFile(), temp.storeFile() + u"-wal"_s}) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = f.readAll();
+        QVERIFY2(!bytes.contains(secret) && !bytes.contains(secret.toUpper()), qPrintable(file));
+    }
     QVERIFY(prompt.entries().isEmpty());
 }
 
