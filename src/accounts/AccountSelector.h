@@ -10,7 +10,7 @@ class Params;
 struct AccountEntry
 {
     QString text;
-    QString value; // empty when the password is in the system keychain
+    QString value; // the row's Password: the stored form, or the token of its keychain entry
     bool inKeychain = false;
 };
 

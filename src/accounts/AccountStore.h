@@ -6,8 +6,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// One shop account, an _Account row. password is the stored (enciphered) form, empty when the password is in
-// the system keychain.
+// One shop account, an _Account row. password is the stored (enciphered) form, or while the password is in the
+// system keychain the token of its entry there.
 struct AccountRecord
 {
     qint64 uniqid = 0; // 0: an account not stored yet

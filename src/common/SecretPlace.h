@@ -8,6 +8,7 @@ enum class SecretPlace : int {
     // In the store, enciphered with the build's key: every password of such a store, and every secret while no
     // keychain answers.
     Enciphered = 1,
-    // In the system keychain; the store's column is empty.
+    // In the system keychain; the store's column holds the token of its entry (empty for an entry made before
+    // tokens).
     Keychain = 2,
 };

@@ -13,7 +13,7 @@ struct TTBAPP
     QString RestURL;
     QString RestReferer;
     QString UserNick;
-    QString UserPassword; // stored (encoded) form; empty when the password is in the system keychain
+    QString UserPassword; // the row's Password: the stored (encoded) form, or the token of its keychain entry
     bool UserPasswordInKeychain = false;
     qint32 SyncInterval = 30;
     bool SyncDownload = true;
