@@ -32,17 +32,17 @@
 #include "widgets/ReportListView.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QDialog>
-#include <QPushButton>
-#include <QTimer>
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -190,8 +190,8 @@ void TestCoordination::testCommands_data()
     QTest::addColumn<QString>("after"); // waits: work that must have begun before the command's
 
     const QString fillWait = u"列表将在\"读取数据\"结束后刷新."_s;
-    QTest::newRow("source list fill, target reload") << u"source list fill"_s << u"target reload"_s << u"now"_s
-                                                     << QString() << QString();
+    QTest::newRow("source list fill, target reload")
+        << u"source list fill"_s << u"target reload"_s << u"now"_s << QString() << QString();
     QTest::newRow("source list fill, source download")
         << u"source list fill"_s << u"source download"_s << u"waits"_s
         << u"\"下载源宝贝库存数据\"将在\"读取数据\"结束后开始."_s << QString();
@@ -202,16 +202,15 @@ void TestCoordination::testCommands_data()
     QTest::newRow("source download, target reload")
         << u"source download"_s << u"target reload"_s << u"now"_s << QString() << QString();
     QTest::newRow("source download, source list refresh")
-        << u"source download"_s << u"source refresh"_s << u"waits"_s
-        << u"列表将在\"下载源宝贝库存数据\"结束后刷新."_s << QString();
-    QTest::newRow("source download, target row deletion") << u"source download"_s << u"delete target rows"_s
-                                                          << u"now"_s << u"请选择要删除的项"_s << QString();
+        << u"source download"_s << u"source refresh"_s << u"waits"_s << u"列表将在\"下载源宝贝库存数据\"结束后刷新."_s
+        << QString();
+    QTest::newRow("source download, target row deletion")
+        << u"source download"_s << u"delete target rows"_s << u"now"_s << u"请选择要删除的项"_s << QString();
     QTest::newRow("target load, clearing the target data")
         << u"target load"_s << u"clear target data"_s << u"refused"_s << u"正在读取数据,请稍候."_s << QString();
     QTest::newRow("target load, target row deletion")
         << u"target load"_s << u"delete target rows"_s << u"refused"_s << u"正在读取数据,请稍候."_s << QString();
-    QTest::newRow("target load, view mode") << u"target load"_s << u"view mode"_s << u"off"_s << QString()
-                                            << QString();
+    QTest::newRow("target load, view mode") << u"target load"_s << u"view mode"_s << u"off"_s << QString() << QString();
     QTest::newRow("target load, upload") << u"target load"_s << u"upload"_s << u"waits"_s
                                          << u"\"上传最新库存到目标店铺\"将在\"读取数据\"结束后开始."_s << QString();
     QTest::newRow("target load, source download")
@@ -220,17 +219,16 @@ void TestCoordination::testCommands_data()
                                            << u"列表将在\"上传最新库存到目标店铺\"结束后刷新."_s << QString();
     QTest::newRow("upload, source download") << u"upload"_s << u"source download"_s << u"refused"_s
                                              << u"正在执行\"上传最新库存到目标店铺\",请稍候."_s << QString();
-    QTest::newRow("on-sale download, source download") << u"on-sale download"_s << u"source download"_s
-                                                       << u"refused"_s
+    QTest::newRow("on-sale download, source download") << u"on-sale download"_s << u"source download"_s << u"refused"_s
                                                        << u"正在执行\"下载当前店铺销售中列表\",请稍候."_s << QString();
     QTest::newRow("on-sale download, upload") << u"on-sale download"_s << u"upload"_s << u"refused"_s
                                               << u"正在执行\"下载当前店铺销售中列表\",请稍候."_s << QString();
     QTest::newRow("on-sale download, target reload")
         << u"on-sale download"_s << u"target reload"_s << u"now"_s << QString() << QString();
-    QTest::newRow("price list import, price edit") << u"import"_s << u"price edit"_s << u"refused"_s
-                                                   << u"正在执行\"导入商品价格列表\",请稍候."_s << QString();
-    QTest::newRow("price list import, price list search") << u"import"_s << u"price search"_s << u"waits"_s
-                                                          << u"列表将在\"导入商品价格列表\"结束后刷新."_s << QString();
+    QTest::newRow("price list import, price edit")
+        << u"import"_s << u"price edit"_s << u"refused"_s << u"正在执行\"导入商品价格列表\",请稍候."_s << QString();
+    QTest::newRow("price list import, price list search")
+        << u"import"_s << u"price search"_s << u"waits"_s << u"列表将在\"导入商品价格列表\"结束后刷新."_s << QString();
     QTest::newRow("formula saved on leaving, warehouse page")
         << u"nothing"_s << u"warehouse page after the formula"_s << u"waits"_s << fillWait << u"target reload"_s;
 }
@@ -448,6 +446,8 @@ void TestCoordination::testLateAnswerAfterCancel()
     prompt.queue(true);
     action(u"_Upload"_s)->trigger();
     QVERIFY(upload().isRunning());
+    // The shop is read first; the update is on its way once the shop has it.
+    QTRY_COMPARE(quantityRequests(numIid, skuId), 1);
     m_ctx->targetBusy().requestCancel();
     // Another upload while the answer is on its way: it waits for the answer.
     QSignalSpy queued(&m_ctx->coordinator(), &WorkCoordinator::commandQueued);
@@ -541,7 +541,8 @@ void TestCoordination::testOnsaleDownloadWithItsWindowClosed()
     if (cancelled) {
         QVERIFY(prompt.entries().isEmpty());
         QCOMPARE(queued.size(), 1);
-        QCOMPARE(queued.first().first().toString(), u"\"下载源宝贝库存数据\"将在\"下载当前店铺销售中列表\"结束后开始."_s);
+        QCOMPARE(queued.first().first().toString(),
+                 u"\"下载源宝贝库存数据\"将在\"下载当前店铺销售中列表\"结束后开始."_s);
     } else {
         QCOMPARE(prompt.texts(), QStringList{u"正在执行\"下载当前店铺销售中列表\",请稍候."_s});
     }

@@ -55,6 +55,8 @@ private:
     // Runs the job to its end (completed or halted); false when it did not start.
     bool run(TopJob& job, const std::function<bool()>& start);
     int shop(qint64 numIid, const QString& skuId) const { return m_market->catalogue().quantityOf(numIid, skuId); }
+    // The own shop sells: its stock goes down, its items' last change stays.
+    void sell(qint64 numIid, const QString& skuId, int count);
     QString states() const;
 
     std::unique_ptr<fakemarket::FakeMarket> m_market;
@@ -89,9 +91,22 @@ void TestSendJournal::cleanup()
 
 int TestSendJournal::add(qint64 numIid, const QString& skuId, int quantity, int sourceQuantity)
 {
-    return addTargetRow(m_test->db(), *m_list,
-                        {Shop, numIid, skuId, quantity, sourceQuantity, QString(), u"59"_s, u"59"_s, true,
-                         u"T恤 "_s + skuId});
+    return addTargetRow(
+        m_test->db(), *m_list,
+        {Shop, numIid, skuId, quantity, sourceQuantity, QString(), u"59"_s, u"59"_s, true, u"T恤 "_s + skuId});
+}
+
+void TestSendJournal::sell(qint64 numIid, const QString& skuId, int count)
+{
+    fakemarket::Item* item = m_market->catalogue().findItem(numIid);
+    for (fakemarket::Sku& sku : item->skus) {
+        if (QString::number(sku.skuId) == skuId)
+            sku.quantity -= count;
+    }
+    if (skuId.isEmpty())
+        item->num -= count;
+    else
+        item->num = item->skuQuantityTotal();
 }
 
 void TestSendJournal::setStockMode(int mode)
@@ -251,67 +266,104 @@ void TestSendJournal::testEveryShopChangeIsWritten()
 
 void TestSendJournal::testHistoryAndUndo()
 {
+    // The shop has sold one Red since the list was made: the upload is journaled against what the shop held.
     add(Tee, Red, 4, 8);
-    add(Tee, Blue, 3, 1);
+    add(Tee, Blue, 3, 9);
     add(Mug, QString(), 25, 20);
+    sell(Tee, Red, 1);
     StockUploadJob upload(*m_ctx, *m_list, *m_selectors);
     m_test->prompt().queue(true);
     QVERIFY(run(upload, [&] { return upload.UploadClick(); }));
-    QCOMPARE(shop(Tee, Blue), 1);
+    QCOMPARE(shop(Tee, Red), 8);
 
     UploadHistory history(*m_ctx);
     history.load();
     QCOMPARE(history.runs()->rowCount(), 1);
-    QCOMPARE(history.runs()->row(0).cells.mid(1),
-             (QStringList{u"上传库存"_s, Shop, u"3"_s, u"3"_s, u"0"_s, u"0"_s}));
+    QCOMPARE(history.runs()->row(0).cells.mid(1), (QStringList{u"上传库存"_s, Shop, u"3"_s, u"3"_s, u"0"_s, u"0"_s}));
     QCOMPARE(history.entries()->rowCount(), 3);
-    QCOMPARE(history.entries()->row(1).cells.mid(1, 5),
-             (QStringList{QString::number(Tee), Blue, u"3"_s, u"1"_s, u"成功"_s}));
+    QCOMPARE(history.entries()->row(0).cells.mid(1, 5),
+             (QStringList{QString::number(Tee), Red, u"3"_s, u"8"_s, u"成功"_s}));
     QVERIFY(history.canUndo(0));
-
-    // A mug is sold after the upload: the undo must not bring it back.
-    --m_market->catalogue().findItem(Mug)->num;
-    StockUndoJob undo(*m_ctx);
     const qint64 run = history.runAt(0);
+
+    // Sold after the upload: the undo takes back what the upload changed and keeps every sale.
+    sell(Tee, Red, 2); // 8 -> 6: taken back by 5, 1 stays
+    sell(Tee, Blue, 8); // 9 -> 1: taken back by 6 would go below 0, 0 stays
+    sell(Mug, QString(), 1); // 20 -> 19: given back 5, 24
+
+    // Only the account logged in undoes its own uploads.
+    m_ctx->app().UserNick = u"别的店"_s;
+    StockUndoJob undo(*m_ctx);
+    m_test->prompt().clear();
+    QVERIFY(!undo.undo(run));
+    QCOMPARE(m_test->prompt().texts(), QStringList{StockUndoJob::otherAccountMessage(Shop)});
+    m_ctx->app().UserNick = Shop;
+
+    // The first undo request reaches the shop but its answer is lost: the run stops, partly undone.
+    m_market->failNext(1, fakemarket::Fault::of(fakemarket::Fault::ApplyThenDrop), UploadMethod);
+    m_test->prompt().clear();
     m_test->prompt().queue(true);
     QVERIFY(this->run(undo, [&] { return undo.undo(run); }));
-    QTRY_COMPARE(m_test->prompt().entries().size(), 4);
-    QCOMPARE(m_test->prompt().texts().at(1),
-             u"是否撤销本次库存上传?\r\n将把 3 项库存恢复为上传前的数量(上传后已变化的库存不会恢复)."_s);
-    QCOMPARE(m_test->prompt().texts().at(2),
-             u"以下 1 项库存在上传后已变化,未撤销:\r\n宝贝 \"T恤 \"(5300000003) SKU 无: 上传后 20, 店铺当前 19"_s);
-    QCOMPARE(m_test->prompt().texts().at(3), u"完成撤销本次库存上传,请确认."_s);
-    QCOMPARE(shop(Tee, Red), 4);
-    QCOMPARE(shop(Tee, Blue), 3);
-    QCOMPARE(shop(Mug, QString()), 19);
-    QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT group_concat(num) FROM TB_Object"_s).toString(), u"4,3,20"_s);
-
-    // The undo is in the history itself, and the upload cannot be undone twice.
+    QCOMPARE(m_test->prompt().texts().first(),
+             u"是否撤销本次库存上传?\r\n将把 3 项库存按上传时的改变量反向调整(上传后卖出的数量会保留)."_s);
+    QCOMPARE(m_test->prompt().last().text, u"网络通讯错误,请稍候重试."_s);
+    QCOMPARE(shop(Tee, Red), 1);
     history.load();
-    QCOMPARE(history.runs()->rowCount(), 2);
+    QCOMPARE(history.runs()->row(1).cells.at(1), u"上传库存(部分撤销)"_s);
+    QVERIFY(history.canUndo(1));
+
+    // Pressed again: the lost answer is read back, never sent twice, and the rest is undone.
+    m_test->prompt().clear();
+    m_test->prompt().queue(true);
+    QVERIFY(this->run(undo, [&] { return undo.undo(run); }));
+    QCOMPARE(m_test->prompt().texts().first(),
+             u"是否撤销本次库存上传?\r\n将把 2 项库存按上传时的改变量反向调整(上传后卖出的数量会保留)."_s);
+    QCOMPARE(m_test->prompt().last().text,
+             u"完成撤销本次库存上传,请确认.\r\n宝贝 \"T恤 3300000103\"(5300000001) SKU 3300000103: 上传时改变 6, "_s
+             u"店铺当前 1, 撤销后不能小于0,已改为0"_s);
+    QCOMPARE(shop(Tee, Red), 1);
+    QCOMPARE(m_market->quantityUpdatesApplied(Tee, Red), 2);
+    QCOMPARE(shop(Tee, Blue), 0);
+    QCOMPARE(shop(Mug, QString()), 24);
+    QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT group_concat(num) FROM TB_Object"_s).toString(), u"1,0,24"_s);
+
+    // The undo runs are in the history themselves, and the upload cannot be undone twice.
+    history.load();
+    QCOMPARE(history.runs()->rowCount(), 3);
     QCOMPARE(history.runs()->row(0).cells.at(1), u"撤销库存上传"_s);
-    QCOMPARE(history.runs()->row(1).cells.at(1), u"上传库存(已撤销)"_s);
-    QCOMPARE(history.entries()->rowCount(), 2);
-    QCOMPARE(history.entries()->row(1).cells.mid(3, 3), (QStringList{u"1"_s, u"3"_s, u"成功"_s}));
+    QCOMPARE(history.runs()->row(2).cells.at(1), u"上传库存(已撤销)"_s);
     QVERIFY(!history.canUndo(0));
-    QVERIFY(!history.canUndo(1));
+    QVERIFY(!history.canUndo(2));
 }
 
 void TestSendJournal::testOldRunsArePruned()
 {
     const SendJournal journal(m_test->db());
-    for (const QString& started : {u"2026/09/17 09:29:59"_s, u"2026/09/17 09:30:00"_s}) {
+    // Ninety days before the mock clock's 2026/12/16 09:30:00 is the limit; a run still in doubt stays.
+    const QList<std::pair<QString, SendJournal::State>> runs{{u"2026/09/17 09:29:58"_s, SendJournal::State::Applied},
+                                                             {u"2026/09/17 09:29:59"_s, SendJournal::State::Sent},
+                                                             {u"2026/09/17 09:30:00"_s, SendJournal::State::Applied}};
+    for (const auto& [started, state] : runs) {
         SendJournal::Entry entry;
         entry.runId = journal.beginRun(SendJournal::Stock, Shop, started);
         entry.numIid = QString::number(Tee);
-        journal.record(entry);
+        const qint64 id = journal.record(entry);
+        if (state != SendJournal::State::Sent)
+            journal.settle(id, state, QString(), started);
     }
-    // Ninety days before the mock clock's 2026/12/16 09:30:00.
     UploadHistory::pruneOld(*m_ctx);
-    QCOMPARE(journal.runs().size(), 1);
-    QCOMPARE(journal.runs().first().startedAt, u"2026/09/17 09:30:00"_s);
-    QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT COUNT(*) FROM _SendJournal"_s).toInt(), 1);
+    QStringList kept;
+    for (const SendJournal::Run& run : journal.runs())
+        kept << run.startedAt;
+    QCOMPARE(kept, (QStringList{u"2026/09/17 09:30:00"_s, u"2026/09/17 09:29:59"_s}));
+    QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT COUNT(*) FROM _SendJournal"_s).toInt(), 2);
     QCOMPARE(m_ctx->store().params().GetParam(ParamNo::JournalKeepDays), u"90"_s);
+
+    // 0 keeps every run.
+    m_test->clock().advanceSecs(365 * 24 * 3600);
+    m_ctx->store().params().SetParam(ParamNo::JournalKeepDays, u"0"_s);
+    UploadHistory::pruneOld(*m_ctx);
+    QCOMPARE(journal.runs().size(), 2);
 }
 
 QTEST_MAIN(TestSendJournal)

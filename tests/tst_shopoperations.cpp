@@ -119,7 +119,7 @@ private slots:
     void testLostAnswer();
     void testBatchUploadRequests_data();
     void testBatchUploadRequests();
-    void testBatchErrorResponse();
+    void testBatchRefusedGoesSkuBySku();
     void testBatchLostAnswer();
     void testItemPrice_data();
     void testItemPrice();
@@ -269,7 +269,7 @@ void TestShopOperations::testUploadProgressAndCompletion()
 {
     add({SkuItem, u"901"_s, QString(), 4, 5});
     add({SkuItem, u"902"_s, QString(), 2, 1});
-    add({SkuItem, u"903"_s, QString(), 3, 3});
+    add({SkuItem, u"903"_s, QString(), 3, 6});
     add({PlainItem, QString(), QString(), 25, 20, u"12.5"_s, u"12.5"_s, false});
     QStringList captions;
     BusyPanel& panel = m_ctx->targetBusy();
@@ -288,10 +288,11 @@ void TestShopOperations::testUploadProgressAndCompletion()
         return started;
     }));
 
-    QCOMPARE(
-        captions,
-        (QStringList{u"店铺:LeafShop小店\r\n正在上传最新库存...(0%)"_s, u"正在上传最新库存数量到目标店铺...(33%)"_s,
-                     u"正在上传最新库存数量到目标店铺...(67%)"_s, u"上传完成."_s}));
+    // The shop is read before the first row goes.
+    QCOMPARE(captions,
+             (QStringList{u"店铺:LeafShop小店\r\n正在上传最新库存...(0%)"_s, u"正在上传最新库存数量到目标店铺...(0%)"_s,
+                          u"正在上传最新库存数量到目标店铺...(33%)"_s, u"正在上传最新库存数量到目标店铺...(67%)"_s,
+                          u"上传完成."_s}));
     QVERIFY(!panel.isVisible());
     QCOMPARE(m_test->prompt().texts(), QStringList{u"是否要上传更新目标店铺的宝贝库存数量?"_s});
     QCOMPARE(m_ctx->store().params().GetParam(ParamNo::TargetUpdateTime), start);
@@ -317,7 +318,8 @@ void TestShopOperations::testRowCheckedDuringUploadIsPickedUp()
     QCOMPARE(shopQuantity(SkuItem, u"903"_s), 6);
     // Counted against the two rows checked at the start.
     QCOMPARE(progress,
-             (QStringList{u"正在上传最新库存数量到目标店铺...(50%)"_s, u"正在上传最新库存数量到目标店铺...(100%)"_s}));
+             (QStringList{u"正在上传最新库存数量到目标店铺...(0%)"_s, u"正在上传最新库存数量到目标店铺...(50%)"_s,
+                          u"正在上传最新库存数量到目标店铺...(100%)"_s}));
 }
 
 void TestShopOperations::testErrorResponseStopsTheUpload()
@@ -407,7 +409,8 @@ void TestShopOperations::testLostAnswer()
 
     // Never a second request on the wire behind the job's back.
     QCOMPARE(requests(UploadMethod).size(), updatesSent);
-    QCOMPARE(requests(u"taobao.items.list.get"_s).size(), 1);
+    // Read right before the row went, and once more after the failure.
+    QCOMPARE(requests(u"taobao.items.list.get"_s).size(), 2);
     QCOMPARE(shopQuantity(SkuItem, u"901"_s), shopAfter);
     QCOMPARE(completed.size(), 1);
     QCOMPARE(m_list->row(row).checked, !uploaded);
@@ -446,7 +449,7 @@ void TestShopOperations::testBatchUploadRequests_data()
     QStringList firstCall;
     QStringList bigAfter;
     for (int i = 1; i <= 25; ++i) {
-        big << QString::number(BigItem) + u"/%1:10:%2"_s.arg(1000 + i).arg(i);
+        big << QString::number(BigItem) + u"/%1:100:%2"_s.arg(1000 + i).arg(i);
         if (i <= 20)
             firstCall << u"%1:%2"_s.arg(1000 + i).arg(i);
         bigAfter << QString::number(i);
@@ -513,28 +516,44 @@ void TestShopOperations::testBatchUploadRequests()
     QCOMPARE(value(u"SELECT COUNT(*) FROM _SendJournal"_s).toInt(), added.size());
 }
 
-void TestShopOperations::testBatchErrorResponse()
+void TestShopOperations::testBatchRefusedGoesSkuBySku()
 {
     setBatchUpload(true);
     const int first = add({SkuItem, u"901"_s, QString(), 4, 5});
     const int second = add({SkuItem, u"902"_s, QString(), 2, 1});
+    // A SKU the shop no longer has is not sent at all.
+    const int gone = add({SkuItem, u"903"_s, QString(), 3, 6});
+    m_market->catalogue().findItem(SkuItem)->skus.removeLast();
     const int plain = add({PlainItem, QString(), QString(), 25, 20});
+    // The shop refuses the batch for one bad SKU, and then that SKU alone.
     m_market->failCall(BatchMethod, 1, refusal(u"isv.x"_s, u"不可修改"_s));
+    m_market->failCall(UploadMethod, 2, refusal(u"isv.sku-error"_s, u"SKU错误"_s));
     StockUploadJob job(*m_ctx, *m_list, *m_selectors);
+    QSignalSpy completed(&job, &TopJob::completed);
     m_test->prompt().queue(true);
     QVERIFY(run(job, [&] { return job.UploadClick(); }));
 
-    // As the single call's refusal does for its row, for every row of the call: the job stops there.
-    QCOMPARE(m_test->prompt().last().text, u"上传库存失败.\r\n错误原因: Remote service error,isv.x,不可修改"_s);
-    QVERIFY(m_list->row(first).checked);
+    // The run goes on with the item's SKUs one by one and with the other items.
+    QCOMPARE(completed.size(), 1);
+    QCOMPARE(requests(BatchMethod).size(), 1);
+    QCOMPARE(requests(BatchMethod).first().params.value(u"skuid_quantities"_s), u"901:5;902:1"_s);
+    QCOMPARE(requests(UploadMethod).size(), 3);
+    QVERIFY(!m_list->row(first).checked);
     QVERIFY(m_list->row(second).checked);
-    QVERIFY(m_list->row(plain).checked);
-    QCOMPARE(requests(UploadMethod).size(), 0);
-    QCOMPARE(value(u"SELECT group_concat(num) FROM (SELECT num FROM TB_Object ORDER BY Uniqid)"_s).toString(),
-             u"4,2,25"_s);
+    QVERIFY(m_list->row(gone).checked);
+    QVERIFY(!m_list->row(plain).checked);
+    QVERIFY(!m_list->row(second).note.isEmpty());
+    QCOMPARE(shopQuantity(SkuItem, u"901"_s), 5);
+    QCOMPARE(shopQuantity(SkuItem, u"902"_s), 2);
+    QCOMPARE(shopQuantity(PlainItem, QString()), 20);
     QCOMPARE(value(u"SELECT group_concat(State) FROM (SELECT State FROM _SendJournal ORDER BY Uniqid)"_s).toString(),
-             u"refused,refused"_s);
-    QCOMPARE(shopQuantity(SkuItem, u"901"_s), 4);
+             u"refused,refused,applied,refused,applied"_s);
+    // Told once, at the end, which SKUs stayed behind and why.
+    QTRY_COMPARE(m_test->prompt().entries().size(), 2);
+    const QString message = m_test->prompt().last().text;
+    QVERIFY2(message.startsWith(u"以下 2 个SKU本次未上传:"_s) && message.contains(u"SKU 902: 店铺拒绝上传"_s)
+                 && message.contains(u"SKU 903: 店铺中已没有此宝贝或SKU"_s),
+             qPrintable(message));
 }
 
 void TestShopOperations::testBatchLostAnswer()

@@ -383,9 +383,11 @@ void TestSyncPlan::testRunsOneIntervalApart()
                                               {State::Waiting, 300}, {State::Downloading, 600}, {State::Inactive, 600}};
     QCOMPARE(m_states, states);
     const QString uploaded = waiting(5) + u"\r\n完成下载:"_s + StartTime + u"\r\n完成上传:2026/12/16 09:31:00"_s;
-    QCOMPARE(m_hints.mid(0, 7),
+    // The upload reads the shop before its first row: its progress starts at 0%.
+    QCOMPARE(m_hints.mid(0, 8),
              (QStringList{waiting(5), Running, Running + u"\r\n正在下载源宝贝库存数据...(50%)"_s,
                           u"同步计划状态:(测试帐号)\r\n完成下载:"_s + StartTime + u"\r\n正在上传..."_s,
+                          u"同步计划状态:执行中...(测试帐号)\r\n正在上传最新库存数量到目标店铺...(0%)"_s,
                           u"同步计划状态:执行中...(测试帐号)\r\n正在上传最新库存数量到目标店铺...(50%)"_s, uploaded,
                           Running}));
     QCOMPARE(m_animation, (QList<bool>{true, false, true, false}));
@@ -394,7 +396,8 @@ void TestSyncPlan::testRunsOneIntervalApart()
 
     // The cancelled run's download goes on to its end and, with no plan to hand over to, reports itself.
     QVERIFY(QTest::qWaitFor([&] { return downloadCompleted.size() == 2; }, 20000));
-    QCOMPARE(methods(), (QStringList{ListMethod, ListMethod, UploadMethod, UploadMethod, ListMethod, ListMethod}));
+    QCOMPARE(methods(),
+             (QStringList{ListMethod, ListMethod, ListMethod, UploadMethod, UploadMethod, ListMethod, ListMethod}));
     QCOMPARE(m_test->prompt().texts(), QStringList{DownloadDone});
     QVERIFY(!m_ctx->syncPlan().isRunning());
     QCOMPARE(m_ticks, 600);
@@ -410,7 +413,8 @@ void TestSyncPlan::testOneHalfOnly_data()
     // The download stores its start as NM 1 and the upload as NM 2; the other time stays the old one.
     QTest::newRow("download only") << u"1"_s << u"0"_s << QStringList{ListMethod, ListMethod}
                                    << u"\r\n完成下载:"_s + StartTime << State::Downloading;
-    QTest::newRow("upload only") << u"0"_s << u"1"_s << QStringList{UploadMethod, UploadMethod}
+    // The upload reads the shop right before its rows.
+    QTest::newRow("upload only") << u"0"_s << u"1"_s << QStringList{ListMethod, UploadMethod, UploadMethod}
                                  << u"\r\n完成上传:"_s + StartTime << State::Uploading;
 }
 
@@ -483,7 +487,7 @@ void TestSyncPlan::testUploadWaitsForTargetList()
     m_ctx->coordinator().end(&listLoad);
     QVERIFY(waitForStates(4));
     QCOMPARE(m_plan->state(), State::Waiting);
-    QCOMPARE(methods(), (QStringList{ListMethod, ListMethod, UploadMethod}));
+    QCOMPARE(methods(), (QStringList{ListMethod, ListMethod, ListMethod, UploadMethod}));
     QCOMPARE(shopQuantity(SkuItem, u"901"_s), 7);
 }
 
@@ -498,7 +502,10 @@ void TestSyncPlan::testCancelDuringUpload()
     QSignalSpy completed(m_upload.get(), &TopJob::completed);
     QSignalSpy handed(m_upload.get(), &TopJob::handedToSyncPlan);
     // Cancelled between the first row's answer and the second row's request.
-    connect(m_upload.get(), &TopJob::progressShown, m_plan.get(), &SyncPlan::cancel);
+    connect(m_upload.get(), &TopJob::progressShown, m_plan.get(), [this](const QString& caption) {
+        if (caption.endsWith(u"(50%)"_s))
+            m_plan->cancel();
+    });
     QVERIFY(m_plan->start());
     QVERIFY(completed.wait(30000));
 
@@ -507,7 +514,7 @@ void TestSyncPlan::testCancelDuringUpload()
     QCOMPARE(trayShown.last().first().toBool(), false);
     QCOMPARE(restore.size(), 1);
     // The upload went on to its end, and the plan did not take it back.
-    QCOMPARE(methods(), (QStringList{UploadMethod, UploadMethod}));
+    QCOMPARE(methods(), (QStringList{ListMethod, UploadMethod, UploadMethod}));
     QVERIFY(!m_list->row(first).checked);
     QVERIFY(!m_list->row(second).checked);
     QVERIFY(handed.isEmpty());
@@ -538,7 +545,7 @@ void TestSyncPlan::testStalls_data()
     QTest::newRow("download answered with an error")
         << u"1"_s << u"0"_s << ListMethod << u"15"_s << u"Remote service error"_s << QString() << 1 << failed << failed;
     QTest::newRow("upload finds the session expired")
-        << u"0"_s << u"1"_s << UploadMethod << u"27"_s << u"Invalid session"_s << QString() << 1 << expired << expired;
+        << u"0"_s << u"1"_s << UploadMethod << u"27"_s << u"Invalid session"_s << QString() << 2 << expired << expired;
     QTest::newRow("download with nothing left to download")
         << u"1"_s << u"0"_s << QString() << QString() << QString() << u"unchecked"_s << 0 << noSources
         << u"\"下载源宝贝库存数据\"未能开始"_s;

@@ -468,8 +468,11 @@ void TfrmMain::UniqueToolClick()
 
 void TfrmMain::UploadHistoryClick()
 {
-    if (!m_uploadHistory)
+    if (!m_uploadHistory) {
         m_uploadHistory = new TfrmUploadHistory(m_ctx, m_operations->undo(), this);
+        connect(m_uploadHistory, &TfrmUploadHistory::doubtResolved, this,
+                [this] { m_targetPane->GetData_TB_Object(m_targetPane->keyword()); });
+    }
     m_uploadHistory->showModal();
 }
 

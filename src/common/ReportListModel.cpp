@@ -35,8 +35,14 @@ QVariant ReportListModel::data(const QModelIndex& index, int role) const
             return r.checked ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::BackgroundRole:
+        if (!r.note.isEmpty())
+            return noteColour();
         if (m_options.rowColours)
             return rowColour(index.row());
+        return {};
+    case Qt::ToolTipRole:
+        if (!r.note.isEmpty())
+            return r.note;
         return {};
     case Qt::ForegroundRole:
         if (r.highlighted)
@@ -67,6 +73,20 @@ bool ReportListModel::setData(const QModelIndex& index, const QVariant& value, i
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1),
                      {Qt::CheckStateRole, Qt::ForegroundRole});
     return true;
+}
+
+void ReportListModel::setNote(int row, const QString& note)
+{
+    if (row < 0 || row >= m_rows.size() || m_rows.at(row).note == note)
+        return;
+    m_rows[row].note = note;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
+QColor ReportListModel::noteColour()
+{
+    // A pale amber: apart from the six row colours, and the row's red text still reads on it.
+    return QColor(0xFF, 0xE0, 0x9E);
 }
 
 void ReportListModel::setRedFollowsCheck(bool on)

@@ -22,6 +22,8 @@ struct ListRow
     bool checked = false;
     int image = -1;
     bool highlighted = false;
+    // A note on the row (a doubt that holds it, say): shown as its tooltip, the row in its own colour.
+    QString note;
 };
 
 // Writes the running number, from 1, into the first cell of each row (lists whose first column is "序号"
@@ -73,12 +75,15 @@ public:
     void setHeaderCaption(int column, const QString& caption);
     // Replaces one cell's text in place (the row keeps its place, selection and check mark).
     void setCell(int row, int column, const QString& text);
+    void setNote(int row, const QString& note);
     // Sorts the rows by one column's text, compared as GBK bytes without regard to ASCII letter case; rows
     // with equal texts keep their order. A missing text counts as empty. Selection follows the rows.
     void sortRows(int column, bool descending);
 
     // The background of the list rows: six colours cycled by row index.
     static QColor rowColour(int rowIndex);
+    // The background of a row with a note.
+    static QColor noteColour();
 
 private:
     QList<ListColumn> m_columns;

@@ -1,6 +1,7 @@
 #include "operations/QuantityReconciliation.h"
 
 #include "operations/ShopQuantity.h"
+#include "operations/ShopReadings.h"
 #include "store/SqlUtil.h"
 #include "store/StoreTransaction.h"
 #include "top/TopMethods.h"
@@ -35,33 +36,64 @@ void QuantityReconciliation::clear()
 
 TopCall QuantityReconciliation::headCall() const
 {
-    return TopMethods::taobao_items_list_get(m_batches.first().numIids, SessionUse::Always);
+    return ShopReadings::callFor(headItems());
+}
+
+QStringList QuantityReconciliation::headItems() const
+{
+    return m_batches.isEmpty() ? QStringList() : m_batches.first().numIids.split(u',');
+}
+
+QuantityReconciliation::Outcome QuantityReconciliation::decide(const SendJournal::Entry& entry,
+                                                               std::optional<qint64> shop, const QString& modified)
+{
+    if (!shop)
+        return Outcome::Unknown;
+    const QString shopText = QString::number(*shop);
+    if (shopText == entry.intended)
+        return Outcome::Applied;
+    if (shopText != entry.before)
+        return Outcome::Unknown;
+    // The value before: the request never arrived - or it did, and as many were sold since. Sent again, a full
+    // update sets the same quantity; an increment is sent again only when the item has not changed since the
+    // reading before it (sales do not change it, our update would have).
+    if (!isIncrement(entry))
+        return Outcome::Lost;
+    return !entry.shopModified.isEmpty() && modified == entry.shopModified ? Outcome::Lost : Outcome::Unknown;
 }
 
 QuantityReconciliation::Settled QuantityReconciliation::settleHead(const QString& answer, const QString& when)
 {
-    const QStringList items = m_batches.first().numIids.split(u',');
+    const QStringList items = headItems();
+    const ShopQuantity::Listed listed = ShopQuantity::all(answer);
     Settled settled;
     const SendJournal journal(m_db);
     StoreTransaction::run(m_db, [&] {
         for (const SendJournal::Entry& entry : std::as_const(m_pending)) {
             if (!items.contains(entry.numIid))
                 continue;
-            const std::optional<qint64> shop = ShopQuantity::of(answer, entry.numIid, entry.skuId);
+            const QString key = ShopQuantity::key(entry.numIid, entry.skuId);
+            const std::optional<qint64> shop
+                = listed.quantities.contains(key) ? std::optional<qint64>(listed.quantities.value(key)) : std::nullopt;
             const QString shopText = shop ? QString::number(*shop) : QString();
-            if (shop && shopText == entry.intended) {
+            switch (decide(entry, shop, listed.modified.value(entry.numIid))) {
+            case Outcome::Applied:
                 storeApplied(m_db, entry);
                 journal.settle(entry.id, SendJournal::State::Applied, u"核对: 店铺当前数量 "_s + shopText, when);
                 settled.applied << entry;
-            } else if (shop && shopText == entry.before) {
+                break;
+            case Outcome::Lost:
                 journal.settle(entry.id, SendJournal::State::Lost, u"核对: 店铺当前数量 "_s + shopText, when);
                 settled.lost << entry;
-            } else {
+                break;
+            case Outcome::Unknown: {
                 const QString seen = shop ? shopText : u"无法读取"_s;
-                journal.settle(entry.id, SendJournal::State::Unknown,
-                               u"核对: 上传前 "_s + entry.before + u", 应为 "_s + entry.intended + u", 店铺当前 "_s + seen,
-                               when);
+                journal.settle(
+                    entry.id, SendJournal::State::Unknown,
+                    u"核对: 上传前 "_s + entry.before + u", 应为 "_s + entry.intended + u", 店铺当前 "_s + seen, when);
                 settled.unknown << Unknown{entry, seen};
+                break;
+            }
             }
         }
     });
@@ -83,7 +115,7 @@ void QuantityReconciliation::storeApplied(const QSqlDatabase& db, const SendJour
 
 bool QuantityReconciliation::isIncrement(const SendJournal::Entry& entry)
 {
-    return SendJournal::paramValue(entry.params, u"type"_s) == u"2"_s;
+    return SendJournal::isIncrement(entry);
 }
 
 QString QuantityReconciliation::describe(const Unknown& unknown)

@@ -9,13 +9,16 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
-// Quantity updates whose answer never came (lost on the way, cancelled, given up, the program ended) stay
-// "sent" in the send journal. Before an upload sends anything for an account, those entries are settled by
-// reading the shop (items.list.get, 20 items a request): the quantity the request meant to leave → applied,
-// and the store takes it as on success; the quantity before → lost, and the row goes out as usual; anything
-// else → unknown, and the row is not sent in this run, for the user to look at. The same reading settles a
-// request of the running upload that failed on the way, before the countdown sends its row again.
+// Quantity updates whose answer never came (lost on the way, cancelled, given up, the program ended, an error
+// answer that may follow a change) stay "sent" in the send journal. Before an upload sends anything for an
+// account, those entries are settled by reading the shop (items.list.get, 20 items a request) and comparing
+// with what the shop held right before the request left: the quantity the request meant to leave → applied,
+// and the store takes it as on success; the quantity before, with the item unchanged since → lost, and the row
+// goes out as usual; anything else → unknown, and an increment holds its row until the user resolves it or the
+// row is downloaded anew. The same reading settles a request of the running upload that failed on the way,
+// before the countdown sends its row again.
 class QuantityReconciliation
 {
 public:
@@ -42,6 +45,12 @@ public:
     int readsLeft() const { return static_cast<int>(m_batches.size()); }
     // The reading of the first items left.
     TopCall headCall() const;
+    QStringList headItems() const;
+
+    enum class Outcome { Applied, Lost, Unknown };
+    // What a reading tells of an entry: shop, the quantity the shop lists (nothing: not listed); modified, the
+    // item's last change.
+    static Outcome decide(const SendJournal::Entry& entry, std::optional<qint64> shop, const QString& modified);
     // Settles the entries of the first items left by the answer, in one store transaction with the store
     // rows of the applied ones (TB_Object takes the quantity; an increment's row also leaves the upload),
     // and moves on to the next items. Throws FlattenXml::XmlError and SqlUtil::SqlError.

@@ -74,8 +74,9 @@ bool RowJob::loadJobList()
 {
     takeFirstChecked();
     if (JobRow < 0) {
-        if (!isQuiet())
-            ctx().prompt().warning(nothingCheckedWarning());
+        const QString warning = nothingCheckedWarning();
+        if (!isQuiet() && !warning.isEmpty())
+            ctx().prompt().warning(warning);
         nothingChecked();
         return false;
     }
@@ -102,15 +103,24 @@ SendJournal RowJob::journal() const
 
 void RowJob::journalSend(const QString& kind, const TopCall& call, SendJournal::Entry entry)
 {
+    journalCall(kind, call, {std::move(entry)});
+}
+
+void RowJob::journalCall(const QString& kind, const TopCall& call, QList<SendJournal::Entry> entries)
+{
     const SendJournal log = journal();
-    entry.account = ctx().app().UserNick;
+    const QString account = ctx().app().UserNick;
     if (m_runId == 0)
-        m_runId = log.beginRun(kind, entry.account, JobStamp);
-    entry.runId = m_runId;
-    entry.sentAt = ctx().clock().now().toString(u"yyyy/MM/dd HH:mm:ss"_s);
-    entry.kind = kind;
-    entry.params = call.journalText();
-    m_entries.append(log.record(entry));
+        m_runId = log.beginRun(kind, account, JobStamp);
+    const QString sentAt = ctx().clock().now().toString(u"yyyy/MM/dd HH:mm:ss"_s);
+    for (SendJournal::Entry& entry : entries) {
+        entry.account = account;
+        entry.runId = m_runId;
+        entry.sentAt = sentAt;
+        entry.kind = kind;
+        entry.params = call.journalText();
+    }
+    m_entries.append(log.recordAll(entries));
 }
 
 void RowJob::journalSettle(SendJournal::State state, const QString& answer)

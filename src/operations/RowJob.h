@@ -32,7 +32,7 @@ public:
     int JobTotal = 0;
 
 protected:
-    // The warning when no row is checked (not shown while the sync plan runs).
+    // The warning when no row is checked (not shown while the sync plan runs); empty for none.
     virtual QString nothingCheckedWarning() const = 0;
     // No row was checked: after the warning.
     virtual void nothingChecked() { }
@@ -54,8 +54,10 @@ protected:
     // The send journal: the request is written before it leaves (from callForRow()). entry names the item,
     // the SKU, the title, the row's key, the value before as the store knows it and the value the request
     // means to leave in the shop; the run, the time, the account, the kind and the call's entries are added.
-    // A request that changes several SKUs writes one entry for each, in the order of the call.
+    // A request that changes several SKUs writes one entry for each, in the order of the call, in one store
+    // transaction (journalCall).
     void journalSend(const QString& kind, const TopCall& call, SendJournal::Entry entry);
+    void journalCall(const QString& kind, const TopCall& call, QList<SendJournal::Entry> entries);
     // Settles the request on its way (each of its entries); inside the store transaction of its rows' change.
     void journalSettle(SendJournal::State state, const QString& answer);
     // Settles one entry of the request on its way, by its place in the call.

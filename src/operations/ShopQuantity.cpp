@@ -67,4 +67,38 @@ std::optional<qint64> of(const QString& answer, const QString& numIid, const QSt
     return found;
 }
 
+QString key(const QString& numIid, const QString& skuId)
+{
+    return numIid + u'/' + skuId;
+}
+
+QString readingFields()
+{
+    return u"num_iid,num,modified,sku.sku_id,sku.quantity"_s;
+}
+
+Listed all(const QString& answer)
+{
+    QXmlStreamReader reader(answer);
+    Listed listed;
+    QHash<QString, qint64>& quantities = listed.quantities;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"item"_s)
+            continue;
+        QList<Fields> skus;
+        const Fields item = readFields(reader, &skus);
+        const QString numIid = item.value(u"num_iid"_s);
+        listed.modified.insert(numIid, item.value(u"modified"_s).trimmed());
+        if (const std::optional<qint64> num = number(item.value(u"num"_s)))
+            quantities.insert(key(numIid, QString()), *num);
+        for (const Fields& sku : std::as_const(skus)) {
+            if (const std::optional<qint64> quantity = number(sku.value(u"quantity"_s)))
+                quantities.insert(key(numIid, sku.value(u"sku_id"_s)), *quantity);
+        }
+    }
+    if (reader.hasError())
+        throw FlattenXml::XmlError(reader.errorString());
+    return listed;
+}
+
 } // namespace ShopQuantity

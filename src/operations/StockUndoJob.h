@@ -1,6 +1,7 @@
 #pragma once
 
 #include "operations/QuantityReconciliation.h"
+#include "operations/ShopReadings.h"
 #include "store/SendJournal.h"
 #include "top/TopJob.h"
 
@@ -8,26 +9,27 @@
 struct UndoStep
 {
     enum class Kind {
-        Reading, // the shop read for the account's requests whose answer never came
-        Checking, // the shop read for the quantities the upload left
-        Undo, // the quantity a SKU had before the upload, sent back
+        Reconciling, // the shop read for the account's requests whose answer never came
+        Reading, // the shop read right before its items are changed back
+        Undo, // one SKU changed back by the inverse of what the upload changed
     };
-    Kind kind = Kind::Reading;
-    QString numIids; // Checking: the items read
-    SendJournal::Entry entry; // Undo: the upload's request that is taken back
+    Kind kind = Kind::Reconciling;
+    QStringList items; // Reading: the items read
+    SendJournal::Entry entry; // Undo: the upload's entry that is taken back
 
     bool operator==(const UndoStep& other) const
     {
-        return kind == other.kind && numIids == other.numIids && entry.id == other.entry.id;
+        return kind == other.kind && items == other.items && entry.id == other.entry.id;
     }
 };
 
-// "撤销本次库存上传": the quantities the newest stock upload of the account found in the shop before it, sent
-// back as full updates (taobao.item.quantity.update, type 1) for the requests of the run the shop took.
-// Only a SKU that still holds what the upload left is taken back: the shop is read first, and a quantity
-// that has moved since (a sale, say) is left as it is and named to the user - a sale is never undone.
-// Journaled like any upload, as a run that undoes the other; like the upload it first reads the shop for the
-// account's requests whose answer never came. On the target panel; a transport failure ends it with the
+// "撤销本次库存上传": the newest stock upload of the logged-in account taken back by inverse changes: for each SKU
+// the upload changed, the opposite of that change is sent as an increment (taobao.item.quantity.update, type 2),
+// against a reading of the shop taken right before, so that what was sold since stays sold. A result that would
+// fall below 0 becomes 0, and the user is told. Journaled like any upload, as a run that undoes the other, each
+// entry naming the upload's entry it takes back; like the upload it first reads the shop for the account's
+// requests whose answer never came. A SKU it could not take back (refused, gone from the shop, the run stopped)
+// stays to be undone: the command can be given again. On the target panel; a transport failure ends it with the
 // network message (what it sent stays journaled, and the next upload reads the shop for it).
 class StockUndoJob : public TypedJob<UndoStep>
 {
@@ -36,13 +38,18 @@ class StockUndoJob : public TypedJob<UndoStep>
 public:
     explicit StockUndoJob(AppContext& ctx, QObject* parent = nullptr);
 
-    // The command: asks, then undoes the run. Returns whether the job started or waits to start.
+    // The command: checks that the run is the logged-in account's, asks, then undoes what is left of it.
+    // Returns whether the job started or waits to start.
     bool undo(qint64 runId);
+
+    static QString otherAccountMessage(const QString& account);
 
 protected:
     QList<UndoStep> buildJobList() override;
     QString progressCaption(int percent) const override;
     TopCall callFor(const UndoStep& step) const override;
+    int sendDelayMs() const override;
+    bool settledWithoutRequest() override;
     void requestLeaving(const TopRequest& request) override;
     void processAnswer(const QString& answer) override;
     void refusedByShop(const QString& reason) override;
@@ -51,18 +58,20 @@ protected:
     QString errorPrefix(const QString& reason) const override;
 
 private:
-    // The readings of the shop for the upload's requests it took.
-    QList<UndoStep> checkingSteps();
-    // The items of a checking step read: the SKUs that still hold what the upload left go back.
-    void checked(const QString& answer, const QString& numIids);
+    // The readings and changes of what is left to undo of the run.
+    QList<UndoStep> undoSteps() const;
     QString now() const;
+    static QString describe(const SendJournal::Entry& entry);
 
-    QuantityReconciliation m_reading;
+    QuantityReconciliation m_reconcile;
+    ShopReadings m_readings;
     qint64 m_undoOf = 0;
     qint64 m_runId = 0; // the undo's own run, begun with its first request
     qint64 m_entry = 0; // the journal entry of the request on its way
     QString m_account;
-    QList<SendJournal::Entry> m_candidates; // the upload's requests the shop took
-    QStringList m_moved; // SKUs whose quantity moved since the upload, for the user
+    // The change of the head Undo step, worked out against the reading right before it leaves.
+    qint64 m_shop = 0;
+    qint64 m_inverse = 0;
+    QStringList m_notes; // SKUs taken back to 0 only, or not at all, for the user
     int m_undone = 0;
 };

@@ -2,22 +2,31 @@
 
 #include "operations/QuantityReconciliation.h"
 #include "operations/RowJob.h"
+#include "operations/ShopReadings.h"
 
+#include <QHash>
 #include <QSet>
 
 class ComparisonSelectors;
 
 // "上传最新库存到目标店铺": the checked rows' source quantities into the own shop, one
-// taobao.item.quantity.update a row, full (type 1, the quantity is set) or incremental (type 2, the
-// quantity is added) as the stock mode selector says. After each success the row and its TB_Object row
-// take the new quantity (incremental: and bCheck 0). On the target panel with the countdown retry; no
-// message at the end. Also started by the sync plan, which it then tells when it is done.
+// taobao.item.quantity.update a row (or, with "按宝贝批量上传库存", one taobao.skus.quantity.update for the
+// SKUs of an item), full (type 1, the quantity is set) or incremental (type 2, the quantity is added) as the
+// stock mode selector says. After each success the row and its TB_Object row take the new quantity
+// (incremental: and bCheck 0). On the target panel with the countdown retry. Also started by the sync plan,
+// which it then tells when it is done.
 //
-// An increment must never be applied twice. Every request is journaled before it leaves; a run first reads
-// the shop for the account's requests whose answer never came (QuantityReconciliation), and so does the
-// countdown before it sends a failed row again: a request the shop took counts as uploaded, one it never
-// got goes out as usual, and a row the shop shows neither value for is not sent in this run - the user is
-// told which, with the numbers.
+// An increment must never be applied twice, in a shop that sells while the program runs:
+// - the shop's quantities are read right before their items are sent (ShopReadings), and each request is
+//   journaled against that reading; a full-mode row the shop already holds is not sent, a SKU the shop no
+//   longer has is not sent;
+// - a run first reads the shop for the account's requests whose answer never came (QuantityReconciliation),
+//   and so does the countdown before it sends a failed row again, and a batch answer that leaves SKUs out;
+// - an increment whose outcome is in doubt (still sent, or unknown after the reading) holds its row out of
+//   every incremental send until the row is downloaded anew or the user resolves it in 上传记录;
+// - a target SKU listed more than once (an association value that is not unique: its rows share the store
+//   row's key) is sent for its first row only.
+// What a run passed by is reported once at its end: to the user, or to the sync plan (runReported).
 class StockUploadJob : public RowJob
 {
     Q_OBJECT
@@ -29,8 +38,8 @@ public:
     // The command; quiet while the sync plan runs. Returns whether the job started or waits to start.
     bool UploadClick(Origin origin = Origin::User);
 
-    // The reading of the shop found rows it could not settle (each line names one, with its numbers).
-    static QString unsettledMessage(const QStringList& lines);
+    // The SKUs a run did not send, a line each, for the user.
+    static QString passedByMessage(const QStringList& lines);
 
     // SKUs of one item the batch method takes in one call.
     static constexpr int MaxSkusPerCall = 20;
@@ -38,6 +47,8 @@ public:
 signals:
     // Nothing was checked (the sync plan waits again).
     void nothingToUpload();
+    // At the end of a run of the sync plan: what it passed by that it had not named before.
+    void runReported(const QStringList& lines);
 
 protected:
     QString nothingCheckedWarning() const override;
@@ -50,44 +61,69 @@ protected:
     QString firstProgressCaption() const override;
     QString progressCaption(int percent) const override;
     bool isHeld(const ListRow& row) const override;
+    int sendDelayMs() const override;
+    bool settledWithoutRequest() override;
     TopCall callForRow(const ListRow& row) override;
     void requestLeaving(const TopRequest& request) override;
     void processAnswer(const QString& answer) override;
     void refusedByShop(const QString& reason) override;
     void beforeRetry() override;
     void finish() override;
+    void discard() override;
     QString errorPrefix(const QString& reason) const override;
 
 private:
+    enum class Step { Reconciling, Reading, Updating };
+
     // A row as its request left: what its success writes.
     struct Sent
     {
         qint64 key = 0;
         QString numIid;
         QString skuId;
-        qint64 quantity = 0; // the target's before the request
-        qint64 sourceQuantity = 0; // what the request sets or adds
+        QString title;
+        qint64 before = 0; // the shop's, read right before
+        qint64 intended = 0; // what the request means to leave
+        QString shopModified; // the item's last change before it, as the shop said
         bool incremental = false;
         bool batch = false; // sent with the item's other SKUs in one call
     };
 
-    static qint64 quantityAfter(const Sent& sent);
-    Sent sentFor(const ListRow& row, bool incremental, bool batch) const;
+    bool incremental() const;
+    // The head row as the list shows it now (or as it was taken).
+    ListRow headRow() const;
+    // The items to read before the head row goes: its own and those of the next rows to send, up to 20.
+    QStringList itemsToRead(const ListRow& head) const;
+    // The row would go in a call: checked, not held, its SKU in the shop and (full mode) not already there.
+    bool sendable(const ListRow& row) const;
+    Sent sentFor(const ListRow& row, bool incrementalMode, bool batch) const;
     // The head row and the checked rows of the same item's other SKUs that go with it in one call.
     QList<ListRow> batchOf(const ListRow& head) const;
     void applySuccess(const QString& answer);
     void settleReading(const QString& answer);
     // The shown rows of an item and SKU take the quantity the shop holds and leave the upload.
     void showApplied(const QString& numIid, const QString& skuId, qint64 quantity);
-    static QString rowId(const QString& numIid, const QString& skuId) { return numIid + u'/' + skuId; }
+    // The row is passed by for the rest of the run, and named at its end.
+    void passBy(qint64 key, const QString& line);
+    void readDoubts();
+    void report();
+    static QString describe(const QString& title, const QString& numIid, const QString& skuId);
 
     const ComparisonSelectors& m_selectors;
-    QuantityReconciliation m_reading;
-    QList<Sent> m_sent; // the rows of the request on its way, in the order of its call
+    QuantityReconciliation m_reconcile;
+    ShopReadings m_readings;
+    Step m_step = Step::Updating; // what the request on its way is
+    QStringList m_readingItems; // the items of the reading on its way
+    QList<Sent> m_sent; // the rows of the update on its way, in the order of its call
     bool m_batchUpload = false; // taken when the job starts, as the stock mode
     int m_rowsBeyondRequests = 0; // rows done by batch calls beyond one a call, for the percentage
-    bool m_readingOnItsWay = false; // the request on its way reads the shop
     int m_readsDone = 0;
-    QSet<QString> m_held; // rows the reading could not settle, by rowId()
-    QStringList m_unsettled; // their lines for the user
+    QHash<qint64, SendJournal::Entry> m_doubts; // rows held by an increment in doubt, by row key
+    QSet<qint64> m_appliedKeys; // target SKUs (store rows) this run has updated
+    QSet<qint64> m_passedBy; // rows this run does not send
+    QSet<QString> m_splitItems; // items whose batch the shop refused: their SKUs go one by one
+    QStringList m_lines; // what the run passed by, for its report
+    // Doubts and repeated SKUs already named to the sync plan, which hears of each once.
+    QSet<qint64> m_namedDoubts; // by journal entry
+    QSet<qint64> m_namedDuplicates; // by row key
 };

@@ -48,14 +48,27 @@ TfrmUploadHistory::TfrmUploadHistory(AppContext& ctx, StockUndoJob& undo, QWidge
     m_undo = named(new QPushButton(u"撤销本次库存上传"_s, this), u"_UndoUpload"_s);
     m_undo->setAutoDefault(false);
     m_undo->setToolTip(u"把最近一次库存上传中已生效的宝贝恢复为上传前的数量"_s);
+    m_applied = named(new QPushButton(u"已在店铺生效"_s, this), u"_Applied"_s);
+    m_applied->setAutoDefault(false);
+    m_applied->setToolTip(u"核对店铺后确认选中的这次上传已经生效:不再重新发送"_s);
+    m_notApplied = named(new QPushButton(u"未生效,重新发送"_s, this), u"_NotApplied"_s);
+    m_notApplied->setAutoDefault(false);
+    m_notApplied->setToolTip(u"核对店铺后确认选中的这次上传没有生效:下次上传库存时重新发送"_s);
     auto* close = named(new QPushButton(u"关闭"_s, this), u"_Close"_s);
     buttons->addWidget(m_undo);
+    buttons->addSpacing(24);
+    buttons->addWidget(m_applied);
+    buttons->addWidget(m_notApplied);
     buttons->addStretch(1);
     buttons->addWidget(close);
     layout->addLayout(buttons);
 
     connect(m_runs->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfrmUploadHistory::runChosen);
+    connect(m_entries->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmUploadHistory::entryChosen);
     connect(m_undo, &QPushButton::clicked, this, &TfrmUploadHistory::UndoClick);
+    connect(m_applied, &QPushButton::clicked, this, [this] { resolve(true); });
+    connect(m_notApplied, &QPushButton::clicked, this, [this] { resolve(false); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -78,6 +91,25 @@ void TfrmUploadHistory::runChosen()
     const int row = m_runs->currentIndex().row();
     m_history->showRun(row);
     m_undo->setEnabled(m_history->canUndo(row));
+    entryChosen();
+}
+
+void TfrmUploadHistory::entryChosen()
+{
+    const bool doubt = m_history->canResolve(m_entries->currentIndex().row());
+    m_applied->setEnabled(doubt);
+    m_notApplied->setEnabled(doubt);
+}
+
+void TfrmUploadHistory::resolve(bool applied)
+{
+    const int run = m_runs->currentIndex().row();
+    if (!m_history->resolve(m_entries->currentIndex().row(), applied))
+        return;
+    // The lists were read again: the same run stays chosen.
+    m_runs->setCurrentIndex(m_history->runs()->index(run, 0));
+    runChosen();
+    emit doubtResolved();
 }
 
 void TfrmUploadHistory::UndoClick()

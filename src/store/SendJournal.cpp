@@ -1,6 +1,7 @@
 #include "store/SendJournal.h"
 
 #include "store/SqlUtil.h"
+#include "store/StoreTransaction.h"
 
 #include <QSqlQuery>
 
@@ -19,8 +20,8 @@ const QList<StateName>& stateNames()
 {
     using State = SendJournal::State;
     static const QList<StateName> names = {
-        {State::Sent, u"sent"_s, u"未确认"_s},       {State::Applied, u"applied"_s, u"成功"_s},
-        {State::Refused, u"refused"_s, u"失败"_s},   {State::Lost, u"lost"_s, u"未送达"_s},
+        {State::Sent, u"sent"_s, u"未确认"_s},         {State::Applied, u"applied"_s, u"成功"_s},
+        {State::Refused, u"refused"_s, u"失败"_s},     {State::Lost, u"lost"_s, u"未送达"_s},
         {State::Unknown, u"unknown"_s, u"无法确认"_s},
     };
     return names;
@@ -45,7 +46,7 @@ SendJournal::State stateOf(const QString& stored)
 }
 
 const QString EntryColumns = u"Uniqid, RunId, SentAt, Account, Kind, num_iid, sku_id, title, Params, Before, "
-                             u"Intended, RowKey, State, Answer, SettledAt"_s;
+                             u"Intended, RowKey, State, Answer, SettledAt, UndoesEntry, ShopModified"_s;
 
 SendJournal::Entry entryFrom(const QSqlQuery& q)
 {
@@ -65,6 +66,8 @@ SendJournal::Entry entryFrom(const QSqlQuery& q)
     e.state = stateOf(q.value(12).toString());
     e.answer = q.value(13).toString();
     e.settledAt = q.value(14).toString();
+    e.undoesEntry = q.value(15).toLongLong();
+    e.shopModified = q.value(16).toString();
     return e;
 }
 } // namespace
@@ -74,25 +77,36 @@ SendJournal::SendJournal(QSqlDatabase db)
 {
 }
 
-qint64 SendJournal::beginRun(const QString& kind, const QString& account, const QString& startedAt,
-                             qint64 undoOf) const
+qint64 SendJournal::beginRun(const QString& kind, const QString& account, const QString& startedAt, qint64 undoOf) const
 {
-    const QSqlQuery query = SqlUtil::exec(
-        m_db, u"INSERT INTO _SendRun (StartedAt, Kind, Account, UndoOf) VALUES (?, ?, ?, ?)"_s,
-        {startedAt, kind, account, undoOf});
+    const QSqlQuery query
+        = SqlUtil::exec(m_db, u"INSERT INTO _SendRun (StartedAt, Kind, Account, UndoOf) VALUES (?, ?, ?, ?)"_s,
+                        {startedAt, kind, account, undoOf});
     return query.lastInsertId().toLongLong();
 }
 
 qint64 SendJournal::record(const Entry& e) const
 {
+    return recordAll({e}).value(0);
+}
+
+QList<qint64> SendJournal::recordAll(const QList<Entry>& entries) const
+{
     // Outside any transaction of the caller's: committed by itself, before the request leaves.
-    const QSqlQuery query = SqlUtil::exec(
-        m_db,
-        u"INSERT INTO _SendJournal (RunId, SentAt, Account, Kind, num_iid, sku_id, title, Params, Before, Intended, "
-        u"RowKey, State) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-        {e.runId, e.sentAt, e.account, e.kind, e.numIid, e.skuId, e.title, e.params, e.before, e.intended, e.rowKey,
-         nameOf(State::Sent).stored});
-    return query.lastInsertId().toLongLong();
+    QList<qint64> ids;
+    StoreTransaction::run(m_db, [&] {
+        PreparedStatement insert(
+            m_db,
+            u"INSERT INTO _SendJournal (RunId, SentAt, Account, Kind, num_iid, sku_id, title, Params, Before, "
+            u"Intended, RowKey, State, UndoesEntry, ShopModified) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+        for (const Entry& e : entries) {
+            const QSqlQuery& query
+                = insert.run({e.runId, e.sentAt, e.account, e.kind, e.numIid, e.skuId, e.title, e.params, e.before,
+                              e.intended, e.rowKey, nameOf(State::Sent).stored, e.undoesEntry, e.shopModified});
+            ids.append(query.lastInsertId().toLongLong());
+        }
+    });
+    return ids;
 }
 
 void SendJournal::settle(qint64 id, State state, const QString& answer, const QString& when) const
@@ -115,16 +129,39 @@ QList<SendJournal::Entry> SendJournal::pending(const QString& account, const QSt
     return list;
 }
 
+QList<SendJournal::Entry> SendJournal::doubts(const QString& account) const
+{
+    QList<Entry> list;
+    QSqlQuery query = SqlUtil::exec(
+        m_db,
+        u"SELECT "_s + EntryColumns
+            + u" FROM _SendJournal WHERE State IN (?, ?) AND (? = '' OR Account = ?) "
+              u"AND Kind IN (?, ?) ORDER BY Uniqid"_s,
+        {nameOf(State::Sent).stored, nameOf(State::Unknown).stored, account, account, Stock, StockUndo});
+    while (query.next()) {
+        Entry e = entryFrom(query);
+        if (isIncrement(e))
+            list.append(std::move(e));
+    }
+    return list;
+}
+
+SendJournal::Entry SendJournal::entry(qint64 id) const
+{
+    QSqlQuery query = SqlUtil::exec(m_db, u"SELECT "_s + EntryColumns + u" FROM _SendJournal WHERE Uniqid = ?"_s, {id});
+    return query.next() ? entryFrom(query) : Entry();
+}
+
 QList<SendJournal::Run> SendJournal::runs(int limit) const
 {
     QList<Run> list;
-    QSqlQuery query = SqlUtil::exec(
-        m_db,
-        u"SELECT r.RunId, r.StartedAt, r.Kind, r.Account, r.UndoOf, COUNT(j.Uniqid), "
-        u"SUM(j.State = 'applied'), SUM(j.State = 'refused'), SUM(j.State IN ('sent', 'unknown')) "
-        u"FROM _SendRun r JOIN _SendJournal j ON j.RunId = r.RunId "
-        u"GROUP BY r.RunId ORDER BY r.RunId DESC LIMIT ?"_s,
-        {limit});
+    QSqlQuery query
+        = SqlUtil::exec(m_db,
+                        u"SELECT r.RunId, r.StartedAt, r.Kind, r.Account, r.UndoOf, COUNT(j.Uniqid), "
+                        u"SUM(j.State = 'applied'), SUM(j.State = 'refused'), SUM(j.State IN ('sent', 'unknown')) "
+                        u"FROM _SendRun r JOIN _SendJournal j ON j.RunId = r.RunId "
+                        u"GROUP BY r.RunId ORDER BY r.RunId DESC LIMIT ?"_s,
+                        {limit});
     while (query.next()) {
         Run run;
         run.id = query.value(0).toLongLong();
@@ -161,12 +198,58 @@ qint64 SendJournal::lastRun(const QString& kind, const QString& account) const
         .toLongLong();
 }
 
+QString SendJournal::runAccount(qint64 runId) const
+{
+    return SqlUtil::scalar(m_db, u"SELECT Account FROM _SendRun WHERE RunId = ?"_s, {runId}).toString();
+}
+
+QList<SendJournal::Entry> SendJournal::toUndo(qint64 runId) const
+{
+    const QString applied = nameOf(State::Applied).stored;
+    // An undo run of an older program took the whole run back without naming the entries.
+    const bool undoneWhole = SqlUtil::scalar(m_db,
+                                             u"SELECT 1 FROM _SendJournal j JOIN _SendRun r ON r.RunId = j.RunId "
+                                             u"WHERE r.UndoOf = ? AND j.State = ? AND j.UndoesEntry = 0 LIMIT 1"_s,
+                                             {runId, applied})
+                                 .isValid();
+    QList<Entry> list;
+    if (undoneWhole)
+        return list;
+    // An entry whose undo is still in doubt is not undone again: the doubt is read back (or resolved) first.
+    QSqlQuery query = SqlUtil::exec(
+        m_db,
+        u"SELECT "_s + EntryColumns
+            + u" FROM _SendJournal WHERE RunId = ? AND State = ? AND Uniqid NOT IN "
+              u"(SELECT UndoesEntry FROM _SendJournal WHERE State IN (?, ?, ?) AND UndoesEntry <> 0) ORDER BY Uniqid"_s,
+        {runId, applied, applied, nameOf(State::Sent).stored, nameOf(State::Unknown).stored});
+    while (query.next()) {
+        Entry e = entryFrom(query);
+        if (e.intended.toLongLong() != e.before.toLongLong())
+            list.append(std::move(e));
+    }
+    return list;
+}
+
+bool SendJournal::hasUndo(qint64 runId) const
+{
+    return SqlUtil::scalar(m_db, u"SELECT 1 FROM _SendRun WHERE UndoOf = ? LIMIT 1"_s, {runId}).isValid();
+}
+
 void SendJournal::prune(const QString& startedBefore) const
 {
-    SqlUtil::exec(m_db,
-                  u"DELETE FROM _SendJournal WHERE RunId IN (SELECT RunId FROM _SendRun WHERE StartedAt < ?)"_s,
-                  {startedBefore});
-    SqlUtil::exec(m_db, u"DELETE FROM _SendRun WHERE StartedAt < ?"_s, {startedBefore});
+    // What is still in doubt is read back before anything is sent again: it stays, with its run.
+    const QString old = u"SELECT RunId FROM _SendRun WHERE StartedAt < ? AND RunId NOT IN "
+                        u"(SELECT RunId FROM _SendJournal WHERE State IN (?, ?))"_s;
+    const QVariantList values{startedBefore, nameOf(State::Sent).stored, nameOf(State::Unknown).stored};
+    StoreTransaction::run(m_db, [&] {
+        SqlUtil::exec(m_db, u"DELETE FROM _SendJournal WHERE RunId IN ("_s + old + u')', values);
+        SqlUtil::exec(m_db, u"DELETE FROM _SendRun WHERE RunId IN ("_s + old + u')', values);
+    });
+}
+
+bool SendJournal::isIncrement(const Entry& entry)
+{
+    return paramValue(entry.params, u"type"_s) == u"2"_s;
 }
 
 QString SendJournal::paramValue(const QString& params, const QString& name)

@@ -352,6 +352,13 @@ MigrationResult migrate(const QSqlDatabase& db)
                                 {ParamNo::SecretStoreId, QUuid::createUuid().toString(QUuid::Id128),
                                  u"系统钥匙串中本数据文件的名称"_s});
         },
+        // 23: an undo entry names the entry of the upload it takes back, so that a partial undo can be
+        // finished; a quantity update keeps when the shop says the item last changed before it left, so that
+        // reading the shop afterwards can tell a request that never arrived.
+        [&] {
+            ensureColumn(db, u"_SendJournal"_s, {u"UndoesEntry"_s, SqlUtil::intColumn(0)});
+            ensureColumn(db, u"_SendJournal"_s, {u"ShopModified"_s, T});
+        },
         // Last: a store that lost rows of its settings gets them back, so that no setting is silently
         // never stored.
         [&] {

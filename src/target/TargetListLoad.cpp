@@ -5,8 +5,11 @@
 #include "common/Prompt.h"
 #include "common/StoreWrites.h"
 #include "store/BackgroundReads.h"
+#include "store/SendJournal.h"
 #include "store/SqlUtil.h"
+#include "store/StoreGuard.h"
 #include "store/TADOMain.h"
+#include "target/HeldRows.h"
 
 using namespace Qt::StringLiterals;
 
@@ -173,6 +176,12 @@ void TargetListLoad::endWhenComplete()
         }
         rows = std::move(kept);
     }
+    // Rows the stock upload holds back show so, with the reason as their hint.
+    QList<SendJournal::Entry> doubts;
+    if (m_options.incremental
+        && !StoreGuard::run(m_ctx.prompt(), [&] { doubts = SendJournal(m_ctx.store().db()).doubts(QString()); }))
+        doubts.clear();
+    HeldRows::mark(rows, doubts);
     end(rows);
 }
 

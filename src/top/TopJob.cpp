@@ -268,6 +268,10 @@ void TopJob::onJobTimer()
     panel().setCaption(caption);
     emit progressShown(caption);
     beforeTimedSend();
+    if (const int delay = sendDelayMs(); delay > 0) {
+        m_ctx.timing().singleShot(delay, this, [this] { onJobTimer(); });
+        return;
+    }
     bool settled = false;
     if (!storeStep([&] { settled = settledWithoutRequest(); }))
         return;
@@ -312,11 +316,23 @@ void TopJob::handleAnswer(const QString& text)
 {
     if (text.contains(u"<error_response>"_s)) {
         const QString reason = errorReason(text);
+        m_goOn = false;
+        m_keepHead = false;
+        const int seconds = callLimitSeconds(text);
+        m_refusalIsCallLimit = seconds > 0;
+        m_refusalSubCode = TopText::TextBetween(text, u"<sub_code>"_s, u"</sub_code>"_s).trimmed();
         if (!storeStep([&] { refusedByShop(reason); }))
             return;
         // The app is banned for a while: the same entry goes again when the ban is over.
-        if (const int seconds = callLimitSeconds(text); seconds > 0) {
+        if (seconds > 0) {
             waitForCallLimit(seconds);
+            return;
+        }
+        if (std::exchange(m_goOn, false)) {
+            if (std::exchange(m_keepHead, false))
+                m_jobTimer->start();
+            else
+                advance();
             return;
         }
         if (m_settings.errorResponse == ErrorResponse::Stops) {

@@ -165,11 +165,16 @@ protected:
     // Every error response for the head entry, before the job stops, goes on or waits for a call limit: the
     // shop changed nothing for it. A store step, like processAnswer().
     virtual void refusedByShop(const QString& reason) { Q_UNUSED(reason); }
+    // While refusedByShop() runs: the refusal is a call limit, which the job waits out; its sub code.
+    bool refusalIsCallLimit() const { return m_refusalIsCallLimit; }
+    QString refusalSubCode() const { return m_refusalSubCode; }
     // Every request just before it leaves, the first included (request bodies for the debug view, the send
     // journal). A store step, like processAnswer(): a failure ends the job and nothing is sent.
     virtual void requestLeaving(const TopRequest& request) { Q_UNUSED(request); }
     // Just before each request the job timer sends.
     virtual void beforeTimedSend() { }
+    // How long (program milliseconds) the head entry has to wait before it may leave; 0: it goes now.
+    virtual int sendDelayMs() const { return 0; }
     // Just before the job timer sends the head entry: true when it is settled without a request (an item
     // already sent for another of its rows); the run then goes on as after its answer. A store step, like
     // processAnswer().
@@ -184,6 +189,13 @@ protected:
     virtual int percentDone() const;
     // From processAnswer(): the head entry is not done yet, and the job timer sends its call again.
     void keepHead() { m_keepHead = true; }
+    // From refusedByShop(): the refusal does not stop the job. The head entry goes again (its call may have
+    // changed meanwhile), or with sameHead false the run goes on with the next entry.
+    void goOnAfterRefusal(bool sameHead)
+    {
+        m_goOn = true;
+        m_keepHead = sameHead;
+    }
     // Ends the run early: discard(), halted(). The panel is left as it is.
     void stop();
     // Captions of the closing work; a cancelled job leaves the panel, which is no longer its own, alone.
@@ -230,6 +242,9 @@ private:
     Countdown m_countdownKind = Countdown::Retry;
     bool m_running = false;
     bool m_keepHead = false;
+    bool m_goOn = false;
+    bool m_refusalIsCallLimit = false;
+    QString m_refusalSubCode;
     quint64 m_inFlight = 0; // ticket of this run's request on its way, 0 when none
     QString m_inFlightMethod;
 };

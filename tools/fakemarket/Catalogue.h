@@ -38,6 +38,8 @@ struct Item
     QString delistTime; // "yyyy-MM-dd HH:mm:ss"; empty when none
     int validThru = 7; // days a listing lasts
     bool hasShowcase = false; // recommended in the shop window
+    // When the seller last changed the item (its stock, price or listing), "yyyy-MM-dd HH:mm:ss"; sales leave it.
+    QString modified = QStringLiteral("2026-01-01 08:00:00");
     QList<Sku> skus;
 
     // The SKU quantities added up: the num of an item with SKUs once its stock has changed.

@@ -27,6 +27,7 @@ QByteArray ItemUpdate::answer(const LoggedRequest& request)
 
     if (listTimeSent)
         item->listTime = listTime;
+    item->modified = XmlAnswer::changeTime();
     XmlAnswer answer(u"item_update_response"_s);
     answer.open(u"item"_s);
     answer.element(u"num_iid"_s, QString::number(item->numIid));

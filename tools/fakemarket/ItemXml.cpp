@@ -34,6 +34,8 @@ void ItemXml::write(XmlAnswer& answer, const Item& item, const FieldSelection& f
     text(u"has_showcase"_s, item.hasShowcase ? u"true"_s : u"false"_s);
     text(u"is_fenxiao"_s, item.isFenxiao ? u"1"_s : u"0"_s);
     text(u"list_time"_s, item.listTime);
+    if (fields.named(u"modified"_s))
+        answer.element(u"modified"_s, item.modified);
     text(u"nick"_s, item.nick);
     text(u"num"_s, QString::number(item.num));
     text(u"num_iid"_s, QString::number(item.numIid));

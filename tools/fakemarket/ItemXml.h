@@ -16,6 +16,8 @@ public:
     static FieldSelection fromParameter(const QString& fields);
 
     bool item(const QString& name) const { return m_all || m_item.contains(name); }
+    // Asked for by name: a field an answer without a field list leaves out.
+    bool named(const QString& name) const { return m_item.contains(name); }
     bool sku(const QString& name) const { return m_all || m_allSku || m_sku.contains(name); }
     bool anySku() const { return m_all || m_allSku || !m_sku.isEmpty(); }
 

@@ -27,6 +27,7 @@ QByteArray Listing::list(const LoggedRequest& request)
         return OwnItem::stockBelowZero(u"num"_s);
 
     item->approveStatus = u"onsale"_s;
+    item->modified = XmlAnswer::changeTime();
     if (item->skus.isEmpty())
         item->num = *num;
     return answer(u"item_update_listing_response"_s, *item);
@@ -40,6 +41,7 @@ QByteArray Listing::delist(const LoggedRequest& request)
     if (!item)
         return OwnItem::itemNotFound();
     item->approveStatus = u"instock"_s;
+    item->modified = XmlAnswer::changeTime();
     return answer(u"item_update_delisting_response"_s, *item);
 }
 

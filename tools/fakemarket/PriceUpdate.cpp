@@ -53,10 +53,11 @@ QByteArray PriceUpdate::itemPrice(const LoggedRequest& request)
     if (!item)
         return refusal;
     item->price = request.params.value(u"price"_s);
+    item->modified = XmlAnswer::changeTime();
     XmlAnswer answer(u"item_price_update_response"_s);
     answer.open(u"item"_s);
     answer.element(u"num_iid"_s, QString::number(item->numIid));
-    answer.element(u"modified"_s, XmlAnswer::now());
+    answer.element(u"modified"_s, item->modified);
     return answer.finish();
 }
 
@@ -93,6 +94,7 @@ QByteArray PriceUpdate::skuPrice(const LoggedRequest& request)
     const qint64 skuId = sku.skuId;
     item->skus = skus;
     item->price = itemPrice;
+    item->modified = XmlAnswer::changeTime();
 
     XmlAnswer answer(u"item_sku_price_update_response"_s);
     answer.open(u"sku"_s);

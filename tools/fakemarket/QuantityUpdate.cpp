@@ -52,12 +52,13 @@ QByteArray QuantityUpdate::answer(const LoggedRequest& request)
     *stock = int(updated);
     if (stock != &item->num)
         item->num = item->skuQuantityTotal();
+    item->modified = XmlAnswer::changeTime();
 
     XmlAnswer answer(u"item_quantity_update_response"_s);
     answer.open(u"item"_s);
     answer.element(u"num_iid"_s, QString::number(item->numIid));
     answer.element(u"num"_s, QString::number(item->num));
-    answer.element(u"modified"_s, XmlAnswer::now());
+    answer.element(u"modified"_s, item->modified);
     return answer.finish();
 }
 

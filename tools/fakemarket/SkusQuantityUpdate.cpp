@@ -113,7 +113,8 @@ QByteArray SkusQuantityUpdate::answer(const LoggedRequest& request)
     for (const qsizetype index : std::as_const(changed))
         m_applied.append(item->skus.at(index).skuId);
 
-    const QString modified = XmlAnswer::now();
+    const QString modified = XmlAnswer::changeTime();
+    item->modified = modified;
     XmlAnswer answer(u"skus_quantity_update_response"_s);
     answer.open(u"item"_s);
     answer.element(u"num_iid"_s, QString::number(item->numIid));

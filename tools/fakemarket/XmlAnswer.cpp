@@ -77,6 +77,17 @@ QString XmlAnswer::now()
     return QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
 }
 
+QString XmlAnswer::changeTime()
+{
+    static QDateTime last;
+    QDateTime time = QDateTime::currentDateTime();
+    time.setTime(QTime(time.time().hour(), time.time().minute(), time.time().second()));
+    if (last.isValid() && time <= last)
+        time = last.addSecs(1);
+    last = time;
+    return time.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
 QString XmlAnswer::xmlText(const QString& text)
 {
     QString out;

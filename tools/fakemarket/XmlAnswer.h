@@ -31,6 +31,11 @@ public:
     static QByteArray invalidArgument(const QString& name, const QString& value);
     // The simulator's local time as the gateway writes it in "modified": yyyy-MM-dd HH:mm:ss.
     static QString now();
+    // The time of a change the seller makes to an item, as "modified" keeps it: now, but never the second of an
+    // earlier change. The gateway counts whole seconds, and a client cannot tell two changes within one second
+    // apart by it; the program waits a second between two changes of an item for that reason, and tests whose
+    // time runs faster get a second of their own per change.
+    static QString changeTime();
     // Text without the control characters XML cannot carry (all but tab and line breaks).
     static QString xmlText(const QString& text);
 
