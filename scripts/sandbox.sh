@@ -2,7 +2,7 @@
 # Builds if needed, then runs the program against the marketplace simulator on a free loopback port, with
 # its own data folder. The simulator stops when the program ends.
 # VORNIK_SANDBOX_DRIFT=SECONDS lets the source shops' stock move on its own every SECONDS (to watch a sync
-# plan follow it).
+# plan follow it); VORNIK_SANDBOX_SALES=SECONDS lets the logged-in shop sell every SECONDS (its stock goes down).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${VORNIK_BUILD_DIR:-build}"
@@ -13,6 +13,9 @@ scripts/build.sh
 SIM_ARGS=(--port 0 --catalogue "$CATALOGUE")
 if [[ -n "${VORNIK_SANDBOX_DRIFT:-}" ]]; then
     SIM_ARGS+=(--drift "$VORNIK_SANDBOX_DRIFT")
+fi
+if [[ -n "${VORNIK_SANDBOX_SALES:-}" ]]; then
+    SIM_ARGS+=(--sales "$VORNIK_SANDBOX_SALES")
 fi
 SIM_OUT="$(mktemp)"
 "$BUILD_DIR/tools/fakemarket/fakemarket" "${SIM_ARGS[@]}" >"$SIM_OUT" &

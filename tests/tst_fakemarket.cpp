@@ -250,6 +250,20 @@ bool stockSound(const Catalogue& catalogue)
     return true;
 }
 
+// Every stock of the catalogue in order: the items' nums and their SKU quantities.
+QList<int> quantities(const Catalogue& catalogue)
+{
+    QList<int> all;
+    for (const fakemarket::Shop& shop : catalogue.shops()) {
+        for (const fakemarket::Item& item : shop.items) {
+            all << item.num;
+            for (const fakemarket::Sku& sku : item.skus)
+                all << sku.quantity;
+        }
+    }
+    return all;
+}
+
 qint64 storefrontId(int layout, int k)
 {
     return 100000LL * (layout + 1) + k;
@@ -457,6 +471,8 @@ private slots:
     void testSkusQuantityUpdate_data();
     void testSkusQuantityUpdate();
     void testSkusQuantityUpdateApplyThenDrop();
+    void testChangeKeptOtherAnswer_data();
+    void testChangeKeptOtherAnswer();
     void testDriftReproducible();
     void testDriftShops_data();
     void testDriftShops();
@@ -491,7 +507,7 @@ private:
     QString itemsSummary(const QString& numIids, const QString& fields);
     void logIn(const QString& userName, const QString& password);
     void driftRounds(FakeMarket& market, quint32 seed, const QString& shopNick, int rounds, QStringList& stocks,
-                     bool& sound);
+                     bool& sound, bool sales = false);
 
     std::unique_ptr<FakeMarket> m_market;
     std::unique_ptr<QNetworkAccessManager> m_network;
@@ -642,25 +658,36 @@ void TestFakeMarket::logIn(const QString& userName, const QString& password)
     QVERIFY(wait(m_network->get(page)).body.contains("top_session="));
 }
 
-// Lets the market drift for this many rounds; stocks gets the stock after each round (stockOf), sound turns
-// false if any round leaves a stock that is not.
+// Lets the market drift (or sell) for this many rounds; stocks gets the stock after each round (stockOf), sound
+// turns false if any round leaves a stock that is not, or a stock that rose while the market sells.
 void TestFakeMarket::driftRounds(FakeMarket& market, quint32 seed, const QString& shopNick, int rounds,
-                                 QStringList& stocks, bool& sound)
+                                 QStringList& stocks, bool& sound, bool sales)
 {
     stocks.clear();
+    QList<int> before = quantities(market.catalogue());
     QEventLoop loop;
-    const QMetaObject::Connection connection = connect(&market, &FakeMarket::drifted, &loop, [&] {
+    const auto round = [&] {
         if (stocks.size() == rounds)
             return;
         stocks << stockOf(market.catalogue());
         sound = sound && stockSound(market.catalogue());
+        const QList<int> now = quantities(market.catalogue());
+        for (qsizetype i = 0; sales && i < now.size(); ++i)
+            sound = sound && now.at(i) <= before.at(i);
+        before = now;
         if (stocks.size() == rounds) {
             market.stopDrift();
+            market.stopSales();
             loop.quit();
         }
-    });
+    };
+    const QMetaObject::Connection connection = sales ? connect(&market, &FakeMarket::sold, &loop, round)
+                                                     : connect(&market, &FakeMarket::drifted, &loop, round);
     QTimer::singleShot(30000, &loop, &QEventLoop::quit); // only if the drift stops short
-    market.startDrift(1, seed, shopNick);
+    if (sales)
+        market.startSales(1, seed, shopNick);
+    else
+        market.startDrift(1, seed, shopNick);
     loop.exec();
     disconnect(connection);
     QCOMPARE(int(stocks.size()), rounds);
@@ -1447,6 +1474,53 @@ void TestFakeMarket::testSkusQuantityUpdateApplyThenDrop()
     QCOMPARE(m_market->quantityUpdatesApplied(401, u"9403"_s), 2);
 }
 
+void TestFakeMarket::testChangeKeptOtherAnswer_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("answer"); // answerShape
+    const auto listing = [](const QString& skus) -> QString {
+        return u"<skus_quantity_update_response><item><num_iid>401</num_iid><num>7</num><modified>{time}</modified>"
+               u"<skus list=\"true\">"_s
+            + skus + u"</skus></item></skus_quantity_update_response>"_s;
+    };
+    const QString first = u"<sku><modified>{time}</modified><quantity>5</quantity><sku_id>9401</sku_id></sku>"_s;
+    const QString second = u"<sku><modified>{time}</modified><quantity>1</quantity><sku_id>9403</sku_id></sku>"_s;
+    QTest::newRow("an error after the change")
+        << Fault::appliedThenError(u"15"_s, u"Remote service error"_s, u"isp.top-remote-connection-timeout"_s,
+                                   u"连接超时"_s)
+        << refusal(u"15"_s, u"Remote service error"_s, u"isp.top-remote-connection-timeout"_s, u"连接超时"_s);
+    QTest::newRow("an error without details after the change")
+        << Fault::appliedThenError(u"10"_s, u"Service Currently Unavailable"_s)
+        << u"<error_response><code>10</code><msg>Service Currently Unavailable</msg></error_response>"_s;
+    QTest::newRow("the batch answer lists its first SKU only") << Fault::someSkus(1) << listing(first);
+    QTest::newRow("the batch answer lists none") << Fault::someSkus(0) << listing(QString());
+    Fault named = Fault::of(Fault::SomeSkus);
+    named.skuIds = QStringList{u"9403"_s, u"9402"_s};
+    QTest::newRow("the batch answer lists the SKUs named, of those it changed") << named << listing(second);
+}
+
+// Whatever the answer says, every SKU of the call is changed and counted once.
+void TestFakeMarket::testChangeKeptOtherAnswer()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, answer);
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(skusStockJson(), &error), qPrintable(error));
+    const QString method = u"taobao.skus.quantity.update"_s;
+    m_market->failCall(method, 1, fault);
+
+    const Params increment
+        = shopParams(method, u"6100own"_s,
+                     {{u"num_iid"_s, u"401"_s}, {u"skuid_quantities"_s, u"9401:2;9403:1"_s}, {u"type"_s, u"2"_s}});
+    const QString body = QString::fromUtf8(send(increment).body);
+    QVERIFY2(answerShape(answer).match(body).hasMatch(), qPrintable(body));
+    QCOMPARE(itemsSummary(u"401"_s, u"num,sku.quantity"_s), u"401: 7 (5, 1, 1)"_s);
+    QCOMPARE(m_market->quantityUpdatesApplied(401, u"9401"_s), 1);
+    QCOMPARE(m_market->quantityUpdatesApplied(401, u"9403"_s), 1);
+    // The fault is used up: the next answer is whole.
+    QVERIFY(send(increment).body.contains("<sku_id>9403</sku_id>"));
+}
+
 void TestFakeMarket::testDriftReproducible()
 {
     QString error;
@@ -1478,17 +1552,22 @@ void TestFakeMarket::testDriftReproducible()
 
 void TestFakeMarket::testDriftShops_data()
 {
+    QTest::addColumn<bool>("sales"); // the own shop selling instead of the others' drift
     QTest::addColumn<QString>("shopNick");
     QTest::addColumn<bool>("logIn");
     QTest::addColumn<QList<bool>>("moving"); // per shop of driftJson: 本店, 源店, 另一家
 
-    QTest::newRow("the named shop only") << u"源店"_s << true << QList<bool>{false, true, false};
-    QTest::newRow("every shop but the web login's") << QString() << true << QList<bool>{false, true, true};
-    QTest::newRow("every shop before a web login") << QString() << false << QList<bool>{true, true, true};
+    QTest::newRow("the named shop only") << false << u"源店"_s << true << QList<bool>{false, true, false};
+    QTest::newRow("every shop but the web login's") << false << QString() << true << QList<bool>{false, true, true};
+    QTest::newRow("every shop before a web login") << false << QString() << false << QList<bool>{true, true, true};
+    QTest::newRow("sales: the web login's shop") << true << QString() << true << QList<bool>{true, false, false};
+    QTest::newRow("sales: nobody before a web login") << true << QString() << false << QList<bool>{false, false, false};
+    QTest::newRow("sales: the named shop") << true << u"另一家"_s << true << QList<bool>{false, false, true};
 }
 
 void TestFakeMarket::testDriftShops()
 {
+    QFETCH(bool, sales);
     QFETCH(QString, shopNick);
     QFETCH(bool, logIn);
     QFETCH(QList<bool>, moving);
@@ -1502,7 +1581,7 @@ void TestFakeMarket::testDriftShops()
 
     bool sound = true;
     QStringList rounds;
-    driftRounds(*m_market, 3, shopNick, 40, rounds, sound);
+    driftRounds(*m_market, 3, shopNick, 40, rounds, sound, sales);
     QList<bool> moved(start.size(), false);
     for (const QString& round : std::as_const(rounds)) {
         const QStringList shops = round.split(u" | "_s);

@@ -1,5 +1,6 @@
 #include "common/TTBAPP.h"
 #include "top/AnswerText.h"
+#include "top/ErrorAnswer.h"
 #include "top/FlattenXml.h"
 #include "top/TopMethods.h"
 #include "top/TopRequest.h"
@@ -66,6 +67,9 @@ private slots:
     void testIsDecimalText();
     void testRoundedPercent_data();
     void testRoundedPercent();
+    void testErrorAnswers_data();
+    void testErrorAnswers();
+    void testErrorAnswerReason();
 };
 
 void TestTop::testKnownSign()
@@ -375,6 +379,93 @@ void TestTop::testRoundedPercent()
     QFETCH(int, total);
     QFETCH(int, percent);
     QCOMPARE(TopText::roundedPercent(done, total), percent);
+}
+
+void TestTop::testErrorAnswers_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("msg");
+    QTest::addColumn<QString>("subCode");
+    QTest::addColumn<QString>("subMsg");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("seconds"); // the ban's, for a call limit
+
+    const int limit = int(ErrorAnswer::Kind::CallLimit);
+    const int unknown = int(ErrorAnswer::Kind::MayHaveApplied);
+    const int refusal = int(ErrorAnswer::Kind::Refusal);
+    const QString appLimit = u"accesscontrol.limited-by-app-access-count"_s;
+    QTest::newRow("a daily quota, in the gateway's English")
+        << u"7"_s << u"App Call Limited"_s << appLimit << u"This ban will last for 31062 more seconds"_s << limit
+        << 31062;
+    QTest::newRow("code 7 with no text") << u"7"_s << QString() << QString() << QString() << limit << 60;
+    QTest::newRow("user call limit") << u"4"_s << u"User Call Limited"_s << QString() << QString() << limit << 60;
+    QTest::newRow("session call limit") << u"5"_s << u"Session Call Limited"_s << QString()
+                                        << u"ban will last for 5 seconds"_s << limit << 5;
+    QTest::newRow("partner call limit") << u"6"_s << u"Partner Call Limited"_s << QString() << QString() << limit << 60;
+    QTest::newRow("call frequency, the length in minutes")
+        << u"8"_s << u"App Call Exceeds Limited Frequency"_s << QString() << u"Retry in 2 minutes"_s << limit << 120;
+    QTest::newRow("Chinese seconds") << u"7"_s << u"应用调用次数超限"_s << appLimit
+                                     << u"该应用调用次数超限,禁止访问将持续120秒"_s << limit << 120;
+    QTest::newRow("Chinese hours") << u"7"_s << u"应用调用次数超限"_s << appLimit << u"此限制将在 1 小时后解除"_s
+                                   << limit << 3600;
+    QTest::newRow("the longest length named")
+        << u"7"_s << QString() << appLimit << u"1秒内调用超过40次,请于30秒后再试"_s << limit << 30;
+    QTest::newRow("a count is no length") << u"7"_s << QString() << appLimit << u"今日调用超过5000次"_s << limit << 60;
+    QTest::newRow("a word that starts like a unit")
+        << u"7"_s << QString() << appLimit << u"at least 5 minimum calls"_s << limit << 60;
+    QTest::newRow("beyond any number") << u"7"_s << QString() << appLimit
+                                       << u"This ban will last for 99999999999999999999 more seconds"_s << limit
+                                       << ErrorAnswer::LongestBanSeconds;
+    QTest::newRow("an access control sub code under another code")
+        << u"15"_s << u"Remote service error"_s << u"accesscontrol.limited-by-api-access-count"_s
+        << u"This ban will last for 2 more seconds"_s << limit << 2;
+    QTest::newRow("a limit before an isp sub code")
+        << u"7"_s << QString() << u"isp.call-limited"_s << QString() << limit << 60;
+    QTest::newRow("service unavailable") << u" 10 "_s << u"Service Currently Unavailable"_s << QString() << QString()
+                                         << unknown << 0;
+    QTest::newRow("a remote connection time-out")
+        << u"15"_s << u"Remote service error"_s << u"isp.top-remote-connection-timeout"_s << u"连接超时"_s << unknown
+        << 0;
+    QTest::newRow("any isp sub code") << u"15"_s << u"Remote service error"_s << u"isp.remote-service-error"_s
+                                      << QString() << unknown << 0;
+    QTest::newRow("an isv sub code is refused")
+        << u"15"_s << u"Remote service error"_s << u"isv.item-is-delete"_s << QString() << refusal << 0;
+    QTest::newRow("an isv call limit is the shop's refusal")
+        << u"15"_s << u"Remote service error"_s << u"isv.call-limited"_s << u"调用太频繁,请 30 秒后再试"_s << refusal
+        << 0;
+    QTest::newRow("code 15 without a sub code")
+        << u"15"_s << u"Remote service error"_s << QString() << QString() << refusal << 0;
+    QTest::newRow("invalid session") << u"27"_s << u"Invalid session"_s << QString() << QString() << refusal << 0;
+    QTest::newRow("code 70 is not 7") << u"70"_s << QString() << QString() << QString() << refusal << 0;
+    QTest::newRow("code 100 is not 10") << u"100"_s << QString() << QString() << QString() << refusal << 0;
+}
+
+void TestTop::testErrorAnswers()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, msg);
+    QFETCH(QString, subCode);
+    QFETCH(QString, subMsg);
+    QFETCH(int, kind);
+    QFETCH(int, seconds);
+    const ErrorAnswer answer = ErrorAnswer::of(u"<?xml version=\"1.0\" encoding=\"utf-8\" ?><error_response><code>"_s
+                                               + code + u"</code><msg>"_s + msg + u"</msg><sub_code>"_s + subCode
+                                               + u"</sub_code><sub_msg>"_s + subMsg + u"</sub_msg></error_response>"_s);
+    QCOMPARE(int(answer.kind()), kind);
+    QCOMPARE(answer.kind() == ErrorAnswer::Kind::CallLimit ? answer.banSeconds() : 0, seconds);
+}
+
+void TestTop::testErrorAnswerReason()
+{
+    QCOMPARE(ErrorAnswer::of(u"<error_response><code>15</code><msg>Remote service error</msg><sub_code>isv.x"
+                             u"</sub_code><sub_msg>不可修改</sub_msg></error_response>"_s)
+                 .reason(),
+             u"Remote service error,isv.x,不可修改"_s);
+    // An answer with nothing but its code is named by it.
+    const ErrorAnswer bare = ErrorAnswer::of(u"<error_response><code>10</code></error_response>"_s);
+    QCOMPARE(bare.reason(), u"错误代码 10,,"_s);
+    QCOMPARE(bare.kind(), ErrorAnswer::Kind::MayHaveApplied);
+    QCOMPARE(ErrorAnswer(u"7"_s, QString(), QString(), QString()).reason(), u"错误代码 7,,"_s);
 }
 
 QTEST_GUILESS_MAIN(TestTop)

@@ -11,7 +11,13 @@
 #include "common/Prompt.h"
 #include "common/ReportListModel.h"
 #include "common/Timing.h"
+#include "operations/InventoryDownloadJob.h"
+#include "operations/ListNowJob.h"
+#include "operations/ListingJob.h"
+#include "operations/PlannedListingJob.h"
+#include "operations/PriceUpdateJob.h"
 #include "operations/ShopOperations.h"
+#include "operations/StockUndoJob.h"
 #include "operations/StockUploadJob.h"
 #include "operations/TfrmUploadHistory.h"
 #include "operations/UploadHistory.h"
@@ -200,6 +206,11 @@ void TfrmMain::buildStatusBar()
     glyph->setAutoRaise(true);
     glyph->setToolTip(u"点击显示更新日记详情"_s);
     connect(glyph, &QToolButton::clicked, m_periphery, &Periphery::TipsDetailClick);
+    // A job that waits (a retry countdown, a call limit) says how long, also when its panel is out of sight.
+    m_waitPane = named(new QLabel(bar), u"_StatusWait"_s);
+    m_waitPane->setStyleSheet(u"color: rgb(255, 0, 0);"_s);
+    m_waitPane->hide();
+    bar->addPermanentWidget(m_waitPane);
     bar->addPermanentWidget(glyph);
     // A command that waits for other work says so, until it runs.
     connect(&m_ctx.coordinator(), &WorkCoordinator::commandQueued, bar,
@@ -260,6 +271,23 @@ void TfrmMain::wirePanes()
     connect(m_operations, &ShopOperations::listReloadRequested, this,
             [this] { m_targetPane->GetData_TB_Object(QString()); });
     wireSyncPlan();
+    wireCountdowns();
+}
+
+void TfrmMain::wireCountdowns()
+{
+    const QList<TopJob*> jobs{&m_sourcePane->downloadJob(),    &m_targetPane->downloadByCode(),
+                              &m_targetPane->downloadByList(), &m_operations->upload(),
+                              &m_operations->priceUpdate(),    &m_operations->listing(),
+                              &m_operations->delisting(),      &m_operations->undo(),
+                              &m_warehousePane->downloadJob(), &m_warehousePane->plannedListingJob(),
+                              &m_warehousePane->listNowJob()};
+    for (TopJob* job : jobs) {
+        connect(job, &TopJob::countdownChanged, m_waitPane, [this, job](const QString& text) {
+            m_waitPane->setText(text.isEmpty() ? QString() : job->work().name + u": "_s + text);
+            m_waitPane->setVisible(!text.isEmpty());
+        });
+    }
 }
 
 void TfrmMain::wireSyncPlan()

@@ -77,6 +77,8 @@ private:
     void loggedIn();
     void loggedOut();
     void wireSyncPlan();
+    // A job's wait - a retry countdown, a call limit - shows in the status bar too.
+    void wireCountdowns();
     // The statistics tools and the downloaded target data, each window created on first use and kept.
     void TotalToolClick();
     void UniqueToolClick();
@@ -98,6 +100,7 @@ private:
     WarehousePane* m_warehousePane = nullptr;
     QPlainTextEdit* m_debugView = nullptr;
     QLabel* m_tipPane = nullptr;
+    QLabel* m_waitPane = nullptr;
     Periphery* m_periphery = nullptr;
     TipsTicker* m_tipsTicker = nullptr;
     TfrmAbout* m_aboutWindow = nullptr;

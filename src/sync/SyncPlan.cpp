@@ -14,6 +14,9 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -64,6 +67,7 @@ void SyncPlan::setJobs(SourceDownloadJob& download, StockUploadJob& upload, cons
     connect(&download, &TopJob::handedToSyncPlan, this, &SyncPlan::downloadFinished);
     connect(&download, &TopJob::halted, this, [this, &download] { jobStopped(State::Downloading, download); });
     connect(&download, &TopJob::notStarted, this, [this, &download] { jobNotStarted(State::Downloading, download); });
+    connect(&download, &TopJob::countdownChanged, this, &SyncPlan::showCountdown);
     connect(&upload, &TopJob::progressShown, this,
             [this](const QString& caption) { showProgress(UploadRunning, caption); });
     connect(&upload, &TopJob::handedToSyncPlan, this, &SyncPlan::uploadFinished);
@@ -71,6 +75,7 @@ void SyncPlan::setJobs(SourceDownloadJob& download, StockUploadJob& upload, cons
     connect(&upload, &TopJob::halted, this, [this, &upload] { jobStopped(State::Uploading, upload); });
     // With nothing checked the upload has sent the plan back to waiting before it says it did not start.
     connect(&upload, &TopJob::notStarted, this, [this, &upload] { jobNotStarted(State::Uploading, upload); });
+    connect(&upload, &TopJob::countdownChanged, this, &SyncPlan::showCountdown);
     for (TopJob* job : targetDownloads) {
         connect(job, &TopJob::progressShown, this, [this](const QString& caption) { showProgress(Running, caption); });
     }
@@ -107,6 +112,9 @@ bool SyncPlan::start()
 
     emit targetListRequested();
     m_secondsWaited = 0;
+    m_banEnd = QDateTime();
+    m_banTicks = 0;
+    m_countingDown = false;
     emit trayShownChanged(true);
     emit windowMinimiseRequested();
     m_ctx.syncPlan().setRunning(true);
@@ -200,7 +208,7 @@ void SyncPlan::TimerSyncTimer()
     emit ticked(m_secondsWaited);
     // An interval of 0 or less never elapses.
     const qint64 due = qint64(m_ctx.app().SyncInterval) * 60;
-    if (due <= 0 || m_secondsWaited < due)
+    if (due <= 0 || m_secondsWaited < due || banHolds())
         return;
     // A job never starts under an open dialog: the run waits for the first tick after it has closed.
     if (m_seams.modalWindowOpen && m_seams.modalWindowOpen())
@@ -211,6 +219,9 @@ void SyncPlan::TimerSyncTimer()
 void SyncPlan::beginRun()
 {
     m_secondsWaited = 0;
+    m_banEnd = QDateTime();
+    m_banTicks = 0;
+    m_countingDown = false;
     m_timer->stop();
     setHint(Running + account() + u')');
     setAnimating(true);
@@ -308,12 +319,17 @@ void SyncPlan::nothingUploaded()
 
 void SyncPlan::jobStopped(State runState, const TopJob& job)
 {
-    // A job the user ran between two runs is not the run's end.
-    if (m_state != runState)
-        return;
     const TopJob::StopReason& reason = job.stopReason();
+    // A job the user ran between two runs is not the run's end; its ban holds for the next run all the same.
+    if (m_state != runState) {
+        if (reason.kind == TopJob::StopReason::Kind::CallLimit && isActive())
+            noteBan(reason.until);
+        return;
+    }
     if (reason.kind == TopJob::StopReason::Kind::NetworkGiveUp)
         retryAtNextInterval(reason.message);
+    else if (reason.kind == TopJob::StopReason::Kind::CallLimit)
+        retryAfterBan(reason.message, reason.until);
     else
         stallWith(reason.message.isEmpty() ? u"\""_s + job.work().name + u"\"未能完成"_s : reason.message);
 }
@@ -343,6 +359,51 @@ void SyncPlan::retryAtNextInterval(const QString& reason)
     emit notified(u"同步计划执行失败"_s, reason + LineBreak + u"将在下次同步时间再试."_s);
     m_ctx.coordinator().withdraw(WorkCoordinator::Origin::Plan);
     waitAgain();
+}
+
+void SyncPlan::retryAfterBan(const QString& reason, const QDateTime& until)
+{
+    noteBan(until);
+    const QString when = until.toString(u"yyyy/MM/dd HH:mm:ss"_s);
+    setHint(waitingHint() + LineBreak + u"上次执行失败 "_s + now() + u": "_s + reason + LineBreak + u"下次执行不早于 "_s
+            + when);
+    emit notified(u"同步计划执行失败"_s, reason + LineBreak + u"将在 "_s + when + u" 之后再试."_s);
+    m_ctx.coordinator().withdraw(WorkCoordinator::Origin::Plan);
+    waitAgain();
+}
+
+void SyncPlan::noteBan(const QDateTime& until)
+{
+    if (m_banEnd.isValid() && m_banEnd >= until)
+        return;
+    m_banEnd = until;
+    // Counted from the wait that starts now: the plan's wait after the run, or the one already under way.
+    const qint64 left = std::max<qint64>(m_ctx.clock().now().secsTo(until), 0);
+    m_banTicks = (m_state == State::Waiting ? m_secondsWaited : 0) + left;
+}
+
+bool SyncPlan::banHolds() const
+{
+    if (!m_banEnd.isValid())
+        return false;
+    // Whichever comes first: the clock at the ban's end (a machine that slept through part of it), or as many
+    // ticks as the ban had seconds (a clock set back meanwhile).
+    return m_ctx.clock().now() < m_banEnd && m_secondsWaited < m_banTicks;
+}
+
+void SyncPlan::showCountdown(const QString& text)
+{
+    // Only the run's own jobs: one the user runs between two runs has its own panel and status bar.
+    if (m_state != State::Downloading && m_state != State::Uploading)
+        return;
+    if (text.isEmpty()) {
+        if (std::exchange(m_countingDown, false))
+            setHint(m_hintBeforeCountdown);
+        return;
+    }
+    if (!std::exchange(m_countingDown, true))
+        m_hintBeforeCountdown = m_hint;
+    setHint(m_hintBeforeCountdown + LineBreak + text);
 }
 
 void SyncPlan::showProgress(const QString& status, const QString& caption)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -18,7 +19,9 @@ class TopJob;
 // Its jobs ask the coordinator as the plan's: a step that cannot start now - a list being filled, the
 // target list reload the download asked for, a job the user runs - waits for it and is never refused.
 // A network that gives up (a night without a connection, say) ends the run only: the plan tells why and
-// tries again at its next interval. Anything that needs the user - an error response (an expired session,
+// tries again at its next interval. So does a call limit longer than a job may wait, and the next run then
+// comes no earlier than the ban's end. While a job of the run counts down (a retry, a call limit), the hint
+// shows the countdown. Anything that needs the user - an error response (an expired session,
 // no permission), an answer it cannot store, a cancel, a job that does not start - leaves the plan Stalled
 // until the user cancels it; it says so in its hint ("同步计划已停止", the time and the reason) and with a
 // notice, which the tray shows as a balloon.
@@ -119,6 +122,12 @@ private:
     void jobNotStarted(State runState, const TopJob& job);
     void stallWith(const QString& reason);
     void retryAtNextInterval(const QString& reason);
+    // A job banned the calls until a time: the run ends, and the next one waits for the ban's end too.
+    void retryAfterBan(const QString& reason, const QDateTime& until);
+    void noteBan(const QDateTime& until);
+    // Whether a ban still keeps the next run back, by the clock or by the plan ticks counted towards it.
+    bool banHolds() const;
+    void showCountdown(const QString& text);
     QString now() const;
     void showProgress(const QString& status, const QString& caption);
     void restartWait();
@@ -133,4 +142,8 @@ private:
     int m_secondsWaited = 0;
     QString m_hint;
     bool m_animating = false;
+    QDateTime m_banEnd; // the next run comes no earlier: a job was banned from calling until then
+    qint64 m_banTicks = 0; // the ban's seconds as plan ticks of the wait, for a clock that was set back
+    QString m_hintBeforeCountdown; // while a job of the run counts down
+    bool m_countingDown = false;
 };

@@ -6,14 +6,15 @@
 #include "common/Timing.h"
 #include "store/SqlUtil.h"
 #include "top/AnswerText.h"
+#include "top/ErrorAnswer.h"
 #include "top/FlattenXml.h"
 #include "top/JobRefusal.h"
 #include "top/TopText.h"
 
-#include <QRegularExpression>
 #include <QTimer>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -21,8 +22,6 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int RetrySeconds = 10;
 constexpr int MaxRetries = 5;
-// A call limit without the ban's length: a minute, the shortest ban the gateway gives.
-constexpr int CallLimitSeconds = 60;
 
 QString retryText(int seconds)
 {
@@ -34,32 +33,32 @@ QString callLimitText(int seconds)
     return u"接口调用超限,"_s + QString::number(seconds) + u" 秒后继续"_s;
 }
 
-// msg, sub_code and sub_msg joined by ","; an answer that carries none of them is named by its code.
-QString errorReason(const QString& answer)
+// The retry countdown where the busy panel's "重试 = N" has no panel around it.
+QString retryLine(int seconds)
 {
-    const QString msg = TopText::TextBetween(answer, u"<msg>"_s, u"</msg>"_s);
-    const QString subCode = TopText::TextBetween(answer, u"<sub_code>"_s, u"</sub_code>"_s);
-    const QString subMsg = TopText::TextBetween(answer, u"<sub_msg>"_s, u"</sub_msg>"_s);
-    if (msg.isEmpty() && subCode.isEmpty() && subMsg.isEmpty())
-        return u"错误代码 "_s + TopText::TextBetween(answer, u"<code>"_s, u"</code>"_s) + u",,"_s;
-    return msg + u',' + subCode + u',' + subMsg;
+    return u"请求失败,"_s + QString::number(seconds) + u" 秒后重试"_s;
 }
 
-// The seconds the gateway bans the app for: an error response with code 7 (App Call Limited) or an access
-// control sub code, whose message says "This ban will last for N more seconds"; 0 for any other answer.
-int callLimitSeconds(const QString& answer)
+QString timeText(const QDateTime& when)
 {
-    const QString code = TopText::TextBetween(answer, u"<code>"_s, u"</code>"_s).trimmed();
-    const QString subCode = TopText::TextBetween(answer, u"<sub_code>"_s, u"</sub_code>"_s).trimmed();
-    static const QRegularExpression ban(u"ban will last for (\\d+) more seconds"_s,
-                                        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = ban.match(answer);
-    const int seconds = match.hasMatch() ? match.captured(1).toInt() : 0;
-    if (code == u"7"_s)
-        return seconds > 0 ? seconds : CallLimitSeconds;
-    if (subCode.startsWith(u"accesscontrol"_s, Qt::CaseInsensitive))
-        return seconds;
-    return 0;
+    return when.toString(u"yyyy/MM/dd HH:mm:ss"_s);
+}
+
+// Why a whole answer cannot be read as the answer of its method: not XML, cut off, or another document; empty
+// when it can.
+QString unreadableWhy(const QString& answer, const QString& expectedRoot)
+{
+    QXmlStreamReader reader(answer);
+    QString root;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && root.isEmpty())
+            root = reader.name().toString();
+    }
+    if (reader.hasError())
+        return reader.errorString();
+    if (root != expectedRoot)
+        return u"不是 "_s + expectedRoot + u" 应答("_s + root + u')';
+    return QString();
 }
 
 // The name of the answer's first element; empty when there is none.
@@ -176,7 +175,7 @@ void TopJob::cancel()
         return;
     // From here on the panel is no longer the job's: a list fill may show it at once.
     CancelFlag = true;
-    m_stopReason = {StopReason::Kind::Cancelled, u"已取消"_s};
+    m_stopReason = {StopReason::Kind::Cancelled, u"已取消"_s, {}};
     panel().hide();
     stopCountdown();
     // With nothing on its way, nothing more will come: the run ends now. Otherwise the answer is awaited
@@ -205,7 +204,7 @@ void TopJob::stop()
 
 void TopJob::stopWithError(const QString& message, StopReason::Kind kind)
 {
-    m_stopReason = {kind, message};
+    m_stopReason = {kind, message, {}};
     hidePanel();
     stop();
     // The sync plan's own run: the plan tries again at its next interval and says why in its notice - a box
@@ -305,7 +304,7 @@ void TopJob::onAnswered(quint64 ticket, const QByteArray& body, const QString& c
     QString error;
     const std::optional<QString> text = AnswerText::decode(body, contentType, &error);
     if (!text) {
-        failWith(u"返回的数据无法读取: "_s + error, error + u"\r\n"_s + QString::fromUtf8(body));
+        unreadable(u"返回的数据无法读取: "_s + error, error + u"\r\n"_s + QString::fromUtf8(body));
         return;
     }
     m_ctx.debugLog().appendIfVisible(*text);
@@ -315,48 +314,83 @@ void TopJob::onAnswered(quint64 ticket, const QByteArray& body, const QString& c
 void TopJob::handleAnswer(const QString& text)
 {
     if (text.contains(u"<error_response>"_s)) {
-        const QString reason = errorReason(text);
-        m_goOn = false;
-        m_keepHead = false;
-        const int seconds = callLimitSeconds(text);
-        m_refusalIsCallLimit = seconds > 0;
-        m_refusalSubCode = TopText::TextBetween(text, u"<sub_code>"_s, u"</sub_code>"_s).trimmed();
-        if (!storeStep([&] { refusedByShop(reason); }))
-            return;
-        // The app is banned for a while: the same entry goes again when the ban is over.
-        if (seconds > 0) {
-            waitForCallLimit(seconds);
+        handleErrorAnswer(ErrorAnswer::of(text));
+        return;
+    }
+    const QString expected = answerRoot(m_inFlightMethod);
+    if (changesShop()) {
+        // Only a whole answer of the method says what the shop did; a cut-off one may follow a change as well.
+        if (const QString why = unreadableWhy(text, expected); !why.isEmpty()) {
+            unreadable(u"返回的数据无法读取: "_s + why, why + u"\r\n"_s + text);
             return;
         }
-        if (std::exchange(m_goOn, false)) {
-            if (std::exchange(m_keepHead, false))
-                m_jobTimer->start();
-            else
-                advance();
-            return;
-        }
-        if (m_settings.errorResponse == ErrorResponse::Stops) {
-            stopWithError(errorPrefix(reason) + u"\r\n错误原因: "_s + reason, StopReason::Kind::ErrorResponse);
-            return;
-        }
-        errorResponseRecorded(reason);
     } else {
         // A well-formed page that is not this method's answer (a proxy's HTML page, say) is unreadable too.
-        const QString expected = answerRoot(m_inFlightMethod);
         const QString root = rootOf(text);
         if (!root.isEmpty() && root != expected) {
-            failWith(u"返回的数据无法读取: 不是 "_s + expected + u" 应答("_s + root + u')', text);
-            return;
-        }
-        m_keepHead = false;
-        if (!storeStep([&] { processAnswer(text); }))
-            return;
-        if (std::exchange(m_keepHead, false)) {
-            m_jobTimer->start();
+            unreadable(u"返回的数据无法读取: 不是 "_s + expected + u" 应答("_s + root + u')', text);
             return;
         }
     }
+    m_keepHead = false;
+    if (!storeStep([&] { processAnswer(text); }))
+        return;
+    if (std::exchange(m_keepHead, false)) {
+        m_jobTimer->start();
+        return;
+    }
     advance();
+}
+
+void TopJob::handleErrorAnswer(const ErrorAnswer& error)
+{
+    const QString reason = error.reason();
+    // A failure on the platform's side may come after the change was made: the request is left as sent, as one
+    // whose answer was lost, and the retry policy goes on from there (the stock upload reads the shop first).
+    if (error.kind() == ErrorAnswer::Kind::MayHaveApplied && changesShop()) {
+        failedAfterSending(reason, errorMessage(reason));
+        return;
+    }
+    m_goOn = false;
+    m_keepHead = false;
+    m_refusalIsCallLimit = error.kind() == ErrorAnswer::Kind::CallLimit;
+    m_refusalSubCode = error.subCode();
+    if (!storeStep([&] { refusedByShop(reason); }))
+        return;
+    // The app is banned for a while: the same entry goes again when the ban is over.
+    if (error.kind() == ErrorAnswer::Kind::CallLimit) {
+        waitForCallLimit(reason, error.banSeconds());
+        return;
+    }
+    // The job takes the refusal in its stride: the head again, or the next entry.
+    if (std::exchange(m_goOn, false)) {
+        if (std::exchange(m_keepHead, false))
+            m_jobTimer->start();
+        else
+            advance();
+        return;
+    }
+    if (m_settings.errorResponse == ErrorResponse::Stops) {
+        stopWithError(errorMessage(reason), StopReason::Kind::ErrorResponse);
+        return;
+    }
+    errorResponseRecorded(reason);
+    advance();
+}
+
+QString TopJob::errorMessage(const QString& reason) const
+{
+    return errorPrefix(reason) + u"\r\n错误原因: "_s + reason;
+}
+
+void TopJob::unreadable(const QString& reason, const QString& debugDetail)
+{
+    if (!changesShop()) {
+        failWith(reason, debugDetail);
+        return;
+    }
+    m_ctx.debugLog().append(debugDetail);
+    failedAfterSending(reason, errorMessage(reason));
 }
 
 void TopJob::advance()
@@ -375,7 +409,7 @@ void TopJob::advance()
 void TopJob::failWith(const QString& reason, const QString& debugDetail)
 {
     m_ctx.debugLog().append(debugDetail);
-    stopWithError(errorPrefix(reason) + u"\r\n错误原因: "_s + reason, StopReason::Kind::Failure);
+    stopWithError(errorMessage(reason), StopReason::Kind::Failure);
 }
 
 bool TopJob::storeStep(const std::function<void()>& step)
@@ -389,7 +423,7 @@ bool TopJob::storeStep(const std::function<void()>& step)
     } catch (const SqlUtil::SqlError& e) {
         failWith(u"保存数据失败: "_s + e.message, e.message + u"\r\n"_s + e.statement);
     } catch (const JobRefusal& e) {
-        m_stopReason = {StopReason::Kind::Failure, e.message};
+        m_stopReason = {StopReason::Kind::Failure, e.message, {}};
         hidePanel();
         stop();
         m_ctx.prompt().warning(e.message);
@@ -422,6 +456,12 @@ void TopJob::onFailed(quint64 ticket, const QString& error)
         return;
     }
     m_ctx.debugLog().appendIfVisible(error);
+    failedAfterSending(error, networkErrorText());
+}
+
+void TopJob::failedAfterSending(const QString& error, const QString& message)
+{
+    m_failureMessage = message;
     if (CancelFlag && m_settings.retry != RetryPolicy::None) {
         // A cancelled job is not retried and says nothing: the user has already let it go.
         m_channel->replace();
@@ -451,20 +491,47 @@ void TopJob::retryWithCountdown()
         m_ctx.syncPlan().stopTrayAnimation();
     if (RetryCount >= MaxRetries) {
         // Only the job's own panel: the other may show a list load of the other side.
-        stopWithError(networkErrorText(), StopReason::Kind::NetworkGiveUp);
+        stopWithError(m_failureMessage, StopReason::Kind::NetworkGiveUp);
         return;
     }
     startCountdown(Countdown::Retry, RetrySeconds);
 }
 
-void TopJob::waitForCallLimit(int seconds)
+void TopJob::waitForCallLimit(const QString& reason, int seconds)
 {
     // Not a failure of the network: the retries are not counted and a cancelled job is not resumed.
     if (CancelFlag) {
         stop();
         return;
     }
+    if (seconds > longestCallLimitWait()) {
+        stopForCallLimit(reason, seconds);
+        return;
+    }
     startCountdown(Countdown::CallLimit, seconds);
+}
+
+int TopJob::longestCallLimitWait() const
+{
+    // A job that waits holds the network: the plan's next run would wait behind it.
+    const qint64 interval = qint64(m_ctx.app().SyncInterval) * 60;
+    if (m_ctx.syncPlan().isRunning() && interval > 0)
+        return int(std::min<qint64>(interval, LongestCallLimitWaitSeconds));
+    return LongestCallLimitWaitSeconds;
+}
+
+void TopJob::stopForCallLimit(const QString& reason, int seconds)
+{
+    const QDateTime until = m_ctx.clock().now().addSecs(seconds);
+    const QString message
+        = errorMessage(reason) + u"\r\n接口调用超限,需等到 "_s + timeText(until) + u" 之后才能继续."_s;
+    m_stopReason = {StopReason::Kind::CallLimit, message, until};
+    hidePanel();
+    stop();
+    // The sync plan's own run: the plan says it in its notice and waits for the ban's end by itself.
+    if (m_origin == Origin::Plan && isQuiet())
+        return;
+    m_ctx.prompt().error(message);
 }
 
 void TopJob::startCountdown(Countdown kind, int seconds)
@@ -473,6 +540,7 @@ void TopJob::startCountdown(Countdown kind, int seconds)
     m_countdown = seconds;
     panel().setRetryText(countdownText());
     panel().setRetryVisible(true);
+    showCountdown();
     m_retryTimer->start();
 }
 
@@ -481,16 +549,24 @@ QString TopJob::countdownText() const
     return m_countdownKind == Countdown::Retry ? retryText(m_countdown) : callLimitText(m_countdown);
 }
 
+void TopJob::showCountdown()
+{
+    emit countdownChanged(m_countdownKind == Countdown::Retry ? retryLine(m_countdown) : callLimitText(m_countdown));
+}
+
 void TopJob::onRetryTick()
 {
     --m_countdown;
     // The retry label counts down to "重试 = 0"; a call limit's last second is not worth a "0 秒后继续".
     if (m_countdownKind == Countdown::Retry || m_countdown > 0)
         panel().setRetryText(countdownText());
-    if (m_countdown > 0)
+    if (m_countdown > 0) {
+        showCountdown();
         return;
+    }
     m_retryTimer->stop();
     panel().setRetryVisible(false);
+    emit countdownChanged(QString());
     panel().show();
     if (m_countdownKind == Countdown::Retry) {
         ++RetryCount;
@@ -505,6 +581,7 @@ void TopJob::stopCountdown()
     if (m_countdown > 0) {
         m_countdown = 0;
         panel().setRetryVisible(false);
+        emit countdownChanged(QString());
     }
 }
 
@@ -519,11 +596,11 @@ void TopJob::retryImmediately()
     m_channel->replace();
     const bool again = RetryCount < MaxRetries;
     if (!again) {
-        m_stopReason = {StopReason::Kind::NetworkGiveUp, networkErrorText()};
+        m_stopReason = {StopReason::Kind::NetworkGiveUp, m_failureMessage, {}};
         stop();
     }
     if (before == MaxRetries - 1 && !planRuns)
-        m_ctx.prompt().error(networkErrorText());
+        m_ctx.prompt().error(m_failureMessage);
     if (again) {
         panel().show();
         m_jobTimer->start();
@@ -533,5 +610,5 @@ void TopJob::retryImmediately()
 void TopJob::stopWithMessage()
 {
     m_channel->replace();
-    stopWithError(networkErrorText(), StopReason::Kind::NetworkGiveUp);
+    stopWithError(m_failureMessage, StopReason::Kind::NetworkGiveUp);
 }

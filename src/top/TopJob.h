@@ -4,6 +4,7 @@
 #include "top/TopChannel.h"
 #include "top/TopRequest.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -12,6 +13,7 @@
 
 class AppContext;
 class BusyPanel;
+class ErrorAnswer;
 class QTimer;
 
 // The runner every remote job is built on: a work list sent one request at a time from a one-shot job
@@ -19,6 +21,12 @@ class QTimer;
 // view, error responses, unreadable answers), a retry policy for transport failures, and the hand-over
 // to a running sync plan. A job class (usually through TypedJob) supplies its work list, its captions,
 // its request per entry and its answer processing.
+//
+// Error answers are taken for what they mean (ErrorAnswer): a call limit is waited out with a visible
+// countdown, or ends the run when the ban outlasts what a waiting job may hold the network for; a refusal
+// stops the job or is recorded. A job that changes the shop (Resend::Never) takes an answer that may follow
+// a change - a failure on the platform's side, or an answer it cannot read - as it takes a request whose
+// answer never came: nothing is settled, and its retry policy decides what comes next.
 //
 // A job owns its state: its work list, JobDone, JobStamp, CancelFlag and RetryCount. Its cancel is its
 // own and only its own next start clears it. Its commands go through the coordinator, which lets one job
@@ -53,10 +61,16 @@ public:
             ErrorResponse, // the gateway answered an error: something the user has to look at
             NetworkGiveUp, // the network failed and the retries gave up: it may work again later
             Failure, // an unreadable answer, a store failure, an answer that must not be stored
+            CallLimit, // the gateway bans calls for longer than the job may wait: until `until`
         };
         Kind kind = Kind::None;
         QString message; // what the user was told
+        QDateTime until; // CallLimit: when the ban ends
     };
+
+    // The longest call limit a job waits out; a longer one, or one longer than a running sync plan's
+    // interval, ends the run.
+    static constexpr int LongestCallLimitWaitSeconds = 600;
 
     struct Settings
     {
@@ -124,6 +138,10 @@ signals:
     void notStarted();
     // The job timer's progress caption, as it is shown (a running sync plan repeats it in its hint).
     void progressShown(const QString& caption);
+    // Every second of a wait - a retry countdown or a call limit - the line that says how long it still
+    // takes ("接口调用超限,58 秒后继续"), for where the user looks besides the busy panel (the main
+    // window's status bar, a running sync plan's hint); empty when the wait is over.
+    void countdownChanged(const QString& text);
 
 protected:
     AppContext& ctx() const { return m_ctx; }
@@ -163,7 +181,8 @@ protected:
     // ErrorResponse::IsRecorded: an error response for the head entry.
     virtual void errorResponseRecorded(const QString& reason) { Q_UNUSED(reason); }
     // Every error response for the head entry, before the job stops, goes on or waits for a call limit: the
-    // shop changed nothing for it. A store step, like processAnswer().
+    // shop changed nothing for it. Not for an answer that may follow a change to the shop (ErrorAnswer) in a
+    // job that changes it: that one is handled as a transport failure. A store step, like processAnswer().
     virtual void refusedByShop(const QString& reason) { Q_UNUSED(reason); }
     // While refusedByShop() runs: the refusal is a call limit, which the job waits out; its sub code.
     bool refusalIsCallLimit() const { return m_refusalIsCallLimit; }
@@ -181,7 +200,8 @@ protected:
     virtual bool settledWithoutRequest() { return false; }
     // After a retry countdown, before the head entry is sent again.
     virtual void beforeRetry() { }
-    // RetryPolicy::None: a transport failure of the head entry.
+    // RetryPolicy::None: a transport failure of the head entry (for a job that changes the shop, also an
+    // answer that may follow a change; error is then its reason).
     virtual void transportFailed(const QString& error) { Q_UNUSED(error); }
     // The run ended without completing: drop what it prepared (staged rows).
     virtual void discard() { }
@@ -210,7 +230,17 @@ private:
     // Whether a result is the one this run waits for.
     bool accepts(quint64 ticket);
     void dropped(const QString& what);
+    // Requests that change the shop: an answer that may follow a change is not a refusal.
+    bool changesShop() const { return m_settings.resend == TopChannel::Resend::Never; }
     void handleAnswer(const QString& text);
+    void handleErrorAnswer(const ErrorAnswer& error);
+    // An answer the job cannot read: it stops with the reason; a job that changes the shop takes it as a
+    // transport failure instead.
+    void unreadable(const QString& reason, const QString& debugDetail);
+    // The request's outcome is unknown (it failed on its way, or its answer may follow a change): the retry
+    // policy decides; message is what the user is told if the job stops for it.
+    void failedAfterSending(const QString& error, const QString& message);
+    QString errorMessage(const QString& reason) const;
     // After the head entry is done: the next one, or the end of the run.
     void advance();
     void hidePanel();
@@ -221,11 +251,15 @@ private:
     bool storeStep(const std::function<void()>& step);
     void complete();
     void retryWithCountdown();
-    // An error response that bans the app for seconds: a visible countdown, then the head entry again.
-    void waitForCallLimit(int seconds);
+    // An error response that bans the app for seconds: a visible countdown, then the head entry again; a
+    // ban longer than the job may wait ends the run.
+    void waitForCallLimit(const QString& reason, int seconds);
+    int longestCallLimitWait() const;
+    void stopForCallLimit(const QString& reason, int seconds);
     enum class Countdown { Retry, CallLimit };
     void startCountdown(Countdown kind, int seconds);
     QString countdownText() const;
+    void showCountdown();
     void retryImmediately();
     void stopWithMessage();
     void onRetryTick();
@@ -247,6 +281,7 @@ private:
     QString m_refusalSubCode;
     quint64 m_inFlight = 0; // ticket of this run's request on its way, 0 when none
     QString m_inFlightMethod;
+    QString m_failureMessage; // what the user is told when the retries for the last failure give up
 };
 
 // A job whose work list holds entries of type Entry (an id batch, an upload row, a page number...).

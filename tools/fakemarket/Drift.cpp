@@ -4,10 +4,11 @@
 
 namespace fakemarket {
 
-Drift::Drift(Catalogue& catalogue, std::function<QSet<QString>()> ownShops, QObject* parent)
+Drift::Drift(Catalogue& catalogue, std::function<QSet<QString>()> ownShops, Kind kind, QObject* parent)
     : QObject(parent)
     , m_catalogue(catalogue)
     , m_ownShops(std::move(ownShops))
+    , m_kind(kind)
 {
     connect(&m_timer, &QTimer::timeout, this, &Drift::round);
 }
@@ -26,16 +27,22 @@ void Drift::stop()
 
 QList<Drift::Stock> Drift::stocks()
 {
+    const bool sales = m_kind == Kind::Sales;
     const QSet<QString> ownShops = m_shopNick.isEmpty() ? m_ownShops() : QSet<QString>();
     QList<Stock> stocks;
     for (Shop& shop : m_catalogue.shops()) {
-        if (m_shopNick.isEmpty() ? ownShops.contains(shop.nick) : shop.nick != m_shopNick)
+        if (m_shopNick.isEmpty() ? ownShops.contains(shop.nick) != sales : shop.nick != m_shopNick)
             continue;
+        // Nothing sells out of an empty stock.
+        const auto add = [&](Item& item, int& quantity) {
+            if (!sales || quantity > 0)
+                stocks.append({&item, &quantity});
+        };
         for (Item& item : shop.items) {
             if (item.skus.isEmpty())
-                stocks.append({&item, &item.num});
+                add(item, item.num);
             for (Sku& sku : item.skus)
-                stocks.append({&item, &sku.quantity});
+                add(item, sku.quantity);
         }
     }
     return stocks;
@@ -49,7 +56,7 @@ void Drift::round()
         for (int i = 0; i < changes; ++i) {
             const Stock& stock = candidates.at(qsizetype(m_random.bounded(int(candidates.size()))));
             const int step = int(m_random.bounded(1, MaxStep + 1));
-            const int change = m_random.bounded(2) == 0 ? -step : step;
+            const int change = m_kind == Kind::Sales || m_random.bounded(2) == 0 ? -step : step;
             *stock.quantity = std::max(0, *stock.quantity + change);
             if (!stock.item->skus.isEmpty())
                 stock.item->num = stock.item->skuQuantityTotal();

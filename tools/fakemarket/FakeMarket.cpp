@@ -30,17 +30,14 @@ FakeMarket::FakeMarket(QObject* parent)
     , m_priceUpdate(std::make_unique<PriceUpdate>(m_catalogue))
     , m_storefronts(std::make_unique<StorefrontPages>(m_catalogue, [this] { return baseUrl(); }))
     , m_itemPages(std::make_unique<ItemPages>(m_catalogue))
-    , m_drift(std::make_unique<Drift>(m_catalogue,
-                                      [this] {
-                                          QSet<QString> nicks;
-                                          for (const Session& session : m_loginPages->issuedSessions())
-                                              nicks.insert(session.nick);
-                                          return nicks;
-                                      }))
+    , m_drift(std::make_unique<Drift>(m_catalogue, [this] { return loggedInShops(); }))
+    , m_sales(std::make_unique<Drift>(
+          m_catalogue, [this] { return loggedInShops(); }, Drift::Kind::Sales))
     , m_server(std::make_unique<HttpServer>())
 {
     connect(m_gateway.get(), &TopGateway::requestReceived, this, &FakeMarket::requestReceived);
     connect(m_drift.get(), &Drift::drifted, this, &FakeMarket::drifted);
+    connect(m_sales.get(), &Drift::drifted, this, &FakeMarket::sold);
     m_server->route(u"/router/rest"_s, [this](const HttpRequest& request) { return m_gateway->handle(request); });
     for (const QString& path : {u"/container"_s, u"/container2"_s})
         m_server->route(path, [this](const HttpRequest& request) { return m_loginPages->container(request); });
@@ -241,6 +238,24 @@ void FakeMarket::startDrift(int intervalMs, quint32 seed, const QString& shopNic
 void FakeMarket::stopDrift()
 {
     m_drift->stop();
+}
+
+void FakeMarket::startSales(int intervalMs, quint32 seed, const QString& shopNick)
+{
+    m_sales->start(intervalMs, seed, shopNick);
+}
+
+void FakeMarket::stopSales()
+{
+    m_sales->stop();
+}
+
+QSet<QString> FakeMarket::loggedInShops() const
+{
+    QSet<QString> nicks;
+    for (const Session& session : m_loginPages->issuedSessions())
+        nicks.insert(session.nick);
+    return nicks;
 }
 
 void FakeMarket::registerMethod(const QString& topMethod, MethodHandler handler, SessionRule sessionRule)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -106,12 +107,22 @@ public:
     // restarts the seed.
     void startDrift(int intervalMs, quint32 seed, const QString& shopNick = QString());
     void stopDrift();
+    // The own shop selling: every intervalMs a few random stocks of the selling shops go down by a small amount,
+    // never below zero, the same way for the same seed. The selling shops are the shop named shopNick or, with
+    // shopNick empty, every shop a session issued by the web login belongs to (the logged-in seller's). Runs
+    // besides a drift; starting again restarts the seed.
+    void startSales(int intervalMs, quint32 seed, const QString& shopNick = QString());
+    void stopSales();
 
 signals:
     void requestReceived(const fakemarket::LoggedRequest& request);
     void drifted(); // after each drift round
+    void sold(); // after each sales round
 
 private:
+    // The shops of the sessions the web login has issued.
+    QSet<QString> loggedInShops() const;
+
     Catalogue m_catalogue;
     std::unique_ptr<TopGateway> m_gateway;
     std::unique_ptr<LoginPages> m_loginPages;
@@ -119,6 +130,7 @@ private:
     std::unique_ptr<StorefrontPages> m_storefronts;
     std::unique_ptr<ItemPages> m_itemPages;
     std::unique_ptr<Drift> m_drift;
+    std::unique_ptr<Drift> m_sales;
     std::unique_ptr<HttpServer> m_server;
     QHash<QString, int> m_quantityUpdates; // "num_iid/sku_id" -> updates applied
 };

@@ -42,17 +42,23 @@ HttpResponse TopGateway::handle(const HttpRequest& request)
     emit requestReceived(logged);
 
     const std::optional<Fault> fault = m_faults.take(logged.method, callNumber);
-    if (fault && fault->kind != Fault::Late && fault->kind != Fault::ApplyThenDrop)
+    if (fault && !handlesFirst(*fault))
         return faultResponse(*fault);
-    HttpResponse response;
+    QByteArray xml;
     if (const auto refused = refusal(logged))
-        response = answer(*refused);
+        xml = *refused;
     else
-        response = answer(m_methods.value(logged.method).handler(logged));
+        xml = m_methods.value(logged.method).handler(logged);
     // The lost answer: the change is made, the client never hears of it.
     if (fault && fault->kind == Fault::ApplyThenDrop)
         return HttpResponse::drop();
-    if (fault) {
+    // The platform failed after the change: the client hears an error, and not whether the change was made.
+    if (fault && fault->kind == Fault::ApplyThenError)
+        return faultResponse(*fault);
+    if (fault && fault->kind == Fault::SomeSkus)
+        xml = keepSkus(xml, *fault);
+    HttpResponse response = answer(xml);
+    if (fault && fault->kind == Fault::Late) {
         response.action = HttpResponse::Action::Delay;
         response.stallMs = fault->delayMs;
     }
@@ -124,10 +130,59 @@ std::optional<QByteArray> TopGateway::refusal(const LoggedRequest& request) cons
     return std::nullopt;
 }
 
+bool TopGateway::handlesFirst(const Fault& fault)
+{
+    switch (fault.kind) {
+    case Fault::Late:
+    case Fault::ApplyThenDrop:
+    case Fault::ApplyThenError:
+    case Fault::SomeSkus:
+        return true;
+    case Fault::ErrorResponse:
+    case Fault::Drop:
+    case Fault::Stall:
+    case Fault::Http500:
+    case Fault::Raw:
+        break;
+    }
+    return false;
+}
+
+QByteArray TopGateway::keepSkus(const QByteArray& utf8Xml, const Fault& fault)
+{
+    // The <sku> elements of the answer's <skus> list, each whole; anything else (a refusal) stays as it is.
+    const QString xml = QString::fromUtf8(utf8Xml);
+    const QString listOpen = u"<skus list=\"true\">"_s;
+    const QString skuOpen = u"<sku>"_s;
+    const QString skuClose = u"</sku>"_s;
+    const QString idOpen = u"<sku_id>"_s;
+    const qsizetype listStart = xml.indexOf(listOpen);
+    const qsizetype listEnd = xml.indexOf(u"</skus>"_s, listStart);
+    if (listStart < 0 || listEnd < 0)
+        return utf8Xml;
+    const qsizetype from = listStart + listOpen.size();
+    QString kept;
+    int index = 0;
+    qsizetype at = xml.indexOf(skuOpen, from);
+    while (at >= 0 && at < listEnd) {
+        const qsizetype end = xml.indexOf(skuClose, at) + skuClose.size();
+        const QString sku = xml.mid(at, end - at);
+        const qsizetype idStart = sku.indexOf(idOpen) + idOpen.size();
+        const QString skuId = sku.mid(idStart, sku.indexOf(u"</sku_id>"_s) - idStart);
+        const bool keep = fault.skuIds.isEmpty() ? index < fault.skuCount : fault.skuIds.contains(skuId);
+        if (keep)
+            kept += sku;
+        ++index;
+        at = xml.indexOf(skuOpen, end);
+    }
+    return (xml.left(from) + kept + xml.mid(listEnd)).toUtf8();
+}
+
 HttpResponse TopGateway::faultResponse(const Fault& fault) const
 {
     switch (fault.kind) {
     case Fault::ErrorResponse:
+    case Fault::ApplyThenError:
         return HttpResponse::xml(XmlAnswer::error(fault.code, fault.msg, fault.subCode, fault.subMsg));
     case Fault::Drop:
         return HttpResponse::drop();
@@ -141,6 +196,7 @@ HttpResponse TopGateway::faultResponse(const Fault& fault) const
     case Fault::Http500:
     case Fault::Late:
     case Fault::ApplyThenDrop:
+    case Fault::SomeSkus:
         break;
     }
     return HttpResponse::plain(500, u"Internal Server Error"_s);

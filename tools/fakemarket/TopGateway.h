@@ -50,6 +50,10 @@ private:
     LoggedRequest record(const HttpRequest& request) const;
     std::optional<QByteArray> refusal(const LoggedRequest& request) const;
     HttpResponse faultResponse(const Fault& fault) const;
+    // Faults that let the request be handled first (and change the catalogue) and then shape its answer.
+    static bool handlesFirst(const Fault& fault);
+    // A taobao.skus.quantity.update answer with only the SKUs the fault keeps in its <skus> list.
+    static QByteArray keepSkus(const QByteArray& utf8Xml, const Fault& fault);
     HttpResponse answer(const QByteArray& utf8Xml) const;
 
     Catalogue& m_catalogue;

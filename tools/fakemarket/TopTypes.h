@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,12 +20,17 @@ struct Fault
         Late, // the real answer, after delayMs (a client that gave up meanwhile never reads it)
         Raw, // body with contentType as they stand (a truncated, HTML or wrongly encoded answer)
         ApplyThenDrop, // the request is handled (and its change kept), then the connection closes unanswered
+        ApplyThenError, // the request is handled (and its change kept), then an error_response is answered
+        SomeSkus, // taobao.skus.quantity.update: every SKU is changed, the answer lists only some in <skus>
     };
     Kind kind = ErrorResponse;
-    QString code, msg, subCode, subMsg; // for ErrorResponse
+    QString code, msg, subCode, subMsg; // for ErrorResponse and ApplyThenError
     int delayMs = 0; // for Late
     QByteArray body; // for Raw
     QByteArray contentType = "text/xml;charset=UTF-8"; // for Raw
+    // For SomeSkus: the SKUs the answer keeps - those named in skuIds or, with none named, the first skuCount.
+    int skuCount = 0;
+    QStringList skuIds;
 
     // A fault of a kind; delayMs for Late.
     static Fault of(Kind kind, int delayMs = 0)
@@ -32,6 +38,33 @@ struct Fault
         Fault fault;
         fault.kind = kind;
         fault.delayMs = delayMs;
+        return fault;
+    }
+    // An error_response of code and sub code; msg and sub_msg as given.
+    static Fault error(const QString& code, const QString& msg, const QString& subCode = QString(),
+                       const QString& subMsg = QString())
+    {
+        Fault fault;
+        fault.code = code;
+        fault.msg = msg;
+        fault.subCode = subCode;
+        fault.subMsg = subMsg;
+        return fault;
+    }
+    // A failure on the platform's side after the change was made: the change stays, the client hears an error.
+    static Fault appliedThenError(const QString& code, const QString& msg, const QString& subCode = QString(),
+                                  const QString& subMsg = QString())
+    {
+        Fault fault = error(code, msg, subCode, subMsg);
+        fault.kind = ApplyThenError;
+        return fault;
+    }
+    // A batch answer that lists the first count SKUs of the call only.
+    static Fault someSkus(int count)
+    {
+        Fault fault;
+        fault.kind = SomeSkus;
+        fault.skuCount = count;
         return fault;
     }
     // The gateway's call limit, worded as the gateway words it: code 7 and a ban of seconds.
@@ -65,4 +98,5 @@ enum class SessionRule { Required, NotRequired };
 
 } // namespace fakemarket
 
+Q_DECLARE_METATYPE(fakemarket::Fault)
 Q_DECLARE_METATYPE(fakemarket::LoggedRequest)

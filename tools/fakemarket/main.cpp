@@ -6,8 +6,34 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// "SECONDS[:NICK]" of --drift and --sales.
+struct Movement
+{
+    int intervalMs = 0;
+    QString nick; // empty: the shops the option means without one
+    bool knownShop = true;
+};
+
+// Nothing when SECONDS is not a number of seconds from above zero up to a day.
+std::optional<Movement> readMovement(const QString& value, const fakemarket::Catalogue& catalogue)
+{
+    bool ok = false;
+    const double seconds = value.section(u':', 0, 0).toDouble(&ok);
+    if (!ok || seconds <= 0 || seconds > 86400)
+        return std::nullopt;
+    Movement movement;
+    movement.intervalMs = int(seconds * 1000);
+    movement.nick = value.section(u':', 1);
+    movement.knownShop = movement.nick.isEmpty() || catalogue.findShop(movement.nick);
+    return movement;
+}
+} // namespace
 
 // Stand-alone simulator for the sandbox. Prints one "listening on <base address>" line once it accepts
 // connections (scripts read the port from it) and runs until SIGTERM or SIGINT.
@@ -27,11 +53,17 @@ int main(int argc, char* argv[])
         u"Every SECONDS, change a few random stocks of the shop NICK or, without NICK, of every shop the web login "
         u"has issued no session for."_s,
         u"SECONDS[:NICK]"_s);
-    const QCommandLineOption driftSeedOption(u"drift-seed"_s, u"Seed of the drift's random changes (default 1)."_s,
-                                             u"N"_s, u"1"_s);
+    const QCommandLineOption salesOption(
+        u"sales"_s,
+        u"Every SECONDS, the shop NICK or, without NICK, every shop the web login has issued a session for sells a "
+        u"few of its stocks: they only go down."_s,
+        u"SECONDS[:NICK]"_s);
+    const QCommandLineOption driftSeedOption(
+        u"drift-seed"_s, u"Seed of the random changes of the drift and the sales (default 1)."_s, u"N"_s, u"1"_s);
     parser.addOption(portOption);
     parser.addOption(catalogueOption);
     parser.addOption(driftOption);
+    parser.addOption(salesOption);
     parser.addOption(driftSeedOption);
     parser.process(app);
 
@@ -51,22 +83,27 @@ int main(int argc, char* argv[])
             return 1;
         }
     }
-    if (parser.isSet(driftOption)) {
-        const QString drift = parser.value(driftOption);
-        bool secondsOk = false;
-        const double seconds = drift.section(u':', 0, 0).toDouble(&secondsOk);
-        const QString nick = drift.section(u':', 1);
-        bool seedOk = false;
-        const quint32 seed = parser.value(driftSeedOption).toUInt(&seedOk);
-        if (!secondsOk || seconds <= 0 || seconds > 86400 || !seedOk) {
-            err << "fakemarket: bad drift " << drift << " (seed " << parser.value(driftSeedOption) << ")" << Qt::endl;
+    bool seedOk = false;
+    const quint32 seed = parser.value(driftSeedOption).toUInt(&seedOk);
+    const std::pair<const QCommandLineOption*, const char*> movements[]
+        = {{&driftOption, "drift"}, {&salesOption, "sales"}};
+    for (const auto& [option, what] : movements) {
+        if (!parser.isSet(*option))
+            continue;
+        const std::optional<Movement> movement = readMovement(parser.value(*option), market.catalogue());
+        if (!movement || !seedOk) {
+            err << "fakemarket: bad " << what << " " << parser.value(*option) << " (seed "
+                << parser.value(driftSeedOption) << ")" << Qt::endl;
             return 2;
         }
-        if (!nick.isEmpty() && !market.catalogue().findShop(nick)) {
-            err << "fakemarket: the catalogue has no shop " << nick << " to drift" << Qt::endl;
+        if (!movement->knownShop) {
+            err << "fakemarket: the catalogue has no shop " << movement->nick << " for the " << what << Qt::endl;
             return 2;
         }
-        market.startDrift(int(seconds * 1000), seed, nick);
+        if (option == &driftOption)
+            market.startDrift(movement->intervalMs, seed, movement->nick);
+        else
+            market.startSales(movement->intervalMs, seed, movement->nick);
     }
     if (!market.listen(quint16(port))) {
         err << "fakemarket: cannot listen on 127.0.0.1:" << port << ": " << market.errorString() << Qt::endl;
