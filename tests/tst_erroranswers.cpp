@@ -118,6 +118,7 @@ void TestErrorAnswers::open(double scale)
     QVERIFY(m_test->isOpen());
     m_ctx = &m_test->ctx();
     m_test->useTestApp();
+    m_test->shopStampsChanges();
     m_ctx->app().UserNick = Shop;
     m_ctx->app().SessionKey = Session;
     m_list = std::make_unique<ReportListModel>(TargetColumns::targetList(), ReportListModel::Options{true, true});

@@ -369,16 +369,23 @@ void TestShopOperations::testLostAnswer_data()
     QTest::addColumn<int>("shopAfter");
     QTest::addColumn<bool>("uploaded");
     QTest::addColumn<QString>("journal"); // the states of the send journal's entries, in order
+    QTest::addColumn<bool>("stamps"); // the shop has been seen to stamp its items' changes
     using fakemarket::Fault;
     // The shop holds 4; the row adds 3 (incremental) or sets 7 (full). After the failure the shop is read.
     QTest::newRow("increment applied, answer lost: counted, not sent again")
-        << 1 << int(Fault::ApplyThenDrop) << false << 1 << 7 << true << u"applied"_s;
+        << 1 << int(Fault::ApplyThenDrop) << false << 1 << 7 << true << u"applied"_s << true;
     QTest::newRow("increment lost before the shop: sent again")
-        << 1 << int(Fault::Drop) << false << 2 << 7 << true << u"lost,applied"_s;
-    QTest::newRow("increment lost, one sold meanwhile: held back, the user told")
-        << 1 << int(Fault::Drop) << true << 1 << 3 << false << u"unknown"_s;
+        << 1 << int(Fault::Drop) << false << 2 << 7 << true << u"lost,applied"_s << true;
+    QTest::newRow("increment lost, one sold meanwhile: the item unchanged, sent again")
+        << 1 << int(Fault::Drop) << true << 2 << 6 << true << u"lost,applied"_s << true;
+    QTest::newRow("increment applied, three sold meanwhile: held back, the user told")
+        << 1 << int(Fault::ApplyThenDrop) << true << 1 << 4 << false << u"unknown"_s << true;
+    QTest::newRow("before the shop's stamps are known: a lost increment held back")
+        << 1 << int(Fault::Drop) << false << 1 << 4 << false << u"unknown"_s << false;
     QTest::newRow("full quantity applied, answer lost: counted, not sent again")
-        << 0 << int(Fault::ApplyThenDrop) << false << 1 << 7 << true << u"applied"_s;
+        << 0 << int(Fault::ApplyThenDrop) << false << 1 << 7 << true << u"applied"_s << false;
+    QTest::newRow("full quantity lost: sent again")
+        << 0 << int(Fault::Drop) << false << 2 << 7 << true << u"lost,applied"_s << false;
 }
 
 void TestShopOperations::testLostAnswer()
@@ -390,16 +397,25 @@ void TestShopOperations::testLostAnswer()
     QFETCH(int, shopAfter);
     QFETCH(bool, uploaded);
     QFETCH(QString, journal);
+    QFETCH(bool, stamps);
     setStockMode(mode);
+    if (stamps)
+        m_test->shopStampsChanges();
     const int row = add({SkuItem, u"901"_s, QString(), 4, mode == 1 ? 3 : 7});
     fakemarket::Fault lost;
     lost.kind = fakemarket::Fault::Kind(fault);
     m_market->failCall(UploadMethod, 1, lost);
     if (soldMeanwhile) {
-        connect(m_market.get(), &fakemarket::FakeMarket::requestReceived, this,
-                [&](const fakemarket::LoggedRequest& request) {
-                    if (request.method == UploadMethod)
-                        --m_market->catalogue().findItem(SkuItem)->skus[0].quantity;
+        // Sold while the request was on its way: one when it never arrives, three (as many as it added) when
+        // it does.
+        const int sold = fault == int(fakemarket::Fault::Drop) ? 1 : 3;
+        QObject* once = new QObject(this);
+        connect(m_market.get(), &fakemarket::FakeMarket::requestReceived, once,
+                [this, sold, once](const fakemarket::LoggedRequest& request) {
+                    if (request.method != UploadMethod)
+                        return;
+                    m_market->catalogue().findItem(SkuItem)->skus[0].quantity -= sold;
+                    once->deleteLater();
                 });
     }
     StockUploadJob job(*m_ctx, *m_list, *m_selectors);
@@ -414,15 +430,17 @@ void TestShopOperations::testLostAnswer()
     QCOMPARE(shopQuantity(SkuItem, u"901"_s), shopAfter);
     QCOMPARE(completed.size(), 1);
     QCOMPARE(m_list->row(row).checked, !uploaded);
-    QCOMPARE(value(u"SELECT num FROM TB_Object"_s).toInt(), uploaded ? 7 : 4);
+    QCOMPARE(value(u"SELECT num FROM TB_Object"_s).toInt(), uploaded ? shopAfter : 4);
     QCOMPARE(value(u"SELECT group_concat(State) FROM (SELECT State FROM _SendJournal ORDER BY Uniqid)"_s).toString(),
              journal);
     if (!uploaded) {
         QTRY_VERIFY(!m_test->prompt().entries().isEmpty() && m_test->prompt().last().icon == Prompt::Icon::Warning);
         const QString message = m_test->prompt().last().text;
         QVERIFY2(message.contains(QString::number(SkuItem)) && message.contains(u"SKU 901"_s)
-                     && message.contains(u"上传前 4, 应为 7, 店铺当前 3"_s),
+                     && message.contains(u"上传前 4, 应为 7, 店铺当前 "_s + QString::number(shopAfter)),
                  qPrintable(message));
+        // The row shows why it stays.
+        QVERIFY(m_list->row(row).note.startsWith(u"上次上传未能确认是否已在店铺生效"_s));
     }
 }
 

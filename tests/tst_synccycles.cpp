@@ -1,7 +1,9 @@
 // Whole synchronisation cycles against the marketplace simulator: the source shops' stock moves, the
-// source is downloaded, the target list compared, the stock uploaded, with transport faults on the way.
-// After every cycle the own shop's stock must be what the quantity formula makes of the source's (full
-// mode), or what it was plus the formula's increment, exactly once (incremental mode).
+// source is downloaded, the target list compared, the stock uploaded, with transport faults on the way - and
+// the own shop sells all the while: after its list was made, and while the faulted request is on its way
+// (nothing, one, or as many as the request adds). After every cycle the own shop's stock must be what the
+// quantity formula makes of the source's (full mode), or what it was plus the formula's increment, exactly
+// once, less what it sold (incremental mode).
 #include "FakeMarket.h"
 #include "common/AppContext.h"
 #include "common/ReportListModel.h"
@@ -83,6 +85,7 @@ void TestSyncCycles::testCycles()
     QVERIFY(market.listen());
     TestContext test(TestContext::simulatorEndpoints(market.baseUrl()), 0.002);
     QVERIFY(test.isOpen());
+    test.shopStampsChanges();
     AppContext& ctx = test.ctx();
     test.useTestApp();
     ctx.app().UserNick = Shop;
@@ -123,8 +126,10 @@ void TestSyncCycles::testCycles()
         const QList<fakemarket::Fault::Kind> kinds{fakemarket::Fault::Drop, fakemarket::Fault::ApplyThenDrop};
         fakemarket::Fault fault;
         fault.kind = kinds.at(random.bounded(2));
-        market.failCall(batch ? u"taobao.skus.quantity.update"_s : UploadMethod, 1 + random.bounded(batch ? 2 : 3),
-                        fault);
+        const QString faultedMethod = batch ? u"taobao.skus.quantity.update"_s : UploadMethod;
+        const int faultedCall = 1 + int(random.bounded(batch ? 2 : 3));
+        int updatesSeen = 0;
+        market.failCall(faultedMethod, faultedCall, fault);
         if (random.bounded(3) == 0) {
             fault.kind = fakemarket::Fault::Drop;
             market.failCall(u"taobao.items.list.get"_s, 1, fault);
@@ -142,19 +147,59 @@ void TestSyncCycles::testCycles()
         QVERIFY(loaded.wait());
         list.setRows(loaded.first().first().value<QList<ListRow>>());
 
+        // The own shop sells after its list was made: the list's quantities are behind the shop's.
+        for (qint64 id : TargetItems) {
+            fakemarket::Item* item = market.catalogue().findItem(id);
+            for (fakemarket::Sku& sku : item->skus)
+                sku.quantity = std::max(0, sku.quantity - int(random.bounded(2)));
+            if (item->skus.isEmpty())
+                item->num = std::max(0, item->num - int(random.bounded(2)));
+            else
+                item->num = item->skuQuantityTotal();
+        }
         const QMap<QString, int> before = stockByCode(market.catalogue(), TargetItems);
         QMap<QString, int> expected = before;
         const QMap<QString, int> source = stockByCode(market.catalogue(), SourceItems);
-        for (auto it = source.cbegin(); it != source.cend(); ++it) {
-            if (mode == 0)
-                expected[it.key()] = formula(it.value());
-        }
+        // Only the listed rows are sent: a row the list showed equal and that sold since stays as it is.
         for (const ListRow& row : list.rows()) {
             const QString& skuCode = row.cells.at(TargetRow::OuterIdSku);
             const QString code = skuCode.isEmpty() ? row.cells.at(TargetRow::OuterId) : skuCode;
-            if (mode == 1 && row.checked)
+            if (!row.checked)
+                continue;
+            if (mode == 0)
+                expected[code] = formula(source.value(code));
+            else
                 expected[code] += formula(source.value(code));
         }
+        // And while the faulted request is on its way: nothing, one, or as many as the request adds.
+        const int saleKind = int(random.bounded(3));
+        QObject saleScope;
+        connect(&market, &fakemarket::FakeMarket::requestReceived, &saleScope,
+                [&](const fakemarket::LoggedRequest& request) {
+                    if (request.method != faultedMethod || ++updatesSeen != faultedCall)
+                        return;
+                    const QString skuId = batch ? request.params.value(u"skuid_quantities"_s).section(u':', 0, 0)
+                                                : request.params.value(u"sku_id"_s);
+                    fakemarket::Item* item = market.catalogue().findItem(request.params.value(u"num_iid"_s).toLongLong());
+                    int* stock = &item->num;
+                    QString code = item->outerId;
+                    for (fakemarket::Sku& sku : item->skus) {
+                        if (QString::number(sku.skuId) == skuId) {
+                            stock = &sku.quantity;
+                            code = sku.outerId;
+                        }
+                    }
+                    const int adds = batch ? request.params.value(u"skuid_quantities"_s).section(u';', 0, 0)
+                                                 .section(u':', 1, 1)
+                                                 .toInt()
+                                           : request.params.value(u"quantity"_s).toInt();
+                    const int sold = std::min(*stock, saleKind == 0 ? 0 : saleKind == 1 ? 1 : std::max(adds, 0));
+                    *stock -= sold;
+                    if (!item->skus.isEmpty())
+                        item->num = item->skuQuantityTotal();
+                    if (mode == 1)
+                        expected[code] -= sold;
+                });
         if (!list.rows().isEmpty()) {
             test.prompt().queue(true);
             QVERIFY(finished(upload, [&] { return upload.UploadClick(); }));

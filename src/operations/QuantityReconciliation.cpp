@@ -49,17 +49,17 @@ QuantityReconciliation::Outcome QuantityReconciliation::decide(const SendJournal
 {
     if (!shop)
         return Outcome::Unknown;
-    const QString shopText = QString::number(*shop);
-    if (shopText == entry.intended)
+    if (QString::number(*shop) == entry.intended)
         return Outcome::Applied;
-    if (shopText != entry.before)
-        return Outcome::Unknown;
-    // The value before: the request never arrived - or it did, and as many were sold since. Sent again, a full
-    // update sets the same quantity; an increment is sent again only when the item has not changed since the
-    // reading before it (sales do not change it, our update would have).
-    if (!isIncrement(entry))
+    // Sales change a quantity, not the item's last change; our request would have. An item unchanged since the
+    // reading before the request never got it, whatever was sold meanwhile.
+    if (!entry.shopModified.isEmpty() && modified == entry.shopModified)
         return Outcome::Lost;
-    return !entry.shopModified.isEmpty() && modified == entry.shopModified ? Outcome::Lost : Outcome::Unknown;
+    // Without that to go by, the value before may also be an applied increment that sales took back again: only
+    // a full update, which sets the same quantity when sent again, is taken as lost by it.
+    if (!isIncrement(entry) && QString::number(*shop) == entry.before)
+        return Outcome::Lost;
+    return Outcome::Unknown;
 }
 
 QuantityReconciliation::Settled QuantityReconciliation::settleHead(const QString& answer, const QString& when)

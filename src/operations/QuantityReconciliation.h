@@ -15,10 +15,10 @@
 // answer that may follow a change) stay "sent" in the send journal. Before an upload sends anything for an
 // account, those entries are settled by reading the shop (items.list.get, 20 items a request) and comparing
 // with what the shop held right before the request left: the quantity the request meant to leave → applied,
-// and the store takes it as on success; the quantity before, with the item unchanged since → lost, and the row
-// goes out as usual; anything else → unknown, and an increment holds its row until the user resolves it or the
-// row is downloaded anew. The same reading settles a request of the running upload that failed on the way,
-// before the countdown sends its row again.
+// and the store takes it as on success; the item unchanged since that reading (its last change as the shop
+// stamps it; sales leave it) → lost, and the row goes out as usual; anything else → unknown, and an increment
+// holds its row until the user resolves it or the row is downloaded anew. The same reading settles a request of
+// the running upload that failed on the way, before the countdown sends its row again.
 class QuantityReconciliation
 {
 public:

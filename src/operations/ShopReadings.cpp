@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/Timing.h"
 #include "operations/ShopQuantity.h"
+#include "store/Params.h"
 
 using namespace Qt::StringLiterals;
 
@@ -78,4 +79,17 @@ void ShopReadings::changed(const QString& numIid, const QString& skuId, qint64 q
     if (!modified.isEmpty())
         m_modified.insert(numIid, modified);
     m_changedAt[numIid].start();
+}
+
+bool ShopReadings::stampsChanges(const Params& params)
+{
+    return params.GetParam(ParamNo::ShopStampsChanges) == u"1"_s;
+}
+
+void ShopReadings::noteStamp(const Params& params, const QString& before, const QString& after)
+{
+    if (before.isEmpty() || after.isEmpty() || before == after || stampsChanges(params))
+        return;
+    params.EnsureParam(ParamNo::ShopStampsChanges, u"1"_s, u"店铺会更新宝贝的修改时间"_s);
+    params.SetParam(ParamNo::ShopStampsChanges, u"1"_s);
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class Clock;
+class Params;
 class Timing;
 
 // What the shop holds, read right before it is changed: the quantities of the items a job is about to send and
@@ -41,11 +42,19 @@ public:
     // The item's last change as the shop gives it, for a request about to leave. Empty when it cannot tell our
     // next change apart: a change of ours less than SameSecondMs ago may share the second with the next one.
     QString modifiedBeforeSending(const QString& numIid) const;
+    // The item's last change as the shop gave it, as read or answered.
+    QString modified(const QString& numIid) const { return m_modified.value(numIid); }
     // How long (program milliseconds) a change of the item has to wait so that modifiedBeforeSending() tells it
     // apart; 0 when it need not.
     int waitBeforeChanging(const QString& numIid) const;
     // The shop's answer to a change of ours: what the SKU holds now, and the item's new last change.
     void changed(const QString& numIid, const QString& skuId, qint64 quantity, const QString& modified);
+
+    // Whether the shop has been seen to stamp an item's last change on a quantity update of ours (setting 306):
+    // only then does an unchanged stamp say that a request never arrived.
+    static bool stampsChanges(const Params& params);
+    // After a quantity update's answer: a stamp that moved on from the reading before shows that it does.
+    static void noteStamp(const Params& params, const QString& before, const QString& after);
 
 private:
     const Clock& m_clock;

@@ -207,7 +207,8 @@ void StockUndoJob::requestLeaving(const TopRequest& request)
     entry.intended = QString::number(m_shop + m_inverse);
     entry.rowKey = step.entry.rowKey;
     entry.undoesEntry = step.entry.id;
-    entry.shopModified = m_readings.modifiedBeforeSending(step.entry.numIid);
+    if (ShopReadings::stampsChanges(ctx().store().params()))
+        entry.shopModified = m_readings.modifiedBeforeSending(step.entry.numIid);
     m_entry = journal.record(entry);
 }
 
@@ -237,8 +238,9 @@ void StockUndoJob::processAnswer(const QString& answer)
                                u"店铺答复: 宝贝总数量 "_s + TopText::TextBetween(answer, u"<num>"_s, u"</num>"_s),
                                now());
     });
-    m_readings.changed(step.entry.numIid, step.entry.skuId, after,
-                       TopText::TextBetween(answer, u"<modified>"_s, u"</modified>"_s));
+    const QString stamp = TopText::TextBetween(answer, u"<modified>"_s, u"</modified>"_s);
+    ShopReadings::noteStamp(ctx().store().params(), m_readings.modified(step.entry.numIid), stamp);
+    m_readings.changed(step.entry.numIid, step.entry.skuId, after, stamp);
     m_entry = 0;
     ++m_undone;
 }

@@ -143,6 +143,7 @@ bool StockUploadJob::loadJobList()
     m_lines.clear();
     m_rowsBeyondRequests = 0;
     m_batchUpload = ctx().store().params().GetParam(ParamNo::BatchStockUpload).trimmed() == u"1"_s;
+    m_stampsTrusted = ShopReadings::stampsChanges(ctx().store().params());
     // The doubts and the account's requests whose answer never came are known before any row is taken: a row
     // held by a doubt is no row to send.
     if (!StoreGuard::run(ctx().prompt(), [this] { readDoubts(); }))
@@ -303,7 +304,7 @@ StockUploadJob::Sent StockUploadJob::sentFor(const ListRow& row, bool incrementa
     sent.skuId = row.cells.value(SkuId);
     sent.title = row.cells.value(Title);
     sent.before = m_readings.quantity(sent.numIid, sent.skuId).value_or(row.cells.value(Quantity).toLongLong());
-    sent.shopModified = m_readings.modifiedBeforeSending(sent.numIid);
+    sent.shopModified = m_stampsTrusted ? m_readings.modifiedBeforeSending(sent.numIid) : QString();
     sent.incremental = incrementalMode;
     sent.batch = batch;
     const qint64 source = row.cells.value(SourceQuantity).toLongLong();
@@ -425,8 +426,10 @@ void StockUploadJob::applySuccess(const QString& answer)
     for (int i = 0; i < m_sent.size(); ++i) {
         if (!after.at(i))
             continue;
-        m_readings.changed(m_sent.at(i).numIid, m_sent.at(i).skuId, *after.at(i),
-                           TopText::TextBetween(answer, u"<modified>"_s, u"</modified>"_s));
+        const QString stamp = TopText::TextBetween(answer, u"<modified>"_s, u"</modified>"_s);
+        ShopReadings::noteStamp(ctx().store().params(), m_readings.modified(m_sent.at(i).numIid), stamp);
+        m_stampsTrusted = ShopReadings::stampsChanges(ctx().store().params());
+        m_readings.changed(m_sent.at(i).numIid, m_sent.at(i).skuId, *after.at(i), stamp);
         m_appliedKeys.insert(m_sent.at(i).key);
         const int row = i == 0 ? jobRowNow() : rowOfKey(m_sent.at(i).key);
         if (row < 0)

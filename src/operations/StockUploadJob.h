@@ -116,6 +116,7 @@ private:
     QStringList m_readingItems; // the items of the reading on its way
     QList<Sent> m_sent; // the rows of the update on its way, in the order of its call
     bool m_batchUpload = false; // taken when the job starts, as the stock mode
+    bool m_stampsTrusted = false; // ShopReadings::stampsChanges()
     int m_rowsBeyondRequests = 0; // rows done by batch calls beyond one a call, for the percentage
     int m_readsDone = 0;
     QHash<qint64, SendJournal::Entry> m_doubts; // rows held by an increment in doubt, by row key

@@ -26,6 +26,9 @@ enum class ParamNo : int {
     SecretStoreId = 303, // this store's own part of the names of its entries in the system keychain
     DataFolder = 304, // the data folder this store belongs to; another one means it was moved or copied
     CopiedStoreId = 305, // a copy's original SecretStoreId, while the copy has not taken its own entries yet
+    // "1": the shop was seen to stamp an item's last change on a quantity update of ours (created on first use);
+    // until then a reading tells a lost request from one that sales took back by quantities alone
+    ShopStampsChanges = 306,
     StockMode = 9998, // stock update selector index
     Association = 9999, // association value selector index
 };

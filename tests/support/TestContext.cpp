@@ -62,6 +62,12 @@ void TestContext::useTestApp()
     app.RestReferer = m_endpoints.restReferer;
 }
 
+void TestContext::shopStampsChanges()
+{
+    m_ctx->store().params().EnsureParam(ParamNo::ShopStampsChanges, u"1"_s, QString());
+    m_ctx->store().params().SetParam(ParamNo::ShopStampsChanges, u"1"_s);
+}
+
 Endpoints TestContext::simulatorEndpoints(const QString& baseUrl)
 {
     Endpoints e = Endpoints::builtIn();

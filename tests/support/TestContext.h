@@ -43,6 +43,9 @@ public:
     void close();
     // Signs with the simulator's test app (12345678) and sends to the endpoints' gateway.
     void useTestApp();
+    // The store has seen the shop stamp an item's last change on a quantity update, as after the first one that
+    // was answered: a lost increment is told from one that sales took back.
+    void shopStampsChanges();
 
     // The addresses of a simulator listening at baseUrl ("http://127.0.0.1:P").
     static Endpoints simulatorEndpoints(const QString& baseUrl);
