@@ -1,12 +1,14 @@
 // The comparison engine and the formula: which pairs the target list shows, with which texts, checked and
-// red, for each association value, view mode and option.
+// red, for each association value, view mode and option, and which rows it notes as held from the upload.
 #include "common/AppContext.h"
+#include "store/SendJournal.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
 #include "support/DecimalCommaLocale.h"
 #include "support/TestContext.h"
 #include "target/Comparison.h"
 #include "target/Formula.h"
+#include "target/HeldRows.h"
 #include "target/TargetListLoad.h"
 #include "target/TargetRow.h"
 
@@ -231,6 +233,9 @@ void TestComparison::testTwoPartnersShowTwice()
     QCOMPARE(rows.at(0).cells.at(TargetRow::SourceQuantity), u"6"_s);
     QCOMPARE(rows.at(1).cells.at(TargetRow::SourceQuantity), u"9"_s);
     QCOMPARE(rows.at(0).key, rows.at(1).key);
+    // The stock upload sends the first row only; the second says why.
+    QVERIFY(rows.at(0).note.isEmpty());
+    QCOMPARE(rows.at(1).note, HeldRows::duplicateNote());
 
     options.uniqueOnly = true;
     QVERIFY(load(options).isEmpty());
@@ -338,6 +343,21 @@ void TestComparison::testIncrementalMode()
     QCOMPARE(rows.first().cells.at(TargetRow::OuterId), u"K1"_s);
     QVERIFY(rows.first().checked);
     QVERIFY(rows.first().highlighted);
+    QVERIFY(rows.first().note.isEmpty());
+    // An increment of the row in doubt holds it: the list says so, with what the shop held and was to hold.
+    const SendJournal journal(m_test->db());
+    SendJournal::Entry doubt;
+    doubt.runId = journal.beginRun(SendJournal::Stock, Account, u"2026/12/16 09:00:00"_s);
+    doubt.account = Account;
+    doubt.kind = SendJournal::Stock;
+    doubt.params = u"taobao.item.quantity.update?num_iid=1&quantity=5&type=2"_s;
+    doubt.before = u"5"_s;
+    doubt.intended = u"10"_s;
+    doubt.rowKey = rows.first().key;
+    journal.record(doubt);
+    rows = load(options);
+    QCOMPARE(rows.first().note, HeldRows::doubtNote(journal.doubts(Account).first()));
+    QVERIFY(rows.first().note.contains(u"上传前 5, 应为 10"_s));
     options.mode = ViewMode::NoStockDifferences;
     rows = load(options);
     QCOMPARE(rows.size(), 1);

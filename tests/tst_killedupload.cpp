@@ -1,8 +1,9 @@
 // Incremental uploads killed at random moments: a child program (killed_upload_child) runs the upload
 // against the simulator and is killed - the way power fails, without a word - then started again, until a
-// run ends by itself. Whatever the moments, every SKU ends at its quantity plus its increment, each increment
-// applied by the shop exactly once, the store agrees with the shop, no request is left unsettled and the store
-// file is sound.
+// run ends by itself. The own shop sells all the while, and the upload goes SKU by SKU or in batches. Whatever
+// the moments, no increment is applied twice; one not applied is held as a doubt for the user, never dropped
+// in silence; every SKU ends at its quantity plus what was applied less what it sold, no request is left
+// unsettled and the store file is sound.
 #include "FakeMarket.h"
 #include "common/AppContext.h"
 #include "store/SqlUtil.h"
@@ -11,6 +12,7 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -51,13 +53,15 @@ private slots:
 void TestKilledUpload::testKilledAtRandomMoments_data()
 {
     QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("batch");
     for (quint32 seed : {11u, 23u, 37u, 41u, 59u, 61u, 73u, 89u})
-        QTest::newRow(qPrintable(u"seed %1"_s.arg(seed))) << seed;
+        QTest::newRow(qPrintable(u"seed %1"_s.arg(seed))) << seed << (seed % 2 == 1 && seed > 40);
 }
 
 void TestKilledUpload::testKilledAtRandomMoments()
 {
     QFETCH(quint32, seed);
+    QFETCH(bool, batch);
     fakemarket::FakeMarket market;
     QVERIFY(market.listen());
     TestContext test(TestContext::simulatorEndpoints(market.baseUrl()));
@@ -77,10 +81,34 @@ void TestKilledUpload::testKilledAtRandomMoments()
     const Params& params = test.ctx().store().params();
     params.storeParam(ParamNo::StockMode, u"1"_s);
     params.storeParam(ParamNo::Association, u"1"_s); // SKU商家编码
+    params.EnsureParam(ParamNo::BatchStockUpload, u"0"_s, QString());
+    params.storeParam(ParamNo::BatchStockUpload, batch ? u"1"_s : u"0"_s);
+    test.shopStampsChanges();
     const QString dataFolder = test.temp().paths().appPath;
     test.close();
 
     QRandomGenerator random(seed);
+    // The own shop sells one of a random SKU now and then, counted here.
+    QList<int> sold(Skus.size(), 0);
+    QTimer sales;
+    QObject::connect(&sales, &QTimer::timeout, [&] {
+        const int i = int(random.bounded(Skus.size()));
+        fakemarket::Item* item = market.catalogue().findItem(Skus.at(i).numIid);
+        int& stock = Skus.at(i).skuId.isEmpty() ? item->num : [&]() -> int& {
+            for (fakemarket::Sku& sku : item->skus) {
+                if (QString::number(sku.skuId) == Skus.at(i).skuId)
+                    return sku.quantity;
+            }
+            return item->num;
+        }();
+        if (stock == 0)
+            return;
+        --stock;
+        ++sold[i];
+        if (!item->skus.isEmpty())
+            item->num = item->skuQuantityTotal();
+    });
+    sales.start(40);
     int starts = 0;
     int kills = 0;
     bool ended = false;
@@ -105,6 +133,7 @@ void TestKilledUpload::testKilledAtRandomMoments()
         // Whatever of a request reached the simulator before the kill is taken (or dropped) by it now.
         QTest::qWait(20);
     }
+    sales.stop();
     QVERIFY2(ended, qPrintable(u"no run ended by itself in %1 starts"_s.arg(starts)));
     qInfo("seed %u: %d starts, %d kills", seed, starts, kills);
 
@@ -113,12 +142,19 @@ void TestKilledUpload::testKilledAtRandomMoments()
     for (qsizetype i = 0; i < Skus.size(); ++i) {
         const Sku& sku = Skus.at(i);
         const QString what = u"%1/%2"_s.arg(sku.numIid).arg(sku.skuId);
-        QCOMPARE(market.catalogue().quantityOf(sku.numIid, sku.skuId), before.at(i) + sku.increment);
-        QVERIFY2(market.quantityUpdatesApplied(sku.numIid, sku.skuId) == 1, qPrintable(what));
-        QCOMPARE(SqlUtil::scalar(test.db(), u"SELECT num || '/' || bCheck FROM TB_Object WHERE num_iid = ? AND sku_id = ?"_s,
-                                 {QString::number(sku.numIid), sku.skuId})
-                     .toString(),
-                 QString::number(before.at(i) + sku.increment) + u"/0"_s);
+        const int applied = market.quantityUpdatesApplied(sku.numIid, sku.skuId);
+        QVERIFY2(applied <= 1, qPrintable(what));
+        QCOMPARE(market.catalogue().quantityOf(sku.numIid, sku.skuId), before.at(i) + applied * sku.increment - sold.at(i));
+        // Not known to be applied: the row is held by a doubt the user resolves, or it went out once.
+        const QString row = SqlUtil::scalar(test.db(), u"SELECT Uniqid || '/' || bCheck FROM TB_Object WHERE num_iid = ? AND sku_id = ?"_s,
+                                            {QString::number(sku.numIid), sku.skuId})
+                                .toString();
+        const bool held = SqlUtil::scalar(test.db(), u"SELECT COUNT(*) FROM _SendJournal WHERE State = 'unknown' AND RowKey = ?"_s,
+                                          {row.section(u'/', 0, 0)})
+                              .toInt()
+            > 0;
+        QVERIFY2(held || applied == 1, qPrintable(what));
+        QCOMPARE(row.section(u'/', 1), held ? u"1"_s : u"0"_s);
     }
     QCOMPARE(SqlUtil::scalar(test.db(), u"SELECT COUNT(*) FROM _SendJournal WHERE State = 'sent'"_s).toInt(), 0);
     QCOMPARE(SqlUtil::scalar(test.db(), u"PRAGMA integrity_check"_s).toString(), u"ok"_s);

@@ -44,6 +44,8 @@ private slots:
     void cleanup();
     void testIncrementNeverTwice_data();
     void testIncrementNeverTwice();
+    void testDoubtResolvedByUser_data();
+    void testDoubtResolvedByUser();
     void testCallLimitIsWaitedOut();
     void testEveryShopChangeIsWritten();
     void testHistoryAndUndo();
@@ -136,16 +138,26 @@ void TestSendJournal::testIncrementNeverTwice_data()
 {
     QTest::addColumn<QString>("ending"); // how the first run ends after the shop applied its one request
     QTest::addColumn<QString>("firstRun"); // the journal after the first run
-    QTest::newRow("cancelled during the countdown, then uploaded again") << u"cancel"_s << u"sent"_s;
-    QTest::newRow("five requests lost, the sixth applied unanswered: the run gives up")
-        << u"give up"_s << u"lost,lost,lost,lost,lost,sent"_s;
-    QTest::newRow("the program ended with the answer on its way") << u"ended"_s << u"sent"_s;
+    QTest::addColumn<int>("sold"); // what the shop sold of the SKU before the next uploads
+    const QList<std::tuple<const char*, QString, QString>> endings{
+        {"cancelled during the countdown", u"cancel"_s, u"sent"_s},
+        {"five requests lost, the sixth applied unanswered: the run gives up", u"give up"_s,
+         u"lost,lost,lost,lost,lost,sent"_s},
+        {"the program ended with the answer on its way", u"ended"_s, u"sent"_s},
+    };
+    for (const auto& [name, ending, firstRun] : endings) {
+        // Nothing, one, or as many as the increment added: the shop never holds what the request meant to leave.
+        for (int sold : {0, 1, 3})
+            QTest::newRow(qPrintable(u"%1, %2 sold"_s.arg(QString::fromUtf8(name)).arg(sold)))
+                << ending << firstRun << sold;
+    }
 }
 
 void TestSendJournal::testIncrementNeverTwice()
 {
     QFETCH(QString, ending);
     QFETCH(QString, firstRun);
+    QFETCH(int, sold);
     setStockMode(1);
     // The shop holds 4; the row adds 3.
     const int row = add(Tee, Red, 4, 3);
@@ -177,18 +189,89 @@ void TestSendJournal::testIncrementNeverTwice()
         QCOMPARE(states(), firstRun);
     }
 
-    // The next upload - by hand, with the row still checked - reads the shop first.
-    m_test->prompt().clear();
-    StockUploadJob next(*m_ctx, *m_list, *m_selectors);
+    sell(Tee, Red, sold);
+
+    // The next two uploads - by hand, with the row still checked - read the shop first.
+    for (int again = 0; again < 2; ++again) {
+        m_test->prompt().clear();
+        StockUploadJob next(*m_ctx, *m_list, *m_selectors);
+        if (again == 1) {
+            // Nothing left to send: the row went out and is unchecked, or it is held and the user told so.
+            QVERIFY(!next.UploadClick());
+            QTRY_VERIFY(m_test->prompt().last().text.startsWith(
+                sold == 0 ? u"目标店铺没有勾选要更新新库存的宝贝."_s : u"以下 1 个SKU本次未上传:"_s));
+            QCOMPARE(m_market->quantityUpdatesApplied(Tee, Red), 1);
+            QVERIFY(!states().contains(u"sent"_s));
+            continue;
+        }
+        m_test->prompt().queue(true);
+        QVERIFY(run(next, [&] { return next.UploadClick(); }));
+        QCOMPARE(shop(Tee, Red), 7 - sold);
+        QCOMPARE(m_market->quantityUpdatesApplied(Tee, Red), 1);
+        QVERIFY2(!states().contains(u"sent"_s), qPrintable(states()));
+        if (sold == 0) {
+            QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT num || '/' || bCheck FROM TB_Object"_s).toString(),
+                     u"7/0"_s);
+            QVERIFY(!m_list->row(row).checked);
+            QCOMPARE(m_list->row(row).cells.at(TargetRow::Quantity), u"7"_s);
+            QVERIFY(states().endsWith(u"applied"_s));
+        } else {
+            // Our change and sales since: whether it arrived cannot be told, and the row waits for the user.
+            QVERIFY2(states().endsWith(u"unknown"_s), qPrintable(states()));
+            QVERIFY(!m_list->row(row).note.isEmpty());
+            QTRY_VERIFY(m_test->prompt().last().text.startsWith(u"以下 1 个SKU本次未上传"_s));
+        }
+    }
+}
+
+void TestSendJournal::testDoubtResolvedByUser_data()
+{
+    QTest::addColumn<bool>("applied"); // the user's word after looking at the shop
+    QTest::newRow("已在店铺生效") << true;
+    QTest::newRow("未生效,重新发送") << false;
+}
+
+void TestSendJournal::testDoubtResolvedByUser()
+{
+    QFETCH(bool, applied);
+    // Before the shop was seen to stamp its items' changes, a reading of the old quantity after a lost request
+    // may as well be an applied increment taken back by sales: the row is held.
+    m_ctx->store().params().SetParam(ParamNo::ShopStampsChanges, u"0"_s);
+    setStockMode(1);
+    const int row = add(Tee, Red, 4, 3);
+    m_market->failCall(UploadMethod, 1, fakemarket::Fault::of(fakemarket::Fault::Drop));
+    StockUploadJob first(*m_ctx, *m_list, *m_selectors);
     m_test->prompt().queue(true);
-    QVERIFY(run(next, [&] { return next.UploadClick(); }));
-    QCOMPARE(shop(Tee, Red), 7);
-    QCOMPARE(m_market->quantityUpdatesApplied(Tee, Red), 1);
-    QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT num || '/' || bCheck FROM TB_Object"_s).toString(), u"7/0"_s);
-    QVERIFY(!m_list->row(row).checked);
-    QCOMPARE(m_list->row(row).cells.at(TargetRow::Quantity), u"7"_s);
-    QVERIFY(states().endsWith(u"applied"_s));
-    QVERIFY(!states().contains(u"sent"_s));
+    QVERIFY(run(first, [&] { return first.UploadClick(); }));
+    QTRY_VERIFY(m_test->prompt().last().text.startsWith(u"以下 1 个SKU本次未上传:"_s));
+    QCOMPARE(states(), u"unknown"_s);
+    QCOMPARE(shop(Tee, Red), 4);
+
+    UploadHistory history(*m_ctx);
+    history.load();
+    QVERIFY(history.canResolve(0));
+    // Asked first; No leaves the doubt as it is.
+    m_test->prompt().queue(false);
+    QVERIFY(!history.resolve(0, applied));
+    QCOMPARE(states(), u"unknown"_s);
+    m_test->prompt().clear();
+    m_test->prompt().queue(true);
+    QVERIFY(history.resolve(0, applied));
+    QCOMPARE(m_test->prompt().last().text, UploadHistory::resolveQuestion(SendJournal(m_test->db()).entry(1), applied));
+    QCOMPARE(states(), applied ? u"applied"_s : u"lost"_s);
+    QVERIFY(!history.canResolve(0));
+    QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT bCheck FROM TB_Object"_s).toInt(), applied ? 0 : 1);
+
+    // The next upload sends the increment only when the user said it did not take effect.
+    if (applied)
+        m_list->setChecked({row}, false); // as the reloaded list shows it
+    StockUploadJob next(*m_ctx, *m_list, *m_selectors);
+    m_test->prompt().clear();
+    if (!applied)
+        m_test->prompt().queue(true);
+    QCOMPARE(run(next, [&] { return next.UploadClick(); }), !applied);
+    QCOMPARE(shop(Tee, Red), applied ? 4 : 7);
+    QCOMPARE(m_market->quantityUpdatesApplied(Tee, Red), applied ? 0 : 1);
 }
 
 void TestSendJournal::testCallLimitIsWaitedOut()

@@ -15,6 +15,7 @@
 #include "support/TargetRows.h"
 #include "support/TestContext.h"
 #include "target/ComparisonSelectors.h"
+#include "target/HeldRows.h"
 #include "target/TargetColumns.h"
 #include "target/TargetRow.h"
 
@@ -120,6 +121,9 @@ private slots:
     void testBatchUploadRequests_data();
     void testBatchUploadRequests();
     void testBatchRefusedGoesSkuBySku();
+    void testTargetSkuListedTwice_data();
+    void testTargetSkuListedTwice();
+    void testBatchLostAnswer_data();
     void testBatchLostAnswer();
     void testItemPrice_data();
     void testItemPrice();
@@ -574,17 +578,59 @@ void TestShopOperations::testBatchRefusedGoesSkuBySku()
              qPrintable(message));
 }
 
+void TestShopOperations::testTargetSkuListedTwice_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("shopAfter");
+    QTest::newRow("full: the first row's quantity") << 0 << 3;
+    QTest::newRow("incremental: one increment") << 1 << 7;
+}
+
+void TestShopOperations::testTargetSkuListedTwice()
+{
+    // SKU 901 (4 in the shop) paired with two source rows: listed twice, sent once, for the first row.
+    QFETCH(int, mode);
+    QFETCH(int, shopAfter);
+    setStockMode(mode);
+    const int first = add({SkuItem, u"901"_s, QString(), 4, 3});
+    QList<ListRow> rows = m_list->rows();
+    ListRow twin = rows.at(first);
+    twin.cells[TargetRow::SourceQuantity] = u"5"_s;
+    rows.append(twin);
+    m_list->setRows(rows);
+    StockUploadJob job(*m_ctx, *m_list, *m_selectors);
+    m_test->prompt().queue(true);
+    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+
+    QCOMPARE(requests(UploadMethod).size(), 1);
+    QCOMPARE(shopQuantity(SkuItem, u"901"_s), shopAfter);
+    QVERIFY(!m_list->row(first).checked);
+    QVERIFY(!m_list->row(1).checked);
+    QCOMPARE(m_list->row(1).note, HeldRows::duplicateNote());
+    QTRY_VERIFY(m_test->prompt().last().text.startsWith(u"以下 1 个SKU本次未上传:"_s));
+    QVERIFY(m_test->prompt().last().text.contains(HeldRows::duplicateNote()));
+}
+
+void TestShopOperations::testBatchLostAnswer_data()
+{
+    using fakemarket::Fault;
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("the answer lost") << Fault::of(Fault::ApplyThenDrop);
+    QTest::newRow("a platform error after the change")
+        << Fault::appliedThenError(u"15"_s, u"Remote service error"_s, u"isp.top-remote-connection-timeout"_s);
+    QTest::newRow("the answer lists one SKU of two") << Fault::someSkus(1);
+}
+
 void TestShopOperations::testBatchLostAnswer()
 {
-    // The shop applies the call and the answer is lost: the reading settles each SKU, nothing is sent again,
-    // no increment is applied twice.
+    // The shop applies the call and does not say so for every SKU: the reading settles each SKU the answer
+    // leaves out, nothing is sent again, no increment is applied twice.
+    QFETCH(fakemarket::Fault, fault);
     setStockMode(1);
     setBatchUpload(true);
     const int first = add({SkuItem, u"901"_s, QString(), 4, 3});
     const int second = add({SkuItem, u"902"_s, QString(), 2, 1});
-    fakemarket::Fault lost;
-    lost.kind = fakemarket::Fault::ApplyThenDrop;
-    m_market->failCall(BatchMethod, 1, lost);
+    m_market->failCall(BatchMethod, 1, fault);
     StockUploadJob job(*m_ctx, *m_list, *m_selectors);
     QSignalSpy completed(&job, &TopJob::completed);
     m_test->prompt().queue(true);
