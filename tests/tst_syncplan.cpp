@@ -10,6 +10,7 @@
 #include "common/Timing.h"
 #include "operations/StockUploadJob.h"
 #include "source/SourceDownloadJob.h"
+#include "store/SendJournal.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
 #include "support/NamedChild.h"
@@ -127,6 +128,7 @@ private slots:
     void testOneHalfOnly_data();
     void testOneHalfOnly();
     void testNothingCheckedWaitsAgain();
+    void testHeldRowNamedOnce();
     void testUploadWaitsForTargetList();
     void testCancelDuringUpload();
     void testStalls_data();
@@ -463,6 +465,41 @@ void TestSyncPlan::testNothingCheckedWaitsAgain()
                  + QLocale::system().toString(m_test->clock().now(), QLocale::ShortFormat));
     QCOMPARE(m_animation, (QList<bool>{true, false}));
     QVERIFY(QTest::qWaitFor([&] { return m_ticks > 60; }));
+}
+
+void TestSyncPlan::testHeldRowNamedOnce()
+{
+    // An increment of the row in doubt from an earlier upload: every run passes the row by, the first one
+    // tells the seller which and why, without a box.
+    configure(u"1"_s, u"0"_s, u"1"_s);
+    addSources();
+    m_ctx->store().params().SetParam(ParamNo::StockMode, u"1"_s);
+    m_selectors->load();
+    const int row = addTargetRow(SkuItem, u"901"_s, 4, 3);
+    const SendJournal journal(m_test->db());
+    SendJournal::Entry doubt;
+    doubt.runId = journal.beginRun(SendJournal::Stock, Shop, OldTime);
+    doubt.account = Shop;
+    doubt.kind = SendJournal::Stock;
+    doubt.numIid = QString::number(SkuItem);
+    doubt.skuId = u"901"_s;
+    doubt.params = u"taobao.item.quantity.update?num_iid=1&quantity=3&type=2"_s;
+    doubt.before = u"4"_s;
+    doubt.intended = u"7"_s;
+    doubt.rowKey = m_list->row(row).key;
+    journal.settle(journal.record(doubt), SendJournal::State::Unknown, u"店铺当前 5"_s, OldTime);
+    QSignalSpy notified(m_plan.get(), &SyncPlan::notified);
+    QVERIFY(m_plan->start());
+    QVERIFY(QTest::qWaitFor([&] { return m_ticks > 130; }, 30000));
+
+    QCOMPARE(notified.size(), 1);
+    QCOMPARE(notified.first().at(0).toString(), u"同步计划: 部分SKU未上传"_s);
+    QVERIFY(notified.first().at(1).toString().startsWith(u"以下 1 个SKU本次未上传:"_s));
+    QVERIFY(m_test->prompt().entries().isEmpty());
+    QVERIFY(!methods().contains(UploadMethod));
+    QCOMPARE(shopQuantity(SkuItem, u"901"_s), 4);
+    QCOMPARE(m_plan->state(), State::Waiting);
+    m_plan->cancel();
 }
 
 void TestSyncPlan::testUploadWaitsForTargetList()

@@ -72,6 +72,11 @@ void SyncPlan::setJobs(SourceDownloadJob& download, StockUploadJob& upload, cons
             [this](const QString& caption) { showProgress(UploadRunning, caption); });
     connect(&upload, &TopJob::handedToSyncPlan, this, &SyncPlan::uploadFinished);
     connect(&upload, &StockUploadJob::nothingToUpload, this, &SyncPlan::nothingUploaded);
+    // Rows a run passed by (held by a doubt, listed twice, gone from the shop) reach the seller as a notice,
+    // each named once.
+    connect(&upload, &StockUploadJob::runReported, this, [this](const QStringList& lines) {
+        emit notified(u"同步计划: 部分SKU未上传"_s, StockUploadJob::passedByMessage(lines));
+    });
     connect(&upload, &TopJob::halted, this, [this, &upload] { jobStopped(State::Uploading, upload); });
     // With nothing checked the upload has sent the plan back to waiting before it says it did not start.
     connect(&upload, &TopJob::notStarted, this, [this, &upload] { jobNotStarted(State::Uploading, upload); });
