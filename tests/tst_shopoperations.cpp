@@ -356,12 +356,19 @@ void TestShopOperations::testUploadFromSyncPlanAsksNothing()
     QVERIFY(!job.UploadClick());
     QCOMPARE(nothing.size(), 1);
 
-    add({SkuItem, u"901"_s, QString(), 4, 5});
-    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+    const int row = add({SkuItem, u"901"_s, QString(), 4, 5});
+    QVERIFY(run(job, [&] { return job.UploadClick(WorkCoordinator::Origin::Plan); }));
     QCOMPARE(handed.size(), 1);
     QCOMPARE(shopQuantity(SkuItem, u"901"_s), 5);
     // Neither the warning nor the question.
     QVERIFY(m_test->prompt().entries().isEmpty());
+
+    // The user's own upload meanwhile is no step of the plan: its end does not move the plan on.
+    m_list->setChecked({row}, true);
+    m_market->catalogue().findItem(SkuItem)->skus.first().quantity = 2;
+    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+    QCOMPARE(shopQuantity(SkuItem, u"901"_s), 5);
+    QCOMPARE(handed.size(), 1);
 }
 
 void TestShopOperations::testLostAnswer_data()

@@ -62,7 +62,6 @@ using namespace WidgetUtil;
 namespace {
 constexpr int FirstLoadDelayMs = 200;
 constexpr int TipsRefreshDelayMs = 1000;
-constexpr int StatusNoticeMs = 8000;
 }
 
 TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent)
@@ -212,9 +211,9 @@ void TfrmMain::buildStatusBar()
     m_waitPane->hide();
     bar->addPermanentWidget(m_waitPane);
     bar->addPermanentWidget(glyph);
-    // A command that waits for other work says so, until it runs.
+    // A command that waits for other work says so for as long as it waits.
     connect(&m_ctx.coordinator(), &WorkCoordinator::commandQueued, bar,
-            [bar](const QString& text) { bar->showMessage(text, StatusNoticeMs); });
+            [bar](const QString& text) { bar->showMessage(text); });
     connect(&m_ctx.coordinator(), &WorkCoordinator::queueEmptied, bar, &QStatusBar::clearMessage);
 }
 

@@ -37,6 +37,7 @@ WorkCoordinator::Decision WorkCoordinator::decide(const Work& work, Origin origi
     const Activity* windingDown = nullptr;
     const Activity* jobInLane = nullptr; // a remote job working on work's lane
     const Activity* loadInLane = nullptr; // a load of another list of work's lane
+    const Activity* editInLane = nullptr; // a list edit of work's lane, its question perhaps open
     for (const Activity& a : m_activities) {
         // A command asking again from inside itself (a job's command starting the job) is not in its own way.
         if (a.work.owner == work.owner && a.state == State::Reserved)
@@ -54,14 +55,19 @@ WorkCoordinator::Decision WorkCoordinator::decide(const Work& work, Origin origi
             // The same list asked again starts over.
             if (!(work.kind == Kind::ListLoad && a.work.owner == work.owner))
                 loadInLane = &a;
+        } else if (sameLane && a.work.kind == Kind::ListEdit) {
+            editInLane = &a;
         }
     }
 
     const auto now = [] { return Decision{Verdict::RunsNow, QString()}; };
-    const auto waitFor = [](const Activity* a) { return Decision{Verdict::Queued, nameOf(a->work)}; };
+    const auto waitFor = [](const Activity* a) {
+        return Decision{Verdict::Queued, nameOf(a->work), a->work.kind == Kind::ListEdit};
+    };
     const auto refuse = [](const Activity* a) {
-        return Decision{Verdict::Refused,
-                        a->work.name.isEmpty() ? u"正在读取数据,请稍候."_s : busyText(a->work.name)};
+        return Decision{Verdict::Refused, a->work.name.isEmpty() && a->work.kind == Kind::ListLoad
+                                              ? u"正在读取数据,请稍候."_s
+                                              : busyText(nameOf(a->work))};
     };
 
     switch (work.kind) {
@@ -72,16 +78,21 @@ WorkCoordinator::Decision WorkCoordinator::decide(const Work& work, Origin origi
             return waitFor(windingDown);
         if (loadInLane)
             return waitFor(loadInLane);
+        // The rows an edit asks about stay as they are until it is done.
+        if (editInLane)
+            return waitFor(editInLane);
         return now();
     case Kind::ListLoad:
-        if (jobInLane || loadInLane)
-            return waitFor(jobInLane ? jobInLane : loadInLane);
+        if (jobInLane || loadInLane || editInLane)
+            return waitFor(jobInLane ? jobInLane : loadInLane ? loadInLane : editInLane);
         return now();
     case Kind::ListEdit:
         if (jobInLane)
             return refuse(jobInLane);
         if (loadInLane)
             return refuse(loadInLane);
+        if (editInLane)
+            return refuse(editInLane);
         return now();
     case Kind::Window:
         // A window of the job's own lane (the item-list window of its on-sale download) opens.
@@ -102,12 +113,13 @@ WorkCoordinator::Verdict WorkCoordinator::ask(const Work& work, Origin origin, s
     case Verdict::Queued:
         Q_ASSERT(work.owner);
         // The newest request of the same work replaces the one that waits (a list asked for with another
-        // keyword, say).
-        m_queue.removeIf(
-            [&](const Queued& q) { return q.work.owner == work.owner && q.work.kind == work.kind; });
-        m_queue.append({work, origin, std::move(command), QPointer<QObject>(const_cast<QObject*>(work.owner))});
-        if (origin == Origin::User)
-            emit commandQueued(queuedText(work, decision.reason));
+        // keyword, say) - but never one of another origin: the user's command and the plan's both run.
+        m_queue.removeIf([&](const Queued& q) {
+            return q.work.owner == work.owner && q.work.kind == work.kind && q.origin == origin;
+        });
+        m_queue.append({work, origin, std::move(command), QPointer<QObject>(const_cast<QObject*>(work.owner)),
+                        decision.behindEdit});
+        updateNotice();
         break;
     case Verdict::Refused:
         m_prompt.info(decision.reason);
@@ -141,7 +153,9 @@ void WorkCoordinator::runHolding(const Work& work, const std::function<void()>& 
         command();
         return;
     }
-    const bool hold = work.kind == Kind::RemoteJob && indexOf(work.owner) < 0;
+    // A list edit holds its lane too: no load reads the list again under its question, so the rows it asks
+    // about are the rows it changes.
+    const bool hold = (work.kind == Kind::RemoteJob || work.kind == Kind::ListEdit) && indexOf(work.owner) < 0;
     if (hold)
         m_activities.append({work, State::Reserved});
     ++m_commandsRunning;
@@ -152,7 +166,11 @@ void WorkCoordinator::runHolding(const Work& work, const std::function<void()>& 
         if (index >= 0 && m_activities.at(index).state == State::Reserved)
             m_activities.removeAt(index);
     }
-    scheduleDispatch();
+    // What an edit asked for meanwhile (its list read again) starts with it, before anything else runs.
+    if (work.kind == Kind::ListEdit && m_commandsRunning == 0 && !m_queue.isEmpty())
+        dispatch();
+    else
+        scheduleDispatch();
 }
 
 int WorkCoordinator::indexOf(const QObject* owner) const
@@ -209,8 +227,8 @@ void WorkCoordinator::end(const QObject* owner)
 
 void WorkCoordinator::withdraw(Origin origin)
 {
-    if (m_queue.removeIf([origin](const Queued& q) { return q.origin == origin; }) > 0 && m_queue.isEmpty())
-        emit queueEmptied();
+    if (m_queue.removeIf([origin](const Queued& q) { return q.origin == origin; }) > 0)
+        updateNotice();
 }
 
 bool WorkCoordinator::isRunning(const QObject* owner) const
@@ -256,17 +274,39 @@ void WorkCoordinator::dispatch()
             continue;
         }
         // A command once queued is never refused afterwards: it waits until it can run.
-        if (decide(m_queue.at(i).work, m_queue.at(i).origin).verdict != Verdict::RunsNow) {
+        const Decision decision = decide(m_queue.at(i).work, m_queue.at(i).origin);
+        if (decision.verdict != Verdict::RunsNow) {
+            m_queue[i].behindEdit = decision.behindEdit;
             ++i;
             continue;
         }
         const Queued next = m_queue.takeAt(i);
+        updateNotice();
         runHolding(next.work, next.command);
         // The command may have queued or withdrawn others: look again from the start.
         i = 0;
-        if (m_queue.isEmpty())
-            emit queueEmptied();
     }
+    updateNotice();
+}
+
+void WorkCoordinator::updateNotice()
+{
+    // The user's first waiting command is named for as long as it waits; the plan's steps are the plan's
+    // hint's business.
+    QString text;
+    for (const Queued& q : std::as_const(m_queue)) {
+        if (q.origin == Origin::User && q.guard && !q.behindEdit) {
+            text = queuedText(q.work, decide(q.work, q.origin).reason);
+            break;
+        }
+    }
+    if (text == m_notice)
+        return;
+    m_notice = text;
+    if (text.isEmpty())
+        emit queueEmptied();
+    else
+        emit commandQueued(text);
 }
 
 QString WorkCoordinator::queuedText(const Work& work, const QString& blocker) const

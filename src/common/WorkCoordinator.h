@@ -19,8 +19,9 @@ class Timing;
 // Work announces itself: a job or a load calls begin() when it starts, end() when it is over, and a
 // cancelled job whose answer is still on its way calls windDown(): it keeps the network until the answer
 // is in, but no longer holds its list. While a command runs (its questions are asked inside it) nothing
-// queued starts, and a job's command holds the network and its list from the start, so that no other job
-// slips in under its open question.
+// queued starts; a job's command holds the network and its list from the start, so that no other job
+// slips in under its open question, and a list edit holds its list, so that no load reads it again under
+// the edit's question.
 //
 // Queued commands run in the order they were asked, on the turn of the event loop after what blocked them
 // has ended, so that the reloads a job's end asks for go before a queued job that needs them.
@@ -65,6 +66,8 @@ public:
         Verdict verdict = Verdict::RunsNow;
         // Refused: the text the user sees; queued: the name of what it waits for.
         QString reason;
+        // Queued behind a list edit: the edit's own follow-up (its list read again), started when it is done.
+        bool behindEdit = false;
     };
 
     WorkCoordinator(Prompt& prompt, const Timing& timing, QObject* parent = nullptr);
@@ -108,9 +111,10 @@ signals:
     void begun(const QObject* owner);
     // The main window's lists started or stopped loading.
     void mainListLoadingChanged(bool loading);
-    // A command the user gave waits: the text says for what (the status bar shows it).
+    // A command the user gave waits: the text says for what (the status bar shows it until the next notice).
+    // Sent again when the first of the user's waiting commands or what it waits for changes.
     void commandQueued(const QString& text);
-    // The last command that waited has run (or was dropped).
+    // No command of the user waits any more: the last has run (or was dropped).
     void queueEmptied();
 
 private:
@@ -126,6 +130,7 @@ private:
         Origin origin = Origin::User;
         std::function<void()> command;
         QPointer<QObject> guard;
+        bool behindEdit = false; // no notice: it runs as soon as the edit is done
     };
 
     int indexOf(const QObject* owner) const;
@@ -134,6 +139,8 @@ private:
     void scheduleDispatch();
     void dispatch();
     QString queuedText(const Work& work, const QString& blocker) const;
+    // Tells the status bar about the user's first waiting command, or that none waits.
+    void updateNotice();
 
     Prompt& m_prompt;
     const Timing& m_timing;
@@ -142,5 +149,6 @@ private:
     QSet<const QObject*> m_watched;
     bool m_dispatchScheduled = false;
     int m_commandsRunning = 0; // commands (not windows) running, their questions open
+    QString m_notice; // the waiting notice last told
 
 };

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -47,10 +48,21 @@ Outcome deleteAsked(Prompt& prompt, const QSqlDatabase& db, Table table, Cells c
         prompt.warning(u"请选择要删除的项"_s);
         return Outcome::NothingSelected;
     }
+    // The rows are named by their keys before the question: the list may be read again while it is open,
+    // and a row number would then name another row.
+    QList<qint64> keys;
+    for (int row : selected) {
+        if (row >= 0 && row < list.rowCount())
+            keys << list.row(row).key;
+    }
+    if (keys.isEmpty()) {
+        prompt.warning(u"请选择要删除的项"_s);
+        return Outcome::NothingSelected;
+    }
     const ListRow& first = list.row(selected.first());
     QString question;
-    if (selected.size() > 1) {
-        question = u"是否要删除选中的 "_s + QString::number(selected.size()) + u" 条记录"_s;
+    if (keys.size() > 1) {
+        question = u"是否要删除选中的 "_s + QString::number(keys.size()) + u" 条记录"_s;
     } else {
         question = u"是否要删除:"_s + first.cells.value(cells.first);
         if (cells.second >= 0)
@@ -58,12 +70,16 @@ Outcome deleteAsked(Prompt& prompt, const QSqlDatabase& db, Table table, Cells c
     }
     if (!prompt.ask(question))
         return Outcome::Kept;
-    QList<qint64> keys;
-    for (int row : selected)
-        keys << list.row(row).key;
     if (!StoreGuard::run(prompt, [&] { deleteRows(db, table, keys); }))
         return Outcome::Kept;
-    list.removeRowsByIndex(selected);
+    // The list as it is now: the rows of those keys, wherever they are.
+    const QSet<qint64> gone(keys.cbegin(), keys.cend());
+    QList<int> rows;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        if (gone.contains(list.row(r).key))
+            rows << r;
+    }
+    list.removeRowsByIndex(rows);
     return Outcome::Deleted;
 }
 

@@ -29,8 +29,9 @@ struct Cells
 };
 
 enum class Outcome { NothingSelected, Kept, Deleted };
-// Asks about the selected rows of the list (row numbers in list order), by name for one row and by count
-// for more, then deletes them from the store and the list; a store failure is shown and keeps them.
+// Asks about the selected rows of the list (row numbers in list order, taken before the question), by name
+// for one row and by count for more, then deletes the rows of their keys from the store and from the list as
+// it is after the question; a store failure is shown and keeps them.
 Outcome deleteAsked(Prompt& prompt, const QSqlDatabase& db, Table table, Cells cells, ReportListModel& list,
                     const QList<int>& selected);
 

@@ -244,6 +244,11 @@ void SyncPlan::startDownload()
     // Cancelled by a listener of the state change: nothing more starts.
     if (m_state != State::Downloading)
         return;
+    // The user's download runs: the run takes it as its step rather than queueing a second one.
+    if (m_download->isRunning()) {
+        m_download->joinPlan();
+        return;
+    }
     // Starts now or waits for what runs; one that does not start at all says so (notStarted).
     m_download->start(WorkCoordinator::Origin::Plan);
 }
@@ -262,6 +267,10 @@ void SyncPlan::startUpload()
     // Logged out since the plan started: nothing goes to the shop without its session.
     if (!sessionHeld()) {
         stallWith(LoginNeeded);
+        return;
+    }
+    if (m_upload->isRunning()) {
+        m_upload->joinPlan();
         return;
     }
     // The download's end asked for the target list first: the upload waits for its rows.
@@ -285,7 +294,7 @@ void SyncPlan::waitAgain()
 
 void SyncPlan::downloadFinished()
 {
-    if (!isActive())
+    if (m_state != State::Downloading)
         return;
     if (!m_ctx.app().SyncUpload) {
         setHint(waitingHint() + downloadedLine());
@@ -293,14 +302,12 @@ void SyncPlan::downloadFinished()
         return;
     }
     setHint(u"同步计划状态:("_s + account() + u')' + downloadedLine() + LineBreak + u"正在上传..."_s);
-    // Also after a download the user started: the plan's next run waits until this one has ended.
-    m_timer->stop();
     startUpload();
 }
 
 void SyncPlan::uploadFinished()
 {
-    if (!isActive())
+    if (m_state != State::Uploading)
         return;
     const TTBAPP& app = m_ctx.app();
     QString hint = waitingHint();
@@ -314,7 +321,8 @@ void SyncPlan::uploadFinished()
 
 void SyncPlan::nothingUploaded()
 {
-    if (!isActive())
+    // The user's upload with nothing checked is not the run's.
+    if (m_state != State::Uploading || !m_upload->reportsToPlan())
         return;
     // No upload ran, so no upload time was stored: the line tells when the plan looked.
     const QString now = QLocale::system().toString(m_ctx.clock().now(), QLocale::ShortFormat);
@@ -325,8 +333,9 @@ void SyncPlan::nothingUploaded()
 void SyncPlan::jobStopped(State runState, const TopJob& job)
 {
     const TopJob::StopReason& reason = job.stopReason();
-    // A job the user ran between two runs is not the run's end; its ban holds for the next run all the same.
-    if (m_state != runState) {
+    // A job the user ran between two runs, or beside a step of the run that waits, is not the run's end; its
+    // ban holds for the next run all the same.
+    if (m_state != runState || !job.reportsToPlan()) {
         if (reason.kind == TopJob::StopReason::Kind::CallLimit && isActive())
             noteBan(reason.until);
         return;
@@ -341,7 +350,7 @@ void SyncPlan::jobStopped(State runState, const TopJob& job)
 
 void SyncPlan::jobNotStarted(State runState, const TopJob& job)
 {
-    if (m_state != runState)
+    if (m_state != runState || !job.reportsToPlan())
         return;
     stallWith(u"\""_s + job.work().name + u"\"未能开始"_s);
 }

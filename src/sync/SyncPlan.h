@@ -17,7 +17,9 @@ class TopJob;
 // user. The plan never talks to the network itself: it starts the two jobs through their own commands and
 // goes on when they hand their end over to it (TopJob::handedToSyncPlan, StockUploadJob::nothingToUpload).
 // Its jobs ask the coordinator as the plan's: a step that cannot start now - a list being filled, the
-// target list reload the download asked for, a job the user runs - waits for it and is never refused.
+// target list reload the download asked for, a job the user runs - waits for it and is never refused. The
+// plan owns its steps: only the runs it gave (or joined: a run coming due while the user runs the same job
+// takes that run as its step) advance, end or stall it; a job the user runs meanwhile tells the user.
 // A network that gives up (a night without a connection, say) ends the run only: the plan tells why and
 // tries again at its next interval. So does a call limit longer than a job may wait, and the next run then
 // comes no earlier than the ban's end. While a job of the run counts down (a retry, a call limit), the hint

@@ -130,6 +130,7 @@ bool TopJob::command(Origin origin, std::function<bool()> body)
     const WorkCoordinator::Verdict verdict
         = m_ctx.coordinator().ask(work(), origin, [this, origin, body = std::move(body), started] {
               m_origin = origin;
+              m_planJoined = false;
               *started = body();
           });
     return verdict == WorkCoordinator::Verdict::Queued || (verdict == WorkCoordinator::Verdict::RunsNow && *started);
@@ -439,11 +440,12 @@ void TopJob::complete()
     m_ctx.coordinator().end(this);
     hidePanel();
     emit completed();
-    // The one hand-over to a running sync plan: it goes on by itself, so no message waits for a click.
-    if (isQuiet()) {
+    // The one hand-over to a running sync plan, of its own runs only (and of a run it joined): it goes on
+    // by itself. While it runs no message waits for a click.
+    if (reportsToPlan() && m_ctx.syncPlan().isRunning())
         emit handedToSyncPlan();
+    if (isQuiet())
         return;
-    }
     const QString message = completionMessage();
     if (!message.isEmpty())
         m_ctx.prompt().info(message);

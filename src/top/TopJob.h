@@ -108,6 +108,11 @@ public:
 
     // From start() until the job completes or stops.
     bool isRunning() const { return m_running; }
+    // The run reports its end to the sync plan: the plan gave its command, or joined it while it ran.
+    bool reportsToPlan() const { return m_origin == Origin::Plan || m_planJoined; }
+    // A plan run that came due while the user's run of this job runs takes that run as its own step instead
+    // of queueing a second one: its end is handed to the plan too.
+    void joinPlan() { m_planJoined = m_running; }
     bool isWaitingForRetry() const { return m_countdown > 0; }
     BusyPanel& panel() const { return *m_settings.panel; }
 
@@ -128,7 +133,8 @@ signals:
     void started();
     // The last answer was processed, the job's closing work done and its panel hidden: lists refill now.
     void completed();
-    // After completed(), while a sync plan runs: the plan goes on instead of a completion message.
+    // After completed(), for a run the sync plan gave or joined while the plan runs: the plan goes on (a run
+    // of its own without a completion message).
     void handedToSyncPlan();
     // The job stopped early: an error response, an unreadable answer, a store failure, a transport
     // give-up or a cancel.
@@ -272,6 +278,7 @@ private:
     QTimer* m_retryTimer;
     StopReason m_stopReason;
     Origin m_origin = Origin::User; // who gave the command of the run
+    bool m_planJoined = false; // a run of the user's that a plan run took as its step
     int m_countdown = 0;
     Countdown m_countdownKind = Countdown::Retry;
     bool m_running = false;
