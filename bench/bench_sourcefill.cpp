@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
     QList<ListRow> read;
     StoreWrites writes;
     const auto readRows = [&] {
-        ChunkedFill fill(timing, writes);
+        ChunkedFill fill(timing, writes, StoreWrites::SourceRows | StoreWrites::TargetRows);
         QEventLoop loop;
         QObject::connect(&fill, &ChunkedFill::finished, &loop, [&](const QList<ListRow>& rows) {
             read = rows;

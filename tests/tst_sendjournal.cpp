@@ -218,7 +218,8 @@ void TestSendJournal::testIncrementNeverTwice()
         } else {
             // Our change and sales since: whether it arrived cannot be told, and the row waits for the user.
             QVERIFY2(states().endsWith(u"unknown"_s), qPrintable(states()));
-            QVERIFY(!m_list->row(row).note.isEmpty());
+            // The item changed after the reading, which sales do not do: the note says the upload likely arrived.
+            QVERIFY2(m_list->row(row).note.contains(u"上传很可能已生效"_s), qPrintable(m_list->row(row).note));
             QTRY_VERIFY(m_test->prompt().last().text.startsWith(u"以下 1 个SKU本次未上传"_s));
         }
     }

@@ -121,6 +121,7 @@ private slots:
     void testBatchUploadRequests_data();
     void testBatchUploadRequests();
     void testBatchRefusedGoesSkuBySku();
+    void testZeroIncrementNotSent();
     void testTargetSkuListedTwice_data();
     void testTargetSkuListedTwice();
     void testBatchLostAnswer_data();
@@ -583,6 +584,24 @@ void TestShopOperations::testBatchRefusedGoesSkuBySku()
     QVERIFY2(message.startsWith(u"以下 2 个SKU本次未上传:"_s) && message.contains(u"SKU 902: 店铺拒绝上传"_s)
                  && message.contains(u"SKU 903: 店铺中已没有此宝贝或SKU"_s),
              qPrintable(message));
+}
+
+void TestShopOperations::testZeroIncrementNotSent()
+{
+    // Adding nothing changes nothing: the row has had its increment without a call.
+    setStockMode(1);
+    const int zero = add({SkuItem, u"901"_s, QString(), 4, 0});
+    const int one = add({SkuItem, u"902"_s, QString(), 2, 1});
+    StockUploadJob job(*m_ctx, *m_list, *m_selectors);
+    m_test->prompt().queue(true);
+    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+    QCOMPARE(requests(UploadMethod).size(), 1);
+    QCOMPARE(requests(UploadMethod).first().params.value(u"sku_id"_s), u"902"_s);
+    QVERIFY(!m_list->row(zero).checked);
+    QVERIFY(!m_list->row(one).checked);
+    QCOMPARE(value(u"SELECT group_concat(num || '/' || bCheck) FROM (SELECT * FROM TB_Object ORDER BY Uniqid)"_s)
+                 .toString(),
+             u"4/0,3/0"_s);
 }
 
 void TestShopOperations::testTargetSkuListedTwice_data()

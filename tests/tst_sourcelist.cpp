@@ -28,6 +28,7 @@ private slots:
     void testChunkedFillReadsEveryRow();
     void testChunkedFillNeverMixesOldAndNewRows_data();
     void testChunkedFillNeverMixesOldAndNewRows();
+    void testChunkedFillIgnoresOtherTables();
 
 private:
     void insertRows(int count, const QString& title);
@@ -163,7 +164,7 @@ void TestSourceList::testChunkedFillReadsEveryRow()
     insertRows(5000, u"宝贝 "_s);
     const Timing timing;
     StoreWrites writes;
-    ChunkedFill fill(timing, writes);
+    ChunkedFill fill(timing, writes, StoreWrites::SourceRows);
     QSignalSpy finished(&fill, &ChunkedFill::finished);
     QSignalSpy progress(&fill, &ChunkedFill::progress);
     const SourceList::Query query = SourceList::buildQuery(SourceList::All, 0, QString());
@@ -192,7 +193,7 @@ void TestSourceList::testChunkedFillNeverMixesOldAndNewRows()
     insertRows(100000, u"旧 "_s);
     const Timing timing;
     StoreWrites writes;
-    ChunkedFill fill(timing, writes);
+    ChunkedFill fill(timing, writes, StoreWrites::SourceRows);
     QSignalSpy finished(&fill, &ChunkedFill::finished);
     QSignalSpy progress(&fill, &ChunkedFill::progress);
     const SourceList::Query query = SourceList::buildQuery(SourceList::All, 0, QString());
@@ -215,6 +216,30 @@ void TestSourceList::testChunkedFillNeverMixesOldAndNewRows()
     const auto rows = finished.first().first().value<QList<ListRow>>();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().cells.first(), u"新"_s);
+}
+
+void TestSourceList::testChunkedFillIgnoresOtherTables()
+{
+    // A download's answers go to staged rows while the list fills: each write names what it changes, and the
+    // fill goes on where it was instead of starting over at every answer.
+    const QSqlDatabase db = m_store->db();
+    insertRows(50000, u"宝贝 "_s);
+    const Timing timing;
+    StoreWrites writes;
+    ChunkedFill fill(timing, writes, StoreWrites::SourceRows);
+    QSignalSpy finished(&fill, &ChunkedFill::finished);
+    int lastDone = 0;
+    bool wentBack = false;
+    connect(&fill, &ChunkedFill::progress, this, [&](int done, int) {
+        wentBack = wentBack || done < lastDone;
+        lastDone = done;
+        StoreWrites::Scope answer(writes, StoreWrites::Other);
+    });
+    const SourceList::Query query = SourceList::buildQuery(SourceList::All, 0, QString());
+    fill.start(query.fillSource(db), &SourceList::rowFrom);
+    QVERIFY(finished.wait(20000));
+    QVERIFY(!wentBack);
+    QCOMPARE(finished.first().first().value<QList<ListRow>>().size(), 50004);
 }
 
 QTEST_GUILESS_MAIN(TestSourceList)

@@ -15,10 +15,11 @@ namespace {
 constexpr qint64 SliceMs = 30;
 } // namespace
 
-ChunkedFill::ChunkedFill(const Timing& timing, StoreWrites& writes, QObject* parent)
+ChunkedFill::ChunkedFill(const Timing& timing, StoreWrites& writes, StoreWrites::Tables reads, QObject* parent)
     : QObject(parent)
     , m_timer(timing.makeTimer(this, 0, true))
     , m_writes(writes)
+    , m_reads(reads)
 {
     connect(m_timer, &QTimer::timeout, this, &ChunkedFill::readSlice);
     connect(&m_writes, &StoreWrites::writeStarting, this, &ChunkedFill::pause);
@@ -34,7 +35,7 @@ void ChunkedFill::start(Source source, RowReader reader)
     m_reader = std::move(reader);
     m_total = -1;
     m_running = true;
-    if (!m_writes.isWriting())
+    if (!m_writes.isWriting(m_reads))
         open();
 }
 
@@ -69,17 +70,19 @@ void ChunkedFill::setTotal(int total)
         m_rows.reserve(total);
 }
 
-void ChunkedFill::pause()
+void ChunkedFill::pause(StoreWrites::Tables tables)
 {
+    if (!(tables & m_reads))
+        return;
     // The rows read so far may be about to change: they are read again once the write is done.
     m_timer->stop();
     m_query.reset();
     m_rows.clear();
 }
 
-void ChunkedFill::resume()
+void ChunkedFill::resume(StoreWrites::Tables tables)
 {
-    if (m_running && !m_query)
+    if ((tables & m_reads) && m_running && !m_query)
         open();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ReportListModel.h"
+#include "common/StoreWrites.h"
 
 #include <QObject>
 #include <QSqlQuery>
@@ -9,15 +10,14 @@
 #include <optional>
 
 class QTimer;
-class StoreWrites;
 class Timing;
 
 // Reads the rows of a list query in slices across turns of the event loop, so that a list of a hundred
 // thousand rows fills without freezing the window. Progress is reported per slice.
 //
-// The newest fill wins: starting while a fill runs abandons it. No read cursor stays open while the store
-// is written: a fill pauses when a write starts and reads again from the first row when the write is done,
-// so what it delivers is never a mix of old and new rows.
+// The newest fill wins: starting while a fill runs abandons it. No read cursor stays open while rows it reads
+// are written: a fill pauses when a write of its tables starts and reads again from the first row when the
+// write is done, so what it delivers is never a mix of old and new rows. Writes of other tables leave it be.
 class ChunkedFill : public QObject
 {
     Q_OBJECT
@@ -33,7 +33,8 @@ public:
     // A list row from a record; nothing for a record the list leaves out.
     using RowReader = std::function<std::optional<ListRow>(const QSqlQuery&)>;
 
-    ChunkedFill(const Timing& timing, StoreWrites& writes, QObject* parent = nullptr);
+    // reads: the tables whose writes make the fill read again.
+    ChunkedFill(const Timing& timing, StoreWrites& writes, StoreWrites::Tables reads, QObject* parent = nullptr);
     ~ChunkedFill() override;
 
     void start(Source source, RowReader reader);
@@ -54,12 +55,13 @@ private:
     void open();
     void readSlice();
     void shareRepeatedCells(ListRow& row) const;
-    void pause();
-    void resume();
+    void pause(StoreWrites::Tables tables);
+    void resume(StoreWrites::Tables tables);
     void fail(const QString& error);
 
     QTimer* m_timer;
     StoreWrites& m_writes;
+    StoreWrites::Tables m_reads;
     Source m_source;
     RowReader m_reader;
     std::unique_ptr<QSqlQuery> m_query;

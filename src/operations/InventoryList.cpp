@@ -59,7 +59,7 @@ InventoryList::InventoryList(AppContext& ctx, ReportListModel& model, QObject* p
     : QObject(parent)
     , m_ctx(ctx)
     , m_model(model)
-    , m_fill(new ChunkedFill(ctx.timing(), ctx.storeWrites(), this))
+    , m_fill(new ChunkedFill(ctx.timing(), ctx.storeWrites(), StoreWrites::Inventory, this))
 {
     connect(m_fill, &ChunkedFill::progress, this, [this](int done, int total) {
         if (total >= 0)
@@ -170,7 +170,7 @@ QString InventoryList::countText(int rows)
 
 RowDeletion::Outcome InventoryList::deleteSelected(const QList<int>& selected)
 {
-    StoreWrites::Scope writing(m_ctx.storeWrites());
+    StoreWrites::Scope writing(m_ctx.storeWrites(), StoreWrites::Inventory);
     return RowDeletion::deleteAsked(m_ctx.prompt(), m_ctx.store().db(), RowDeletion::Table::Inventory,
                                     {InventoryRow::OuterId, InventoryRow::Title}, m_model, selected);
 }

@@ -87,7 +87,12 @@ QuantityReconciliation::Settled QuantityReconciliation::settleHead(const QString
                 settled.lost << entry;
                 break;
             case Outcome::Unknown: {
-                const QString seen = shop ? shopText : u"无法读取"_s;
+                QString seen = shop ? shopText : u"无法读取"_s;
+                // Sales leave the item's last change as it was: a change since says something reached it,
+                // most likely this request - worth telling whoever resolves the doubt.
+                const QString modified = listed.modified.value(entry.numIid);
+                if (shop && !entry.shopModified.isEmpty() && !modified.isEmpty() && modified != entry.shopModified)
+                    seen += u"(宝贝在上传后有过修改,上传很可能已生效)"_s;
                 journal.settle(
                     entry.id, SendJournal::State::Unknown,
                     u"核对: 上传前 "_s + entry.before + u", 应为 "_s + entry.intended + u", 店铺当前 "_s + seen, when);

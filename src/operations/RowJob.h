@@ -32,6 +32,11 @@ public:
     int JobTotal = 0;
 
 protected:
+    // Shop changes write the own shop's rows (on sale or in the warehouse) and the send journal.
+    StoreWrites::Tables writesWhileRunning() const override
+    {
+        return StoreWrites::TargetRows | StoreWrites::Inventory | StoreWrites::Other;
+    }
     // The warning when no row is checked (not shown while the sync plan runs); empty for none.
     virtual QString nothingCheckedWarning() const = 0;
     // No row was checked: after the warning.

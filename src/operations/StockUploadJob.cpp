@@ -275,9 +275,14 @@ bool StockUploadJob::settledWithoutRequest()
         passBy(head.key, describe(head.cells.value(Title), numIid, skuId) + u": 店铺中已没有此宝贝或SKU,未上传"_s);
         return true;
     }
-    // A full update the shop already holds changes nothing: the row is uploaded without a request.
-    if (!incremental() && *shop == head.cells.value(SourceQuantity).toLongLong()) {
-        SqlUtil::exec(ctx().store().db(), u"UPDATE TB_Object SET num = ? WHERE Uniqid = ?"_s, {*shop, head.key});
+    // A full update the shop already holds, or an increment of nothing, changes nothing: the row is uploaded
+    // without a request.
+    const qint64 source = head.cells.value(SourceQuantity).toLongLong();
+    if (incremental() ? source == 0 : *shop == source) {
+        SqlUtil::exec(ctx().store().db(),
+                      incremental() ? u"UPDATE TB_Object SET num = ?, bCheck = 0 WHERE Uniqid = ?"_s
+                                    : u"UPDATE TB_Object SET num = ? WHERE Uniqid = ?"_s,
+                      {*shop, head.key});
         const int row = jobRowNow();
         uncheck(row);
         list().setCell(row, Quantity, QString::number(*shop));
@@ -292,7 +297,8 @@ bool StockUploadJob::sendable(const ListRow& row) const
     if (!row.checked || isHeld(row))
         return false;
     const std::optional<qint64> shop = m_readings.quantity(row.cells.value(NumIid), row.cells.value(SkuId));
-    return shop && (incremental() || *shop != row.cells.value(SourceQuantity).toLongLong());
+    const qint64 source = row.cells.value(SourceQuantity).toLongLong();
+    return shop && (incremental() ? source != 0 : *shop != source);
 }
 
 StockUploadJob::Sent StockUploadJob::sentFor(const ListRow& row, bool incrementalMode, bool batch) const

@@ -167,7 +167,7 @@ bool UploadHistory::resolve(int row, bool applied)
         return false;
     const QString when = m_ctx.clock().now().toString(u"yyyy/MM/dd HH:mm:ss"_s);
     const QSqlDatabase db = m_ctx.store().db();
-    StoreWrites::Scope writing(m_ctx.storeWrites());
+    StoreWrites::Scope writing(m_ctx.storeWrites(), StoreWrites::TargetRows | StoreWrites::Other);
     const bool stored = StoreGuard::run(m_ctx.prompt(), [&] {
         StoreTransaction::run(db, [&] {
             const SendJournal journal(db);

@@ -56,7 +56,7 @@ void CustomListCommands::editCell(ReportListModel& list, const QList<int>& selec
         return;
     const qint64 key = list.row(row).key;
     const bool stored = StoreGuard::run(prompt, [&] {
-        StoreWrites::Scope writing(m_ctx.storeWrites());
+        StoreWrites::Scope writing(m_ctx.storeWrites(), StoreWrites::CustomLists);
         m_list.updateCell(key, column, value);
     });
     if (stored)
@@ -68,7 +68,7 @@ bool CustomListCommands::mergeDuplicates()
     if (!m_ctx.prompt().ask(u"是否要合并重复行?"_s))
         return false;
     const bool merged = StoreGuard::run(m_ctx.prompt(), [&] {
-        StoreWrites::Scope writing(m_ctx.storeWrites());
+        StoreWrites::Scope writing(m_ctx.storeWrites(), StoreWrites::CustomLists);
         m_list.mergeDuplicates();
     });
     if (merged)
@@ -82,7 +82,7 @@ bool CustomListCommands::clear()
     if (!m_ctx.prompt().ask(price ? u"是否执行清空自定义商品价格表?"_s : u"是否执行清空自定义商品库存列表?"_s))
         return false;
     const bool cleared = StoreGuard::run(m_ctx.prompt(), [&] {
-        StoreWrites::Scope writing(m_ctx.storeWrites());
+        StoreWrites::Scope writing(m_ctx.storeWrites(), StoreWrites::CustomLists);
         m_list.deleteAll();
     });
     if (cleared)

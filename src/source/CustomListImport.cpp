@@ -118,7 +118,7 @@ void CustomListImport::importSlice()
     QString error;
     int imported = 0;
     try {
-        StoreWrites::Scope writing(m_ctx.storeWrites());
+        StoreWrites::Scope writing(m_ctx.storeWrites(), StoreWrites::CustomLists);
         StoreTransaction::run(m_ctx.store().db(), [&] {
             if (m_next == 0 && !m_append)
                 m_list.deleteAll();

@@ -46,7 +46,7 @@ CustomListPage::CustomListPage(AppContext& ctx, CustomList::Kind kind, QWidget* 
     , m_model(
           new ReportListModel(kind == CustomList::Kind::Price ? SourceColumns::priceList() : SourceColumns::stockList(),
                               {false, true}, this))
-    , m_fill(new ChunkedFill(ctx.timing(), ctx.storeWrites(), this))
+    , m_fill(new ChunkedFill(ctx.timing(), ctx.storeWrites(), StoreWrites::CustomLists, this))
     , m_import(new CustomListImport(ctx, kind, this))
     , m_commands(new CustomListCommands(ctx, kind))
 {
@@ -151,16 +151,16 @@ void CustomListPage::buildMenu()
     m_view->addAction(separator(this));
     auto* remove = named(new QAction(u"删除选中项(&D)"_s, this), price ? u"NDeletePrice"_s : u"NDeleteStock"_s);
     connect(remove, &QAction::triggered, this, edit([this] {
-        const RowDeletion::Outcome outcome = RowDeletion::deleteAsked(
-            m_ctx.prompt(), m_ctx.store().db(),
-            m_kind == CustomList::Kind::Price ? RowDeletion::Table::Price : RowDeletion::Table::Stock,
-            {m_kind == CustomList::Kind::Price ? int(CustomList::PriceCode) : int(CustomList::StockCode)}, *m_model,
-            m_view->selectedRowNumbers());
-        if (outcome == RowDeletion::Outcome::NothingSelected)
-            m_view->setFocus();
-        else if (outcome == RowDeletion::Outcome::Deleted)
-            showCount();
-    }));
+                const RowDeletion::Outcome outcome = RowDeletion::deleteAsked(
+                    m_ctx.prompt(), m_ctx.store().db(),
+                    m_kind == CustomList::Kind::Price ? RowDeletion::Table::Price : RowDeletion::Table::Stock,
+                    {m_kind == CustomList::Kind::Price ? int(CustomList::PriceCode) : int(CustomList::StockCode)},
+                    *m_model, m_view->selectedRowNumbers());
+                if (outcome == RowDeletion::Outcome::NothingSelected)
+                    m_view->setFocus();
+                else if (outcome == RowDeletion::Outcome::Deleted)
+                    showCount();
+            }));
     m_view->addAction(remove);
     auto* advanced = new QMenu(u"高级功能"_s, this);
     auto* clear = named(new QAction(price ? u"清空自定义商品价格表"_s : u"清空自定义商品库存列表"_s, this),

@@ -22,6 +22,9 @@ protected:
     TopCall callFor(const IdBatch& entry) const override;
     void processAnswer(const QString& answer) override;
     void finish() override;
+    // The answers go to staged rows no list shows; finish() puts them in place.
+    StoreWrites::Tables writesWhileRunning() const override { return StoreWrites::Other; }
+    StoreWrites::Tables writesAtFinish() const override { return StoreWrites::SourceRows | StoreWrites::Other; }
     QString completionMessage() const override;
     QString errorPrefix(const QString& reason) const override;
     void discard() override;

@@ -70,7 +70,8 @@ SourcePane::SourcePane(AppContext& ctx, QWidget* parent)
     connect(m_area->searchButton(), &QPushButton::clicked, this, search);
     connect(m_area->keywordEdit(), &QLineEdit::returnPressed, this, search);
 
-    m_fill = new ChunkedFill(m_ctx.timing(), m_ctx.storeWrites(), this);
+    m_fill = new ChunkedFill(m_ctx.timing(), m_ctx.storeWrites(),
+                             StoreWrites::SourceRows | StoreWrites::TargetRows | StoreWrites::ItemLists, this);
     connect(m_fill, &ChunkedFill::progress, this, [this](int done, int total) {
         m_ctx.sourceBusy().setProgressCaption(Loading + u'(' + QString::number(done) + u'/' + QString::number(total)
                                               + u')');
@@ -112,9 +113,9 @@ QToolBar* SourcePane::buildToolbar()
     bar->addSeparator();
     QAction* config = newAction(u"配置源下载源(对方店铺)"_s, u"_ConfigSource"_s);
     bar->addAction(config);
-    connect(config, &QAction::triggered, this,
-            coordinator.guarded(WorkCoordinator::window(Lane::ItemList),
-                                [this] { emit configListRequested(ListTag::Source); }));
+    connect(config, &QAction::triggered, this, coordinator.guarded(WorkCoordinator::window(Lane::ItemList), [this] {
+        emit configListRequested(ListTag::Source);
+    }));
     QAction* download = newAction(u"下载源宝贝库存数据"_s, u"_DownloadSource"_s);
     bar->addAction(download);
     connect(download, &QAction::triggered, this, [this] { m_downloadJob->start(); });

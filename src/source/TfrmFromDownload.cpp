@@ -56,7 +56,7 @@ TfrmFromDownload::TfrmFromDownload(AppContext& ctx, QWidget* parent)
     , m_presenter(ctx)
     , m_busy(new BusyPanel(LoadingCaption, false, this))
     , m_onsaleDownload(new OnsaleDownloadJob(ctx, *m_busy, this))
-    , m_fill(new ChunkedFill(ctx.timing(), ctx.storeWrites(), this))
+    , m_fill(new ChunkedFill(ctx.timing(), ctx.storeWrites(), StoreWrites::ItemLists, this))
     , m_urlOpener([](const QUrl& url) { QDesktopServices::openUrl(url); })
 {
     setObjectName(u"frmFromDownload"_s);

@@ -37,6 +37,9 @@ protected:
     TopCall callFor(const MerchantCode& entry) const override;
     void processAnswer(const QString& answer) override;
     void finish() override;
+    // The answers go to staged rows no list shows; finish() puts them in place.
+    StoreWrites::Tables writesWhileRunning() const override { return StoreWrites::Other; }
+    StoreWrites::Tables writesAtFinish() const override { return StoreWrites::TargetRows | StoreWrites::Other; }
     QString errorPrefix(const QString& reason) const override;
     void discard() override;
 
@@ -74,6 +77,9 @@ protected:
     TopCall callFor(const IdBatch& entry) const override;
     void processAnswer(const QString& answer) override;
     void finish() override;
+    // The answers go to staged rows no list shows; finish() puts them in place.
+    StoreWrites::Tables writesWhileRunning() const override { return StoreWrites::Other; }
+    StoreWrites::Tables writesAtFinish() const override { return StoreWrites::TargetRows | StoreWrites::Other; }
     QString completionMessage() const override;
     QString errorPrefix(const QString& reason) const override;
     void discard() override;

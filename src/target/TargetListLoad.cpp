@@ -15,12 +15,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString Loading = u"读取数据中..."_s;
-}
+// The own shop's rows, their partners and the custom lists the formulas read.
+constexpr StoreWrites::Tables Reads = StoreWrites::TargetRows | StoreWrites::SourceRows | StoreWrites::CustomLists;
+} // namespace
 
 TargetListLoad::TargetListLoad(AppContext& ctx, QObject* parent)
     : QObject(parent)
     , m_ctx(ctx)
-    , m_fill(new ChunkedFill(ctx.timing(), ctx.storeWrites(), this))
+    , m_fill(new ChunkedFill(ctx.timing(), ctx.storeWrites(), Reads, this))
 {
     connect(m_fill, &ChunkedFill::progress, this, [this](int done, int) {
         m_done = done;
@@ -31,9 +33,10 @@ TargetListLoad::TargetListLoad(AppContext& ctx, QObject* parent)
         endWhenComplete();
     });
     connect(m_fill, &ChunkedFill::failed, this, &TargetListLoad::fail);
-    // Rows written while a load runs: the load starts over, so that nothing it shows predates the write.
-    connect(&ctx.storeWrites(), &StoreWrites::writeFinished, this, [this] {
-        if (m_running)
+    // Rows it shows written while a load runs: the load starts over, so that nothing it shows predates the
+    // write.
+    connect(&ctx.storeWrites(), &StoreWrites::writeFinished, this, [this](StoreWrites::Tables tables) {
+        if (m_running && (tables & Reads))
             run(m_options);
     });
 }

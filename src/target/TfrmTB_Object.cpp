@@ -38,7 +38,7 @@ TfrmTB_Object::TfrmTB_Object(AppContext& ctx, QWidget* parent)
     : QDialog(parent)
     , m_ctx(ctx)
     , m_busy(new BusyPanel(Loading, false, this))
-    , m_fill(new ChunkedFill(ctx.timing(), ctx.storeWrites(), this))
+    , m_fill(new ChunkedFill(ctx.timing(), ctx.storeWrites(), StoreWrites::TargetRows, this))
 {
     setObjectName(u"frmTB_Object"_s);
     setWindowTitle(u"目标店铺(我的店铺)已下载数据"_s);

@@ -146,7 +146,7 @@ bool TopJob::launch()
     m_stopReason = {};
     bool ready = loadJobList();
     if (ready) {
-        StoreWrites::Scope writing(m_ctx.storeWrites());
+        StoreWrites::Scope writing(m_ctx.storeWrites(), writesWhileRunning());
         ready = prepare();
         if (!ready)
             clearJobList();
@@ -196,7 +196,7 @@ void TopJob::stop()
     m_jobTimer->stop();
     stopCountdown();
     {
-        StoreWrites::Scope writing(m_ctx.storeWrites());
+        StoreWrites::Scope writing(m_ctx.storeWrites(), writesWhileRunning());
         discard();
     }
     m_ctx.coordinator().end(this);
@@ -413,10 +413,10 @@ void TopJob::failWith(const QString& reason, const QString& debugDetail)
     stopWithError(errorMessage(reason), StopReason::Kind::Failure);
 }
 
-bool TopJob::storeStep(const std::function<void()>& step)
+bool TopJob::storeStep(const std::function<void()>& step, StoreWrites::Tables tables)
 {
     try {
-        StoreWrites::Scope writing(m_ctx.storeWrites());
+        StoreWrites::Scope writing(m_ctx.storeWrites(), tables);
         step();
         return true;
     } catch (const FlattenXml::XmlError& e) {
@@ -434,7 +434,7 @@ bool TopJob::storeStep(const std::function<void()>& step)
 
 void TopJob::complete()
 {
-    if (!storeStep([this] { finish(); }))
+    if (!storeStep([this] { finish(); }, writesAtFinish()))
         return;
     m_running = false;
     m_ctx.coordinator().end(this);

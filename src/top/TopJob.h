@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/StoreWrites.h"
+
 #include "common/WorkCoordinator.h"
 #include "top/TopChannel.h"
 #include "top/TopRequest.h"
@@ -180,6 +182,10 @@ protected:
     virtual void processAnswer(const QString& answer) = 0;
     // After the last answer; may throw as processAnswer() does.
     virtual void finish() = 0;
+    // The rows the job's store steps change, for the list fills to know whether they read again: while it
+    // runs (answers, journal, the discard of a stop), and at finish().
+    virtual StoreWrites::Tables writesWhileRunning() const { return StoreWrites::everything(); }
+    virtual StoreWrites::Tables writesAtFinish() const { return writesWhileRunning(); }
     // Shown after completed() when no sync plan runs; empty for none.
     virtual QString completionMessage() const { return QString(); }
     // The text before the line break of an error-response message.
@@ -254,7 +260,8 @@ private:
     void failWith(const QString& reason, const QString& debugDetail);
     // Runs a step that writes the store (answer processing, closing work); an unreadable answer or a
     // failed store step ends the job with its message, and false is returned.
-    bool storeStep(const std::function<void()>& step);
+    bool storeStep(const std::function<void()>& step, StoreWrites::Tables tables);
+    bool storeStep(const std::function<void()>& step) { return storeStep(step, writesWhileRunning()); }
     void complete();
     void retryWithCountdown();
     // An error response that bans the app for seconds: a visible countdown, then the head entry again; a
