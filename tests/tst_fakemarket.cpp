@@ -1,3 +1,4 @@
+#include "ChangesLog.h"
 #include "FakeMarket.h"
 
 #include "common/Gbk.h"
@@ -473,6 +474,7 @@ private slots:
     void testSkusQuantityUpdateApplyThenDrop();
     void testChangeKeptOtherAnswer_data();
     void testChangeKeptOtherAnswer();
+    void testChangesLog();
     void testDriftReproducible();
     void testDriftShops_data();
     void testDriftShops();
@@ -1519,6 +1521,62 @@ void TestFakeMarket::testChangeKeptOtherAnswer()
     QCOMPARE(m_market->quantityUpdatesApplied(401, u"9403"_s), 1);
     // The fault is used up: the next answer is whole.
     QVERIFY(send(increment).body.contains("<sku_id>9403</sku_id>"));
+}
+
+// The log of stock changes, read as a script reads it: an applied update, a refused one (no line), sales of the own
+// shop and another shop's drift. Replayed line by line, each line's before is what the one before left and the
+// last after is the catalogue's stock, so no change is missing or written twice.
+void TestFakeMarket::testChangesLog()
+{
+    QString error;
+    QVERIFY2(m_market->loadCatalogueJson(driftJson, &error), qPrintable(error));
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write("kept\n"); // what an earlier run wrote
+    file.close();
+    fakemarket::ChangesLog log(*m_market);
+    QVERIFY(log.open(file.fileName()));
+    logIn(u"own"_s, u"pw"_s);
+    const QString session = m_market->issuedSessions().constFirst().session;
+    const QString method = u"taobao.item.quantity.update"_s;
+    QVERIFY(send(shopParams(method, session, {{u"num_iid"_s, u"601"_s}, {u"quantity"_s, u"5"_s}, {u"type"_s, u"2"_s}}))
+                .body.contains("<num>6</num>"));
+    QCOMPARE(errorCode(send(shopParams(method, session, {{u"num_iid"_s, u"801"_s}, {u"quantity"_s, u"1"_s}})).body),
+             u"15"_s);
+    QMap<QString, int> stocks{{u"本店 601 "_s, 1},
+                              {u"源店 701 9701"_s, 0},
+                              {u"源店 701 9702"_s, 1},
+                              {u"源店 702 "_s, 0},
+                              {u"另一家 801 "_s, 2}};
+    bool sound = true;
+    QStringList rounds;
+    driftRounds(*m_market, 5, u"本店"_s, 2, rounds, sound, true);
+    driftRounds(*m_market, 5, u"源店"_s, 20, rounds, sound);
+
+    QVERIFY(file.open());
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.size() > 3);
+    QCOMPARE(lines.at(0), u"kept"_s);
+    QStringList causes;
+    for (const QString& line : lines.mid(1)) {
+        const QStringList fields = line.split(u'\t');
+        QCOMPARE(fields.size(), 7);
+        QVERIFY2(QDateTime::fromString(fields.at(0), u"yyyy-MM-dd HH:mm:ss.zzz"_s).isValid(), qPrintable(line));
+        const QString stock = fields.mid(1, 3).join(u' ');
+        QVERIFY2(stocks.contains(stock), qPrintable(line));
+        QCOMPARE(fields.at(4).toInt(), stocks.value(stock));
+        stocks[stock] = fields.at(5).toInt();
+        if (!causes.contains(fields.at(6)))
+            causes << fields.at(6);
+    }
+    QCOMPARE(lines.at(1).section(u'\t', 1), u"本店\t601\t\t1\t6\tupdate taobao.item.quantity.update"_s);
+    QCOMPARE(causes, (QStringList{u"update taobao.item.quantity.update"_s, u"sale"_s, u"drift"_s}));
+    const Catalogue& catalogue = m_market->catalogue();
+    QCOMPARE(stocks.value(u"本店 601 "_s), catalogue.quantityOf(601, QString()));
+    QCOMPARE(stocks.value(u"源店 701 9701"_s), catalogue.quantityOf(701, u"9701"_s));
+    QCOMPARE(stocks.value(u"源店 701 9702"_s), catalogue.quantityOf(701, u"9702"_s));
+    QCOMPARE(stocks.value(u"源店 702 "_s), catalogue.quantityOf(702, QString()));
+    QCOMPARE(stocks.value(u"另一家 801 "_s), 2);
 }
 
 void TestFakeMarket::testDriftReproducible()

@@ -46,6 +46,17 @@ struct Item
     int skuQuantityTotal() const;
 };
 
+// One stock that changed: an item's num (skuId 0, for an item without SKUs) or a SKU's quantity, and why.
+struct StockChange
+{
+    QString nick; // the shop's
+    qint64 numIid = 0;
+    qint64 skuId = 0;
+    int before = 0;
+    int after = 0;
+    QString cause; // "update METHOD", "sale" or "drift"
+};
+
 // A shop's web storefront, at the simulator's /shop/PATH/, and the markup of its search pages.
 struct Storefront
 {

@@ -34,15 +34,15 @@ QList<Drift::Stock> Drift::stocks()
         if (m_shopNick.isEmpty() ? ownShops.contains(shop.nick) != sales : shop.nick != m_shopNick)
             continue;
         // Nothing sells out of an empty stock.
-        const auto add = [&](Item& item, int& quantity) {
+        const auto add = [&](Item& item, qint64 skuId, int& quantity) {
             if (!sales || quantity > 0)
-                stocks.append({&item, &quantity});
+                stocks.append({&item, skuId, &quantity});
         };
         for (Item& item : shop.items) {
             if (item.skus.isEmpty())
-                add(item, item.num);
+                add(item, 0, item.num);
             for (Sku& sku : item.skus)
-                add(item, sku.quantity);
+                add(item, sku.skuId, sku.quantity);
         }
     }
     return stocks;
@@ -57,9 +57,13 @@ void Drift::round()
             const Stock& stock = candidates.at(qsizetype(m_random.bounded(int(candidates.size()))));
             const int step = int(m_random.bounded(1, MaxStep + 1));
             const int change = m_kind == Kind::Sales || m_random.bounded(2) == 0 ? -step : step;
-            *stock.quantity = std::max(0, *stock.quantity + change);
+            const int before = *stock.quantity;
+            *stock.quantity = std::max(0, before + change);
             if (!stock.item->skus.isEmpty())
                 stock.item->num = stock.item->skuQuantityTotal();
+            if (*stock.quantity != before)
+                emit stockChanged({stock.item->nick, stock.item->numIid, stock.skuId, before, *stock.quantity,
+                                   m_kind == Kind::Sales ? QStringLiteral("sale") : QStringLiteral("drift")});
         }
     }
     emit drifted();

@@ -37,11 +37,14 @@ public:
 
 signals:
     void drifted(); // after each round
+    // Each stock the round moved, as it moves; a drift that a floor of zero stops changes nothing and says nothing.
+    void stockChanged(const fakemarket::StockChange& change);
 
 private:
     struct Stock
     {
         Item* item;
+        qint64 skuId; // 0: the item's num
         int* quantity;
     };
 

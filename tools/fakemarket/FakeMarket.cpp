@@ -38,6 +38,8 @@ FakeMarket::FakeMarket(QObject* parent)
     connect(m_gateway.get(), &TopGateway::requestReceived, this, &FakeMarket::requestReceived);
     connect(m_drift.get(), &Drift::drifted, this, &FakeMarket::drifted);
     connect(m_sales.get(), &Drift::drifted, this, &FakeMarket::sold);
+    connect(m_drift.get(), &Drift::stockChanged, this, &FakeMarket::stockChanged);
+    connect(m_sales.get(), &Drift::stockChanged, this, &FakeMarket::stockChanged);
     m_server->route(u"/router/rest"_s, [this](const HttpRequest& request) { return m_gateway->handle(request); });
     for (const QString& path : {u"/container"_s, u"/container2"_s})
         m_server->route(path, [this](const HttpRequest& request) { return m_loginPages->container(request); });
@@ -65,17 +67,34 @@ FakeMarket::FakeMarket(QObject* parent)
     registerMethod(u"taobao.item.sku.price.update"_s,
                    [this](const LoggedRequest& request) { return m_priceUpdate->skuPrice(request); });
     registerMethod(u"taobao.item.quantity.update"_s, [this](const LoggedRequest& request) {
+        const QString numIid = request.params.value(u"num_iid"_s);
+        const QString skuId = request.params.value(u"sku_id"_s);
+        const int before = m_catalogue.quantityOf(numIid.toLongLong(), skuId);
         const QByteArray answer = QuantityUpdate(m_catalogue).answer(request);
-        if (answer.contains("<item_quantity_update_response"))
-            ++m_quantityUpdates[request.params.value(u"num_iid"_s) + u'/' + request.params.value(u"sku_id"_s)];
+        if (answer.contains("<item_quantity_update_response")) {
+            ++m_quantityUpdates[numIid + u'/' + skuId];
+            const Item* item = m_catalogue.findItem(numIid.toLongLong());
+            emit stockChanged({item->nick, item->numIid, skuId.toLongLong(), before,
+                               m_catalogue.quantityOf(item->numIid, skuId), u"update "_s + request.method});
+        }
         return answer;
     });
     registerMethod(u"taobao.skus.quantity.update"_s, [this](const LoggedRequest& request) {
+        const qint64 numIid = request.params.value(u"num_iid"_s).toLongLong();
+        // The quantities before the call: the batch changes them all at once.
+        QHash<qint64, int> before;
+        if (const Item* item = m_catalogue.findItem(numIid)) {
+            for (const Sku& sku : item->skus)
+                before.insert(sku.skuId, sku.quantity);
+        }
         SkusQuantityUpdate update(m_catalogue);
         const QByteArray answer = update.answer(request);
-        const QString numIid = QString::number(request.params.value(u"num_iid"_s).toLongLong());
-        for (const qint64 skuId : update.appliedSkus())
-            ++m_quantityUpdates[numIid + u'/' + QString::number(skuId)];
+        for (const qint64 skuId : update.appliedSkus()) {
+            ++m_quantityUpdates[QString::number(numIid) + u'/' + QString::number(skuId)];
+            const QString sku = QString::number(skuId);
+            emit stockChanged({m_catalogue.findItem(numIid)->nick, numIid, skuId, before.value(skuId),
+                               m_catalogue.quantityOf(numIid, sku), u"update "_s + request.method});
+        }
         return answer;
     });
     registerMethod(u"taobao.item.update.listing"_s,

@@ -118,6 +118,9 @@ signals:
     void requestReceived(const fakemarket::LoggedRequest& request);
     void drifted(); // after each drift round
     void sold(); // after each sales round
+    // Every stock change of any shop, as it is made: each stock of a quantity update the gateway applied (one
+    // change per SKU of a batch, the same quantity set again included), each stock a sale or a drift moved.
+    void stockChanged(const fakemarket::StockChange& change);
 
 private:
     // The shops of the sessions the web login has issued.

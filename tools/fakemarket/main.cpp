@@ -1,3 +1,4 @@
+#include "ChangesLog.h"
 #include "FakeMarket.h"
 #include "StopSignals.h"
 
@@ -60,11 +61,17 @@ int main(int argc, char* argv[])
         u"SECONDS[:NICK]"_s);
     const QCommandLineOption driftSeedOption(
         u"drift-seed"_s, u"Seed of the random changes of the drift and the sales (default 1)."_s, u"N"_s, u"1"_s);
+    const QCommandLineOption changesLogOption(
+        u"changes-log"_s,
+        u"Append every stock change of any shop to FILE, one tab-separated line each: local time, shop nick, "
+        u"num_iid, sku_id (empty for the item), quantity before, after, cause (update METHOD, sale or drift)."_s,
+        u"FILE"_s);
     parser.addOption(portOption);
     parser.addOption(catalogueOption);
     parser.addOption(driftOption);
     parser.addOption(salesOption);
     parser.addOption(driftSeedOption);
+    parser.addOption(changesLogOption);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -82,6 +89,13 @@ int main(int argc, char* argv[])
             err << "fakemarket: bad catalogue: " << error << Qt::endl;
             return 1;
         }
+    }
+    // Opened before the drift and the sales start, so that the file holds every change from the first.
+    fakemarket::ChangesLog changesLog(market);
+    if (parser.isSet(changesLogOption) && !changesLog.open(parser.value(changesLogOption))) {
+        err << "fakemarket: cannot write the changes log " << parser.value(changesLogOption) << ": "
+            << changesLog.errorString() << Qt::endl;
+        return 1;
     }
     bool seedOk = false;
     const quint32 seed = parser.value(driftSeedOption).toUInt(&seedOk);
