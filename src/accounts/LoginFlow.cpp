@@ -1,5 +1,8 @@
 #include "accounts/LoginFlow.h"
 
+#include "common/BusyPanel.h"
+#include "common/WorkCoordinator.h"
+
 #include "accounts/LoginBrowser.h"
 #include "accounts/StoredSecrets.h"
 #include "common/AppContext.h"
@@ -48,6 +51,18 @@ LoginFlow::LoginFlow(AppContext& ctx, LoginBrowser& containerBrowser, LoginBrows
     connect(&m_containerBrowser, &LoginBrowser::cookieSessionEnded, this, &LoginFlow::cookieSessionEnded);
     connect(&m_loginBrowser, &LoginBrowser::documentCompleted, this, &LoginFlow::loginDocumentCompleted);
     connect(&m_loginBrowser, &LoginBrowser::elementCommandFinished, this, &LoginFlow::loginElementCommandFinished);
+    // The login holds the network while its panel shows: no job starts with the session about to change.
+    connect(&ctx.targetBusy(), &BusyPanel::changed, this, [this] {
+        if (!m_ctx.targetBusy().isVisible() && m_ctx.coordinator().isRunning(this))
+            m_ctx.coordinator().end(this);
+    });
+}
+
+void LoginFlow::announce()
+{
+    if (!m_ctx.coordinator().isRunning(this))
+        m_ctx.coordinator().begin({WorkCoordinator::Kind::RemoteJob, WorkCoordinator::Lane::Target,
+                                   m_shortAuthorization ? u"获取短授权"_s : u"登录"_s, this});
 }
 
 QString LoginFlow::frameOpenMarker()
@@ -103,6 +118,7 @@ void LoginFlow::LoginClick()
 
     emit panelLowerRequested();
     m_ctx.targetBusy().show(u"正在登录中("_s + m_ctx.app().UserNick + u")..."_s);
+    announce();
     // The container must not see the cookies of an earlier login: navigate only once they are gone.
     m_awaitingCookieSessionEnd = true;
     m_containerBrowser.endCookieSession();
@@ -122,6 +138,7 @@ void LoginFlow::UserGradeClick()
         return;
     m_shortAuthorization = true;
     m_ctx.targetBusy().show(u"正在获取短授权,请稍等..."_s);
+    announce();
     m_loginBrowser.navigate(m_ctx.app().ContainerURL + u"&scope=item,usergrade"_s);
 }
 
@@ -194,6 +211,7 @@ void LoginFlow::loginDocumentCompleted(const QString& address, const QString& pa
 void LoginFlow::containerPageReached(const QString& pageSource, const QString& bodyHtml)
 {
     m_ctx.targetBusy().show();
+    announce();
     emit panelLowerRequested();
 
     if (bodyHtml.contains(u"手机有效性"_s) && bodyHtml.contains(u"二次验证"_s) && bodyHtml.contains(u"安全验证"_s)) {

@@ -77,6 +77,8 @@ signals:
     void accountFocusRequested();
 
 private:
+    // The login holds the network as "登录" (or "获取短授权") from its panel showing until it hides.
+    void announce();
     struct FillStep
     {
         enum class Kind { Value, Attribute, Click };

@@ -132,10 +132,12 @@ QToolBar* TfrmFromDownload::buildToolbar()
     connect(m_downloadOnsale, &QAction::triggered, this,
             [this] { m_onsaleDownload->DownloadOnsale(m_groupFilter->checkedNames()); });
     connect(create, &QAction::triggered, this, &TfrmFromDownload::NewGroupClick);
+    // Edits of the lists and groups hold the window's lane: none runs under its own on-sale download, which
+    // fills the groups it names.
     connect(rename, &QAction::triggered, this,
-            [this] { apply(m_presenter.renameGroup(m_groupFilter->checkedNames())); });
+            edit([this] { apply(m_presenter.renameGroup(m_groupFilter->checkedNames())); }));
     connect(remove, &QAction::triggered, this,
-            [this] { apply(m_presenter.deleteGroups(m_groupFilter->checkedNames())); });
+            edit([this] { apply(m_presenter.deleteGroups(m_groupFilter->checkedNames())); }));
     return bar;
 }
 
@@ -195,11 +197,12 @@ void TfrmFromDownload::buildContextMenu()
             [this] { CheckSelectedClick(false); });
     m_popup->addSeparator();
     connect(newAction(m_popup, u"删除选中项"_s, u"_DeleteSelected"_s), &QAction::triggered, this,
-            [this] { apply(m_presenter.deleteSelected(selectedRows())); });
+            edit([this] { apply(m_presenter.deleteSelected(selectedRows())); }));
     connect(newAction(m_popup, u"清除商家编码"_s, u"_ClearCode"_s), &QAction::triggered, this,
-            [this] { apply(m_presenter.clearCodes(selectedRows())); });
+            edit([this] { apply(m_presenter.clearCodes(selectedRows())); }));
     m_setCodeEmpty = newAction(m_popup, u"选中商家编码设为空"_s, u"_SetCodeEmpty"_s);
-    connect(m_setCodeEmpty, &QAction::triggered, this, [this] { apply(m_presenter.setCodesEmpty(selectedRows())); });
+    connect(m_setCodeEmpty, &QAction::triggered, this,
+            edit([this] { apply(m_presenter.setCodesEmpty(selectedRows())); }));
     m_popup->addSeparator();
 
     QMenu* copy = named(m_popup->addMenu(u"复制文本"_s), u"_CopyMenu"_s);
@@ -217,14 +220,15 @@ void TfrmFromDownload::buildContextMenu()
             [this] { m_presenter.saveAs(selectedRows()); });
     m_popup->addSeparator();
     connect(newAction(m_popup, u"移动到组..."_s, u"_MoveToGroup"_s), &QAction::triggered, this,
-            &TfrmFromDownload::MoveToGroupClick);
+            edit([this] { MoveToGroupClick(); }));
     connect(newAction(m_popup, u"自定义商家编码"_s, u"_CustomCode"_s), &QAction::triggered, this,
-            &TfrmFromDownload::CustomCodeClick);
+            edit([this] { CustomCodeClick(); }));
     m_generateCodes = newAction(m_popup, u"选中项-批量生成主商家编码"_s, u"_GenerateCodes"_s);
-    connect(m_generateCodes, &QAction::triggered, this, [this] { apply(m_presenter.generateCodes(selectedRows())); });
+    connect(m_generateCodes, &QAction::triggered, this,
+            edit([this] { apply(m_presenter.generateCodes(selectedRows())); }));
     m_codesFromTitles = newAction(m_popup, u"选中项-与源标题关联生成自定义商家编码"_s, u"_CodesFromTitles"_s);
     connect(m_codesFromTitles, &QAction::triggered, this,
-            [this] { apply(m_presenter.codesFromTitles(selectedRows())); });
+            edit([this] { apply(m_presenter.codesFromTitles(selectedRows())); }));
     m_popup->addSeparator();
     connect(newAction(m_popup, u"打开所选项网页地址"_s, u"_OpenPage"_s), &QAction::triggered, this,
             &TfrmFromDownload::OpenPageClick);
@@ -316,6 +320,13 @@ void TfrmFromDownload::endFill()
 bool TfrmFromDownload::mayEdit()
 {
     return m_ctx.coordinator().permits(WorkCoordinator::listEdit(WorkCoordinator::Lane::ItemList, this));
+}
+
+std::function<void()> TfrmFromDownload::edit(std::function<void()> command)
+{
+    return [this, command = std::move(command)] {
+        m_ctx.coordinator().runOrRefuse(WorkCoordinator::listEdit(WorkCoordinator::Lane::ItemList, this), command);
+    };
 }
 
 void TfrmFromDownload::GetGroupList()

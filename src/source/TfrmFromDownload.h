@@ -71,6 +71,8 @@ private:
     void fillList();
     void endFill();
     // The list may be changed now; otherwise the user is told what holds it.
+    // A slot that runs command as an edit of the window's lists, or says why it cannot run now.
+    std::function<void()> edit(std::function<void()> command);
     bool mayEdit();
     void enableControls(bool enabled);
     void placeBusyPanel();

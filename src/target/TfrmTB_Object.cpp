@@ -7,6 +7,7 @@
 #include "common/ReportListModel.h"
 #include "common/TTBAPP.h"
 #include "common/Timing.h"
+#include "common/WorkCoordinator.h"
 #include "store/TADOMain.h"
 #include "target/DownloadedTargetRows.h"
 #include "widgets/BusyPanelPlace.h"
@@ -107,14 +108,19 @@ void TfrmTB_Object::showEvent(QShowEvent* event)
 
 void TfrmTB_Object::GetData_TB_Object(const QString& keyword)
 {
-    if (m_busy->isVisible())
-        return;
-    m_busy->show(Loading);
-    m_view->listModel()->clear();
-    m_fill->start(
-        DownloadedTargetRows::query(m_ctx.app().UserNick, keyword, m_first200->isChecked())
-            .fillSource(m_ctx.store().db()),
-        [](const QSqlQuery& record) { return std::optional<ListRow>(DownloadedTargetRows::rowFrom(record)); });
+    // Asked again while it reads, it starts over with the new keyword; while a job changes the own shop's rows
+    // it waits for the job's end (the status bar of the main window says so).
+    const bool first200 = m_first200->isChecked();
+    m_ctx.coordinator().ask(
+        WorkCoordinator::listLoad(WorkCoordinator::Lane::Target, m_fill), WorkCoordinator::Origin::User,
+        [this, keyword, first200] {
+            m_ctx.coordinator().begin(WorkCoordinator::listLoad(WorkCoordinator::Lane::Target, m_fill));
+            m_busy->show(Loading);
+            m_view->listModel()->clear();
+            m_fill->start(
+                DownloadedTargetRows::query(m_ctx.app().UserNick, keyword, first200).fillSource(m_ctx.store().db()),
+                [](const QSqlQuery& record) { return std::optional<ListRow>(DownloadedTargetRows::rowFrom(record)); });
+        });
 }
 
 void TfrmTB_Object::filled(const QList<ListRow>& rows)
@@ -122,6 +128,7 @@ void TfrmTB_Object::filled(const QList<ListRow>& rows)
     m_view->listModel()->setRows(rows);
     m_total->setText(u" 当前显示共 "_s + QString::number(rows.size()) + u" 项"_s);
     m_busy->hide();
+    m_ctx.coordinator().end(m_fill);
 }
 
 void TfrmTB_Object::placeBusyPanel()
