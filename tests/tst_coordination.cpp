@@ -82,6 +82,9 @@ private slots:
     void testOnsaleDownloadWithItsWindowClosed_data();
     void testOnsaleDownloadWithItsWindowClosed();
     void testUploadHistoryUndo();
+    void testDeleteWhileReloadAsked();
+    void testPlanTickDuringUsersJobs_data();
+    void testPlanTickDuringUsersJobs();
 
 private:
     // The source shops' stock: every SKU (and item without SKUs) of the source items at quantity.
@@ -530,6 +533,12 @@ void TestCoordination::testOnsaleDownloadWithItsWindowClosed()
     QVERIFY(job->isRunning());
     QVERIFY(items->busyPanel().isVisible());
     QVERIFY(items->busyPanel().isCancelVisible());
+    // The group it fills cannot go meanwhile: the edit is refused with the reason, the group kept.
+    const QVariant groups = SqlUtil::scalar(m_test->db(), u"SELECT COUNT(*) FROM TB_Groups WHERE Tag = 1"_s);
+    prompt.clear();
+    namedChild<QAction>(items, u"_DeleteGroup"_s)->trigger();
+    QCOMPARE(prompt.texts(), QStringList{u"正在执行\"下载当前店铺销售中列表\",请稍候."_s});
+    QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT COUNT(*) FROM TB_Groups WHERE Tag = 1"_s), groups);
     if (cancelled)
         items->busyPanel().requestCancel();
     items->close();
@@ -596,6 +605,106 @@ void TestCoordination::testUploadHistoryUndo()
     QTRY_VERIFY_WITH_TIMEOUT(prompt.texts().contains(u"完成撤销本次库存上传,请确认."_s), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(m_ctx->coordinator().isIdle(), 20000);
     QCOMPARE(stockByCode(m_market->catalogue(), TargetItems), before);
+}
+
+void TestCoordination::testDeleteWhileReloadAsked()
+{
+    // Five rows listed, the second and third selected; while "删除选中项" asks, the store loses the second and
+    // the fourth (a download's end, say) and the list is asked to load again. The rows deleted are the rows
+    // that were selected - never the ones that moved into their places.
+    downloadBoth();
+    m_window->targetPane()->area()->modeGroup()->button(int(Comparison::ViewMode::All))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_ctx->coordinator().isIdle(), 20000);
+    QVERIFY(targetModel()->rowCount() >= 5);
+    QList<qint64> keys;
+    for (int r = 0; r < 5; ++r)
+        keys << targetModel()->row(r).key;
+    ReportListView* view = m_window->targetPane()->area()->targetView();
+    for (int r : {1, 2})
+        view->selectionModel()->select(targetModel()->index(r, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ScriptedPrompt& prompt = m_test->prompt();
+    bool reloadAsked = false;
+    prompt.setWhileOpen([&](const ScriptedPrompt::Entry& entry) {
+        if (entry.kind != u"question"_s || reloadAsked)
+            return;
+        reloadAsked = true;
+        SqlUtil::exec(m_test->db(), u"DELETE FROM TB_Object WHERE Uniqid IN (?, ?)"_s, {keys.at(1), keys.at(3)});
+        m_window->targetPane()->GetData_TB_Object(QString());
+        QTest::qWait(300); // the user reads the question
+        // The edit holds its list: nothing was read again under the question.
+        QCOMPARE(targetModel()->row(2).key, keys.at(2));
+    });
+    prompt.queue(true);
+    action(u"_ObjectDelete"_s)->trigger();
+    prompt.setWhileOpen({});
+    QVERIFY(reloadAsked);
+    QCOMPARE(prompt.last().text, u"是否要删除选中的 2 条记录"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(m_ctx->coordinator().isIdle(), 20000);
+
+    const auto stored = [&](qint64 key) {
+        return SqlUtil::scalar(m_test->db(), u"SELECT COUNT(*) FROM TB_Object WHERE Uniqid = ?"_s, {key}).toInt() == 1;
+    };
+    QVERIFY(stored(keys.at(0)));
+    QVERIFY(!stored(keys.at(2)));
+    QVERIFY(stored(keys.at(4)));
+    QList<qint64> listed;
+    for (const ListRow& row : targetModel()->rows())
+        listed << row.key;
+    QVERIFY(listed.contains(keys.at(0)) && listed.contains(keys.at(4)));
+    QVERIFY(!listed.contains(keys.at(1)) && !listed.contains(keys.at(2)) && !listed.contains(keys.at(3)));
+}
+
+void TestCoordination::testPlanTickDuringUsersJobs_data()
+{
+    QTest::addColumn<QString>("users"); // the user's job when the plan's run comes due
+    QTest::newRow("the user's upload") << u"upload"_s;
+    QTest::newRow("the user's source download") << u"source download"_s;
+}
+
+void TestCoordination::testPlanTickDuringUsersJobs()
+{
+    // The plan's run comes due while the user's own job runs: the run waits for it (an upload) or takes it as
+    // its step (the same download); it never runs beside it, its steps are its own, and the user's job tells
+    // its end to the user as ever.
+    QFETCH(QString, users);
+    downloadBoth();
+    const Params& params = m_ctx->store().params();
+    params.storeParam(ParamNo::SyncInterval, u"1"_s);
+    params.storeParam(ParamNo::SyncDownload, u"1"_s);
+    params.storeParam(ParamNo::SyncUpload, u"1"_s);
+    setSourceStock(12);
+    SyncPlan* plan = m_window->syncPlan();
+    QList<SyncPlan::State> states;
+    connect(plan, &SyncPlan::stateChanged, this, [&](SyncPlan::State state) { states << state; });
+    action(u"NSyncRun"_s)->trigger();
+    QCOMPARE(plan->state(), SyncPlan::State::Waiting);
+
+    // The user's job, its first answer slow, started just before the plan's run comes due.
+    ScriptedPrompt& prompt = m_test->prompt();
+    QTRY_VERIFY_WITH_TIMEOUT(plan->secondsWaited() >= 59, 20000);
+    const bool uploading = users == u"upload"_s;
+    m_market->failNext(1, late(300), uploading ? UploadMethod : ListMethod);
+    action(uploading ? u"_Upload"_s : u"_DownloadSource"_s)->trigger();
+    const QObject* job = uploading ? static_cast<const QObject*>(&upload()) : &m_window->sourcePane()->downloadJob();
+    QVERIFY(m_ctx->coordinator().isRunning(job));
+    QTRY_VERIFY_WITH_TIMEOUT(states.contains(SyncPlan::State::Downloading), 20000);
+    QVERIFY(m_ctx->coordinator().isRunning(job));
+
+    // One whole run follows, after the user's upload or with the user's download as its first step.
+    QTRY_VERIFY_WITH_TIMEOUT(states.size() >= 4, 60000);
+    QCOMPARE(states.mid(0, 4), (QList<SyncPlan::State>{SyncPlan::State::Waiting, SyncPlan::State::Downloading,
+                                                        SyncPlan::State::Uploading, SyncPlan::State::Waiting}));
+    plan->cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(m_ctx->coordinator().isIdle(), 20000);
+    QCOMPARE(stockByCode(m_market->catalogue(), TargetItems), stockByCode(m_market->catalogue(), SourceItems));
+    int sourceReads = 0;
+    for (const fakemarket::LoggedRequest& request : m_market->requests()) {
+        sourceReads += request.method == ListMethod
+                && request.params.value(u"num_iids"_s).contains(QString::number(SourceItems.first()));
+    }
+    QCOMPARE(sourceReads, 1);
+    QVERIFY(prompt.entries().isEmpty());
 }
 
 QTEST_MAIN(TestCoordination)

@@ -93,6 +93,7 @@ private slots:
     void testDecide_data();
     void testDecide();
     void testPageFollowsTable();
+    void testWaitingCommandsOfBothOrigins();
 
 private:
     // decide() for one cell; an edit that runs is asked from inside its own command, its question open.
@@ -203,6 +204,35 @@ void TestCoordinatorTable::testPageFollowsTable()
         return;
     }
     QCOMPARE(page.mid(from, end - from).trimmed(), table);
+}
+
+void TestCoordinatorTable::testWaitingCommandsOfBothOrigins()
+{
+    // The user's upload waits for the target list being read; the plan's upload of the same job is asked
+    // too; then the plan is cancelled. The user's command is neither replaced nor withdrawn: it runs, once,
+    // and its notice stays until it does.
+    ScriptedPrompt prompt;
+    const Timing timing(0.01);
+    WorkCoordinator coordinator(prompt, timing);
+    QObject load;
+    QObject uploadJob;
+    QStringList notices;
+    connect(&coordinator, &WorkCoordinator::commandQueued, this, [&](const QString& text) { notices << text; });
+    connect(&coordinator, &WorkCoordinator::queueEmptied, this, [&] { notices << QString(); });
+    coordinator.begin(WorkCoordinator::listLoad(Lane::Target, &load));
+    const WorkCoordinator::Work upload{Kind::RemoteJob, Lane::Target, u"上传最新库存到目标店铺"_s, &uploadJob};
+    QStringList ran;
+    QCOMPARE(coordinator.ask(upload, Origin::User, [&] { ran << u"user"_s; }), Verdict::Queued);
+    QCOMPARE(coordinator.ask(upload, Origin::Plan, [&] { ran << u"plan"_s; }), Verdict::Queued);
+    QCOMPARE(coordinator.queuedCount(), 2);
+    coordinator.withdraw(Origin::Plan);
+    QCOMPARE(coordinator.queuedCount(), 1);
+    QCOMPARE(notices, QStringList{u"\"上传最新库存到目标店铺\"将在\"读取数据\"结束后开始."_s});
+
+    coordinator.end(&load);
+    QTRY_COMPARE(ran, QStringList{u"user"_s});
+    QCOMPARE(notices.last(), QString());
+    QVERIFY(coordinator.isIdle());
 }
 
 QTEST_GUILESS_MAIN(TestCoordinatorTable)
