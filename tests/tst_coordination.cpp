@@ -660,6 +660,7 @@ void TestCoordination::testPlanTickDuringUsersJobs_data()
     QTest::addColumn<QString>("users"); // the user's job when the plan's run comes due
     QTest::newRow("the user's upload") << u"upload"_s;
     QTest::newRow("the user's source download") << u"source download"_s;
+    QTest::newRow("a source list edit asking its question") << u"source edit"_s;
 }
 
 void TestCoordination::testPlanTickDuringUsersJobs()
@@ -674,6 +675,14 @@ void TestCoordination::testPlanTickDuringUsersJobs()
     params.storeParam(ParamNo::SyncDownload, u"1"_s);
     params.storeParam(ParamNo::SyncUpload, u"1"_s);
     setSourceStock(12);
+    SourceArea* area = m_window->sourcePane()->area();
+    if (users == u"source edit"_s) {
+        action(u"_ShowSource"_s)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(m_ctx->coordinator().isIdle(), 20000);
+        QVERIFY(area->sourceModel()->rowCount() > 0);
+        area->sourceView()->selectionModel()->select(area->sourceModel()->index(0, 0),
+                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
     SyncPlan* plan = m_window->syncPlan();
     QList<SyncPlan::State> states;
     connect(plan, &SyncPlan::stateChanged, this, [&](SyncPlan::State state) { states << state; });
@@ -683,13 +692,31 @@ void TestCoordination::testPlanTickDuringUsersJobs()
     // The user's job, its first answer slow, started just before the plan's run comes due.
     ScriptedPrompt& prompt = m_test->prompt();
     QTRY_VERIFY_WITH_TIMEOUT(plan->secondsWaited() >= 59, 20000);
-    const bool uploading = users == u"upload"_s;
-    m_market->failNext(1, late(300), uploading ? UploadMethod : ListMethod);
-    action(uploading ? u"_Upload"_s : u"_DownloadSource"_s)->trigger();
-    const QObject* job = uploading ? static_cast<const QObject*>(&upload()) : &m_window->sourcePane()->downloadJob();
-    QVERIFY(m_ctx->coordinator().isRunning(job));
-    QTRY_VERIFY_WITH_TIMEOUT(states.contains(SyncPlan::State::Downloading), 20000);
-    QVERIFY(m_ctx->coordinator().isRunning(job));
+    if (users == u"source edit"_s) {
+        // The run comes due while the question is open: its download waits for the answer, so that the rows
+        // the question names are the rows deleted.
+        const qint64 key = area->sourceModel()->row(0).key;
+        m_market->clearLog();
+        prompt.setWhileOpen([&](const ScriptedPrompt::Entry&) {
+            QTRY_VERIFY_WITH_TIMEOUT(states.contains(SyncPlan::State::Downloading), 20000);
+            QTest::qWait(200);
+            QVERIFY(m_market->requests().isEmpty());
+        });
+        prompt.queue(true);
+        action(u"_SourceDelete"_s)->trigger();
+        prompt.setWhileOpen({});
+        QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT COUNT(*) FROM TB_Source WHERE Uniqid = ?"_s, {key}).toInt(), 0);
+        prompt.clear();
+    } else {
+        const bool uploading = users == u"upload"_s;
+        m_market->failNext(1, late(300), uploading ? UploadMethod : ListMethod);
+        action(uploading ? u"_Upload"_s : u"_DownloadSource"_s)->trigger();
+        const QObject* job
+            = uploading ? static_cast<const QObject*>(&upload()) : &m_window->sourcePane()->downloadJob();
+        QVERIFY(m_ctx->coordinator().isRunning(job));
+        QTRY_VERIFY_WITH_TIMEOUT(states.contains(SyncPlan::State::Downloading), 20000);
+        QVERIFY(m_ctx->coordinator().isRunning(job));
+    }
 
     // One whole run follows, after the user's upload or with the user's download as its first step.
     QTRY_VERIFY_WITH_TIMEOUT(states.size() >= 4, 60000);
@@ -703,8 +730,8 @@ void TestCoordination::testPlanTickDuringUsersJobs()
         sourceReads += request.method == ListMethod
                 && request.params.value(u"num_iids"_s).contains(QString::number(SourceItems.first()));
     }
-    QCOMPARE(sourceReads, 1);
-    QVERIFY(prompt.entries().isEmpty());
+    QVERIFY2(sourceReads == 1, qPrintable(QString::number(sourceReads)));
+    QVERIFY2(prompt.entries().isEmpty(), qPrintable(prompt.texts().join(u'|')));
 }
 
 QTEST_MAIN(TestCoordination)
