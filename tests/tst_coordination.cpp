@@ -91,6 +91,8 @@ private:
     void setSourceStock(int quantity);
     // Both downloads by hand, as a user starts the day: the own shop by its item list, then the source.
     void downloadBoth();
+    // The sync plan's settings: both halves every minute.
+    void planEveryMinute();
     QAction* action(const QString& name) const { return namedChild<QAction>(m_window.get(), name); }
     StockUploadJob& upload() const { return *m_window->findChild<StockUploadJob*>(); }
     TargetListLoad& targetLoad() const { return *m_window->findChild<TargetListLoad*>(); }
@@ -164,6 +166,14 @@ void TestCoordination::downloadBoth()
     QTRY_VERIFY_WITH_TIMEOUT(m_ctx->coordinator().isIdle(), 20000);
     prompt.clear();
     m_market->clearLog();
+}
+
+void TestCoordination::planEveryMinute()
+{
+    const Params& params = m_ctx->store().params();
+    params.storeParam(ParamNo::SyncInterval, u"1"_s);
+    params.storeParam(ParamNo::SyncDownload, u"1"_s);
+    params.storeParam(ParamNo::SyncUpload, u"1"_s);
 }
 
 int TestCoordination::quantityRequests(qint64 numIid, const QString& skuId) const
@@ -370,10 +380,7 @@ void TestCoordination::testPlanRuns()
 {
     QFETCH(bool, sourceListShown);
     downloadBoth();
-    const Params& params = m_ctx->store().params();
-    params.storeParam(ParamNo::SyncInterval, u"1"_s);
-    params.storeParam(ParamNo::SyncDownload, u"1"_s);
-    params.storeParam(ParamNo::SyncUpload, u"1"_s);
+    planEveryMinute();
     if (sourceListShown) {
         action(u"_ShowSource"_s)->trigger();
         QTRY_VERIFY(m_ctx->coordinator().isIdle());
@@ -670,10 +677,7 @@ void TestCoordination::testPlanTickDuringUsersJobs()
     // its end to the user as ever.
     QFETCH(QString, users);
     downloadBoth();
-    const Params& params = m_ctx->store().params();
-    params.storeParam(ParamNo::SyncInterval, u"1"_s);
-    params.storeParam(ParamNo::SyncDownload, u"1"_s);
-    params.storeParam(ParamNo::SyncUpload, u"1"_s);
+    planEveryMinute();
     setSourceStock(12);
     SourceArea* area = m_window->sourcePane()->area();
     if (users == u"source edit"_s) {

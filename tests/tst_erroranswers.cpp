@@ -17,6 +17,7 @@
 #include "store/TADOMain.h"
 #include "support/NamedChild.h"
 #include "support/TargetRows.h"
+#include "support/JobRun.h"
 #include "support/TestContext.h"
 #include "sync/SyncPlan.h"
 #include "target/ComparisonSelectors.h"
@@ -88,10 +89,7 @@ private:
     void open(double scale);
     int add(qint64 numIid, const QString& skuId, int quantity, int sourceQuantity);
     void setStockMode(int mode);
-    // Runs the job to its end (completed or halted); false when it did not start or end.
-    bool run(TopJob& job, const std::function<bool()>& start);
     int shop(qint64 numIid, const QString& skuId) const { return m_market->catalogue().quantityOf(numIid, skuId); }
-    QString states() const;
     QStringList methods() const;
     // A sync plan of the upload alone, every minute, over the fixture's jobs; its states with the plan ticks counted
     // when each was entered, and its hints.
@@ -154,21 +152,7 @@ void TestErrorAnswers::setStockMode(int mode)
     m_selectors->load();
 }
 
-bool TestErrorAnswers::run(TopJob& job, const std::function<bool()>& start)
-{
-    QSignalSpy completed(&job, &TopJob::completed);
-    QSignalSpy halted(&job, &TopJob::halted);
-    if (!start())
-        return false;
-    return QTest::qWaitFor([&] { return !completed.isEmpty() || !halted.isEmpty(); }, 30000);
-}
 
-QString TestErrorAnswers::states() const
-{
-    return SqlUtil::scalar(m_test->db(),
-                           u"SELECT group_concat(State) FROM (SELECT State FROM _SendJournal ORDER BY Uniqid)"_s)
-        .toString();
-}
 
 QStringList TestErrorAnswers::methods() const
 {
@@ -246,9 +230,9 @@ void TestErrorAnswers::testAnswersThatMayFollowAChange()
     const int row = add(Tee, Red, 4, 3);
     m_market->failCall(UploadMethod, 1, fault);
     m_test->prompt().queue(true);
-    QVERIFY(run(*m_upload, [&] { return m_upload->UploadClick(); }));
+    QVERIFY(runToEnd(*m_upload, [&] { return m_upload->UploadClick(); }));
 
-    QCOMPARE(states(), journal);
+    QCOMPARE(journalStates(m_test->db()), journal);
     QCOMPARE(m_market->quantityUpdatesApplied(Tee, Red), applied);
     QCOMPARE(shop(Tee, Red), 4 + 3 * applied);
     QCOMPARE(methods(), sent);
@@ -264,7 +248,7 @@ void TestErrorAnswers::testJobWithoutRetryLeavesTheEntrySent()
     open(0.05);
     add(Tee, Red, 4, 9);
     m_test->prompt().queue(true);
-    QVERIFY(run(*m_upload, [&] { return m_upload->UploadClick(); }));
+    QVERIFY(runToEnd(*m_upload, [&] { return m_upload->UploadClick(); }));
     QCOMPARE(shop(Tee, Red), 9);
 
     // The undo changes the shop and has no retries: the platform fails after it has set the stock back.
@@ -273,13 +257,13 @@ void TestErrorAnswers::testJobWithoutRetryLeavesTheEntrySent()
     StockUndoJob undo(*m_ctx);
     const qint64 upload = SendJournal(m_test->db()).lastRun(SendJournal::Stock, Shop);
     m_test->prompt().queue(true);
-    QVERIFY(run(undo, [&] { return undo.undo(upload); }));
+    QVERIFY(runToEnd(undo, [&] { return undo.undo(upload); }));
 
     // Told as before; its entry is not taken for refused, for the next upload to read back.
     QCOMPARE(m_test->prompt().last().text,
              u"撤销库存上传失败.\r\n错误原因: Remote service error,isp.remote-service-error,"_s);
     QCOMPARE(undo.stopReason().kind, TopJob::StopReason::Kind::NetworkGiveUp);
-    QCOMPARE(states(), u"applied,sent"_s);
+    QCOMPARE(journalStates(m_test->db()), u"applied,sent"_s);
     QCOMPARE(shop(Tee, Red), 4);
 }
 
@@ -315,7 +299,7 @@ void TestErrorAnswers::testCallLimitsAreWaitedOut()
     connect(m_upload.get(), &TopJob::countdownChanged, &scope, [&](const QString& text) { countdown << text; });
     QSignalSpy completed(m_upload.get(), &TopJob::completed);
     m_test->prompt().queue(true);
-    QVERIFY(run(*m_upload, [&] { return m_upload->UploadClick(); }));
+    QVERIFY(runToEnd(*m_upload, [&] { return m_upload->UploadClick(); }));
 
     // Every second of the ban counted down, then the same row went out again and was taken.
     QCOMPARE(completed.size(), 1);
@@ -325,7 +309,7 @@ void TestErrorAnswers::testCallLimitsAreWaitedOut()
     QCOMPARE(countdown.last(), QString());
     QCOMPARE(m_upload->RetryCount, 0);
     QCOMPARE(shop(Tee, Red), 7);
-    QCOMPARE(states(), u"refused,applied"_s);
+    QCOMPARE(journalStates(m_test->db()), u"refused,applied"_s);
     QCOMPARE(m_test->prompt().texts(), QStringList{Question});
 }
 
@@ -370,7 +354,7 @@ void TestErrorAnswers::testLongBans()
         QCOMPARE(m_test->prompt().last().icon, Prompt::Icon::Error);
     }
     QVERIFY(!m_upload->isRunning());
-    QCOMPARE(states(), u"refused"_s);
+    QCOMPARE(journalStates(m_test->db()), u"refused"_s);
     QCOMPARE(shop(Tee, Red), 4);
     QCOMPARE(methods(), (QStringList{ListMethod, UploadMethod}));
 }

@@ -14,6 +14,7 @@
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
 #include "support/TargetRows.h"
+#include "support/JobRun.h"
 #include "support/TestContext.h"
 #include "target/ComparisonSelectors.h"
 #include "target/TargetColumns.h"
@@ -54,12 +55,9 @@ private slots:
 private:
     int add(qint64 numIid, const QString& skuId, int quantity, int sourceQuantity);
     void setStockMode(int mode);
-    // Runs the job to its end (completed or halted); false when it did not start.
-    bool run(TopJob& job, const std::function<bool()>& start);
     int shop(qint64 numIid, const QString& skuId) const { return m_market->catalogue().quantityOf(numIid, skuId); }
     // The own shop sells: its stock goes down, its items' last change stays.
     void sell(qint64 numIid, const QString& skuId, int count);
-    QString states() const;
 
     std::unique_ptr<fakemarket::FakeMarket> m_market;
     std::unique_ptr<TestContext> m_test;
@@ -118,21 +116,7 @@ void TestSendJournal::setStockMode(int mode)
     m_selectors->load();
 }
 
-bool TestSendJournal::run(TopJob& job, const std::function<bool()>& start)
-{
-    QSignalSpy completed(&job, &TopJob::completed);
-    QSignalSpy halted(&job, &TopJob::halted);
-    if (!start())
-        return false;
-    return QTest::qWaitFor([&] { return !completed.isEmpty() || !halted.isEmpty(); }, 30000);
-}
 
-QString TestSendJournal::states() const
-{
-    return SqlUtil::scalar(m_test->db(),
-                           u"SELECT group_concat(State) FROM (SELECT State FROM _SendJournal ORDER BY Uniqid)"_s)
-        .toString();
-}
 
 void TestSendJournal::testIncrementNeverTwice_data()
 {
@@ -186,7 +170,7 @@ void TestSendJournal::testIncrementNeverTwice()
             QTRY_COMPARE(m_market->quantityUpdatesApplied(Tee, Red), 1);
         }
         QCOMPARE(shop(Tee, Red), 7);
-        QCOMPARE(states(), firstRun);
+        QCOMPARE(journalStates(m_test->db()), firstRun);
     }
 
     sell(Tee, Red, sold);
@@ -201,23 +185,23 @@ void TestSendJournal::testIncrementNeverTwice()
             QTRY_VERIFY(m_test->prompt().last().text.startsWith(
                 sold == 0 ? u"目标店铺没有勾选要更新新库存的宝贝."_s : u"以下 1 个SKU本次未上传:"_s));
             QCOMPARE(m_market->quantityUpdatesApplied(Tee, Red), 1);
-            QVERIFY(!states().contains(u"sent"_s));
+            QVERIFY(!journalStates(m_test->db()).contains(u"sent"_s));
             continue;
         }
         m_test->prompt().queue(true);
-        QVERIFY(run(next, [&] { return next.UploadClick(); }));
+        QVERIFY(runToEnd(next, [&] { return next.UploadClick(); }));
         QCOMPARE(shop(Tee, Red), 7 - sold);
         QCOMPARE(m_market->quantityUpdatesApplied(Tee, Red), 1);
-        QVERIFY2(!states().contains(u"sent"_s), qPrintable(states()));
+        QVERIFY2(!journalStates(m_test->db()).contains(u"sent"_s), qPrintable(journalStates(m_test->db())));
         if (sold == 0) {
             QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT num || '/' || bCheck FROM TB_Object"_s).toString(),
                      u"7/0"_s);
             QVERIFY(!m_list->row(row).checked);
             QCOMPARE(m_list->row(row).cells.at(TargetRow::Quantity), u"7"_s);
-            QVERIFY(states().endsWith(u"applied"_s));
+            QVERIFY(journalStates(m_test->db()).endsWith(u"applied"_s));
         } else {
             // Our change and sales since: whether it arrived cannot be told, and the row waits for the user.
-            QVERIFY2(states().endsWith(u"unknown"_s), qPrintable(states()));
+            QVERIFY2(journalStates(m_test->db()).endsWith(u"unknown"_s), qPrintable(journalStates(m_test->db())));
             // The item changed after the reading, which sales do not do: the note says the upload likely arrived.
             QVERIFY2(m_list->row(row).note.contains(u"上传很可能已生效"_s), qPrintable(m_list->row(row).note));
             QTRY_VERIFY(m_test->prompt().last().text.startsWith(u"以下 1 个SKU本次未上传"_s));
@@ -243,9 +227,9 @@ void TestSendJournal::testDoubtResolvedByUser()
     m_market->failCall(UploadMethod, 1, fakemarket::Fault::of(fakemarket::Fault::Drop));
     StockUploadJob first(*m_ctx, *m_list, *m_selectors);
     m_test->prompt().queue(true);
-    QVERIFY(run(first, [&] { return first.UploadClick(); }));
+    QVERIFY(runToEnd(first, [&] { return first.UploadClick(); }));
     QTRY_VERIFY(m_test->prompt().last().text.startsWith(u"以下 1 个SKU本次未上传:"_s));
-    QCOMPARE(states(), u"unknown"_s);
+    QCOMPARE(journalStates(m_test->db()), u"unknown"_s);
     QCOMPARE(shop(Tee, Red), 4);
 
     UploadHistory history(*m_ctx);
@@ -254,12 +238,12 @@ void TestSendJournal::testDoubtResolvedByUser()
     // Asked first; No leaves the doubt as it is.
     m_test->prompt().queue(false);
     QVERIFY(!history.resolve(0, applied));
-    QCOMPARE(states(), u"unknown"_s);
+    QCOMPARE(journalStates(m_test->db()), u"unknown"_s);
     m_test->prompt().clear();
     m_test->prompt().queue(true);
     QVERIFY(history.resolve(0, applied));
     QCOMPARE(m_test->prompt().last().text, UploadHistory::resolveQuestion(SendJournal(m_test->db()).entry(1), applied));
-    QCOMPARE(states(), applied ? u"applied"_s : u"lost"_s);
+    QCOMPARE(journalStates(m_test->db()), applied ? u"applied"_s : u"lost"_s);
     QVERIFY(!history.canResolve(0));
     QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT bCheck FROM TB_Object"_s).toInt(), applied ? 0 : 1);
 
@@ -270,7 +254,7 @@ void TestSendJournal::testDoubtResolvedByUser()
     m_test->prompt().clear();
     if (!applied)
         m_test->prompt().queue(true);
-    QCOMPARE(run(next, [&] { return next.UploadClick(); }), !applied);
+    QCOMPARE(runToEnd(next, [&] { return next.UploadClick(); }), !applied);
     QCOMPARE(shop(Tee, Red), applied ? 4 : 7);
     QCOMPARE(m_market->quantityUpdatesApplied(Tee, Red), applied ? 0 : 1);
 }
@@ -288,7 +272,7 @@ void TestSendJournal::testCallLimitIsWaitedOut()
     StockUploadJob job(*m_ctx, *m_list, *m_selectors);
     QSignalSpy completed(&job, &TopJob::completed);
     m_test->prompt().queue(true);
-    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+    QVERIFY(runToEnd(job, [&] { return job.UploadClick(); }));
 
     // Waited twice, three (scaled) seconds each, then the same row went out and was taken.
     QCOMPARE(completed.size(), 1);
@@ -297,7 +281,7 @@ void TestSendJournal::testCallLimitIsWaitedOut()
                           u"接口调用超限,3 秒后继续"_s, u"接口调用超限,2 秒后继续"_s, u"接口调用超限,1 秒后继续"_s}));
     QCOMPARE(job.RetryCount, 0);
     QCOMPARE(shop(Tee, Red), 7);
-    QCOMPARE(states(), u"refused,refused,applied"_s);
+    QCOMPARE(journalStates(m_test->db()), u"refused,refused,applied"_s);
     // Not a failure the user hears of: only the question before the upload.
     QCOMPARE(m_test->prompt().texts(), QStringList{u"是否要上传更新目标店铺的宝贝库存数量?"_s});
 }
@@ -308,7 +292,7 @@ void TestSendJournal::testEveryShopChangeIsWritten()
     add(Mug, QString(), 25, 30);
     StockUploadJob upload(*m_ctx, *m_list, *m_selectors);
     m_test->prompt().queue(true);
-    QVERIFY(run(upload, [&] { return upload.UploadClick(); }));
+    QVERIFY(runToEnd(upload, [&] { return upload.UploadClick(); }));
 
     // The delisting of the mug is refused by the shop.
     fakemarket::Fault refused;
@@ -319,7 +303,7 @@ void TestSendJournal::testEveryShopChangeIsWritten()
     m_list->setChecked({1}, true);
     ListingJob delisting(*m_ctx, *m_list, ListingJob::Kind::Delisting);
     m_test->prompt().queue(true);
-    QVERIFY(run(delisting, [&] { return delisting.start(); }));
+    QVERIFY(runToEnd(delisting, [&] { return delisting.start(); }));
 
     const SendJournal journal(m_test->db());
     const QList<SendJournal::Run> runs = journal.runs();
@@ -358,7 +342,7 @@ void TestSendJournal::testHistoryAndUndo()
     sell(Tee, Red, 1);
     StockUploadJob upload(*m_ctx, *m_list, *m_selectors);
     m_test->prompt().queue(true);
-    QVERIFY(run(upload, [&] { return upload.UploadClick(); }));
+    QVERIFY(runToEnd(upload, [&] { return upload.UploadClick(); }));
     QCOMPARE(shop(Tee, Red), 8);
 
     UploadHistory history(*m_ctx);
@@ -388,7 +372,7 @@ void TestSendJournal::testHistoryAndUndo()
     m_market->failNext(1, fakemarket::Fault::of(fakemarket::Fault::ApplyThenDrop), UploadMethod);
     m_test->prompt().clear();
     m_test->prompt().queue(true);
-    QVERIFY(this->run(undo, [&] { return undo.undo(run); }));
+    QVERIFY(runToEnd(undo, [&] { return undo.undo(run); }));
     QCOMPARE(m_test->prompt().texts().first(),
              u"是否撤销本次库存上传?\r\n将把 3 项库存按上传时的改变量反向调整(上传后卖出的数量会保留)."_s);
     QCOMPARE(m_test->prompt().last().text, u"网络通讯错误,请稍候重试."_s);
@@ -400,7 +384,7 @@ void TestSendJournal::testHistoryAndUndo()
     // Pressed again: the lost answer is read back, never sent twice, and the rest is undone.
     m_test->prompt().clear();
     m_test->prompt().queue(true);
-    QVERIFY(this->run(undo, [&] { return undo.undo(run); }));
+    QVERIFY(runToEnd(undo, [&] { return undo.undo(run); }));
     QCOMPARE(m_test->prompt().texts().first(),
              u"是否撤销本次库存上传?\r\n将把 2 项库存按上传时的改变量反向调整(上传后卖出的数量会保留)."_s);
     QCOMPARE(m_test->prompt().last().text,

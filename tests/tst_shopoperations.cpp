@@ -13,6 +13,7 @@
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
 #include "support/TargetRows.h"
+#include "support/JobRun.h"
 #include "support/TestContext.h"
 #include "target/ComparisonSelectors.h"
 #include "target/HeldRows.h"
@@ -138,8 +139,6 @@ private:
     int add(const Row& row);
     void setStockMode(int mode);
     void setBatchUpload(bool on);
-    // Runs the job to its end (completed or halted); false when it did not start.
-    bool run(TopJob& job, const std::function<bool()>& start);
     QList<fakemarket::LoggedRequest> requests(const QString& method) const;
     int shopQuantity(qint64 numIid, const QString& skuId) const;
     QVariant value(const QString& sql, const QVariantList& values = {}) const;
@@ -198,14 +197,6 @@ void TestShopOperations::setBatchUpload(bool on)
     params.storeParam(ParamNo::BatchStockUpload, on ? u"1"_s : u"0"_s);
 }
 
-bool TestShopOperations::run(TopJob& job, const std::function<bool()>& start)
-{
-    QSignalSpy completed(&job, &TopJob::completed);
-    QSignalSpy halted(&job, &TopJob::halted);
-    if (!start())
-        return false;
-    return QTest::qWaitFor([&] { return !completed.isEmpty() || !halted.isEmpty(); }, 20000);
-}
 
 QList<fakemarket::LoggedRequest> TestShopOperations::requests(const QString& method) const
 {
@@ -254,7 +245,7 @@ void TestShopOperations::testUploadRequest()
     const int row = add({numIid, skuId, QString(), before, sent});
     StockUploadJob job(*m_ctx, *m_list, *m_selectors);
     m_test->prompt().queue(true);
-    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+    QVERIFY(runToEnd(job, [&] { return job.UploadClick(); }));
 
     const QList<fakemarket::LoggedRequest> sentRequests = requests(UploadMethod);
     QCOMPARE(sentRequests.size(), 1);
@@ -286,7 +277,7 @@ void TestShopOperations::testUploadProgressAndCompletion()
     QSignalSpy handed(&job, &TopJob::handedToSyncPlan);
     m_test->prompt().queue(true);
     const QString start = m_test->clock().now().toString(u"yyyy/MM/dd HH:mm:ss"_s);
-    QVERIFY(run(job, [&] {
+    QVERIFY(runToEnd(job, [&] {
         const bool started = job.UploadClick();
         // The stored time is the start's, not the end's.
         m_test->clock().advanceSecs(90);
@@ -317,7 +308,7 @@ void TestShopOperations::testRowCheckedDuringUploadIsPickedUp()
         m_list->setChecked({late}, true);
     });
     m_test->prompt().queue(true);
-    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+    QVERIFY(runToEnd(job, [&] { return job.UploadClick(); }));
 
     QCOMPARE(requests(UploadMethod).size(), 3);
     QCOMPARE(shopQuantity(SkuItem, u"903"_s), 6);
@@ -335,7 +326,7 @@ void TestShopOperations::testErrorResponseStopsTheUpload()
     m_market->failCall(UploadMethod, 2, refusal(u"isv.x"_s, u"不可修改"_s));
     StockUploadJob job(*m_ctx, *m_list, *m_selectors);
     m_test->prompt().queue(true);
-    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+    QVERIFY(runToEnd(job, [&] { return job.UploadClick(); }));
 
     QCOMPARE(m_test->prompt().last().text, u"上传库存失败.\r\n错误原因: Remote service error,isv.x,不可修改"_s);
     QCOMPARE(requests(UploadMethod).size(), 2);
@@ -358,7 +349,7 @@ void TestShopOperations::testUploadFromSyncPlanAsksNothing()
     QCOMPARE(nothing.size(), 1);
 
     const int row = add({SkuItem, u"901"_s, QString(), 4, 5});
-    QVERIFY(run(job, [&] { return job.UploadClick(WorkCoordinator::Origin::Plan); }));
+    QVERIFY(runToEnd(job, [&] { return job.UploadClick(WorkCoordinator::Origin::Plan); }));
     QCOMPARE(handed.size(), 1);
     QCOMPARE(shopQuantity(SkuItem, u"901"_s), 5);
     // Neither the warning nor the question.
@@ -367,7 +358,7 @@ void TestShopOperations::testUploadFromSyncPlanAsksNothing()
     // The user's own upload meanwhile is no step of the plan: its end does not move the plan on.
     m_list->setChecked({row}, true);
     m_market->catalogue().findItem(SkuItem)->skus.first().quantity = 2;
-    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+    QVERIFY(runToEnd(job, [&] { return job.UploadClick(); }));
     QCOMPARE(shopQuantity(SkuItem, u"901"_s), 5);
     QCOMPARE(handed.size(), 1);
 }
@@ -433,7 +424,7 @@ void TestShopOperations::testLostAnswer()
     StockUploadJob job(*m_ctx, *m_list, *m_selectors);
     QSignalSpy completed(&job, &TopJob::completed);
     m_test->prompt().queue(true);
-    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+    QVERIFY(runToEnd(job, [&] { return job.UploadClick(); }));
 
     // Never a second request on the wire behind the job's back.
     QCOMPARE(requests(UploadMethod).size(), updatesSent);
@@ -524,7 +515,7 @@ void TestShopOperations::testBatchUploadRequests()
     StockUploadJob job(*m_ctx, *m_list, *m_selectors);
     QSignalSpy completed(&job, &TopJob::completed);
     m_test->prompt().queue(true);
-    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+    QVERIFY(runToEnd(job, [&] { return job.UploadClick(); }));
     QCOMPARE(completed.size(), 1);
 
     QStringList sent;
@@ -561,7 +552,7 @@ void TestShopOperations::testBatchRefusedGoesSkuBySku()
     StockUploadJob job(*m_ctx, *m_list, *m_selectors);
     QSignalSpy completed(&job, &TopJob::completed);
     m_test->prompt().queue(true);
-    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+    QVERIFY(runToEnd(job, [&] { return job.UploadClick(); }));
 
     // The run goes on with the item's SKUs one by one and with the other items.
     QCOMPARE(completed.size(), 1);
@@ -594,7 +585,7 @@ void TestShopOperations::testZeroIncrementNotSent()
     const int one = add({SkuItem, u"902"_s, QString(), 2, 1});
     StockUploadJob job(*m_ctx, *m_list, *m_selectors);
     m_test->prompt().queue(true);
-    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+    QVERIFY(runToEnd(job, [&] { return job.UploadClick(); }));
     QCOMPARE(requests(UploadMethod).size(), 1);
     QCOMPARE(requests(UploadMethod).first().params.value(u"sku_id"_s), u"902"_s);
     QVERIFY(!m_list->row(zero).checked);
@@ -626,7 +617,7 @@ void TestShopOperations::testTargetSkuListedTwice()
     m_list->setRows(rows);
     StockUploadJob job(*m_ctx, *m_list, *m_selectors);
     m_test->prompt().queue(true);
-    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+    QVERIFY(runToEnd(job, [&] { return job.UploadClick(); }));
 
     QCOMPARE(requests(UploadMethod).size(), 1);
     QCOMPARE(shopQuantity(SkuItem, u"901"_s), shopAfter);
@@ -660,7 +651,7 @@ void TestShopOperations::testBatchLostAnswer()
     StockUploadJob job(*m_ctx, *m_list, *m_selectors);
     QSignalSpy completed(&job, &TopJob::completed);
     m_test->prompt().queue(true);
-    QVERIFY(run(job, [&] { return job.UploadClick(); }));
+    QVERIFY(runToEnd(job, [&] { return job.UploadClick(); }));
 
     QCOMPARE(completed.size(), 1);
     QCOMPARE(requests(BatchMethod).size(), 1);
@@ -703,7 +694,7 @@ void TestShopOperations::testItemPrice()
     }
     PriceUpdateJob job(*m_ctx, *m_list);
     m_test->prompt().queue(true);
-    QVERIFY(run(job, [&] { return job.start(); }));
+    QVERIFY(runToEnd(job, [&] { return job.start(); }));
 
     const QList<fakemarket::LoggedRequest> sent = requests(u"taobao.item.sku.price.update"_s);
     QCOMPARE(sent.size(), 1);
@@ -717,7 +708,7 @@ void TestShopOperations::testPriceNeedsShortAuthorization()
     const int row = add({PlainItem, QString(), QString(), 25, 0, u"12.5"_s, u"13"_s});
     PriceUpdateJob job(*m_ctx, *m_list);
     m_test->prompt().queue(true);
-    QVERIFY(run(job, [&] { return job.start(); }));
+    QVERIFY(runToEnd(job, [&] { return job.start(); }));
 
     const QList<fakemarket::LoggedRequest> sent = requests(u"taobao.item.price.update"_s);
     QCOMPARE(sent.size(), 1);
@@ -749,7 +740,7 @@ void TestShopOperations::testPriceRowUncheckedBeforeItLeaves()
     m_market->failCall(u"taobao.item.price.update"_s, failingCall, refusal(u"isv.x"_s, u"x"_s));
     PriceUpdateJob job(*m_ctx, *m_list);
     m_test->prompt().queue(true);
-    QVERIFY(run(job, [&] { return job.start(); }));
+    QVERIFY(runToEnd(job, [&] { return job.start(); }));
 
     QCOMPARE(m_test->prompt().last().text, u"商品更新价格失败.\r\n错误原因: Remote service error,isv.x,x"_s);
     QCOMPARE(m_list->row(first).checked, firstChecked);
@@ -769,7 +760,7 @@ void TestShopOperations::testListingOneRequestPerItemAndAccount()
     add({PlainItem, QString(), QString(), 0, 0, u"59"_s, u"59"_s, true, u"小号"_s});
     ListingJob job(*m_ctx, *m_list, ListingJob::Kind::Listing);
     m_test->prompt().queue(true);
-    QVERIFY(run(job, [&] { return job.start(); }));
+    QVERIFY(runToEnd(job, [&] { return job.start(); }));
 
     QCOMPARE(m_test->prompt().texts().first(), u"是否要对目标店铺的勾选的宝贝执行商品上架?"_s);
     const QList<fakemarket::LoggedRequest> sent = requests(u"taobao.item.update.listing"_s);
@@ -796,7 +787,7 @@ void TestShopOperations::testDelisting()
     SqlUtil::exec(m_test->db(), u"UPDATE TB_Object SET approve_status = 'onsale'"_s);
     ListingJob job(*m_ctx, *m_list, ListingJob::Kind::Delisting);
     m_test->prompt().queue(true);
-    QVERIFY(run(job, [&] { return job.start(); }));
+    QVERIFY(runToEnd(job, [&] { return job.start(); }));
 
     const QList<fakemarket::LoggedRequest> sent = requests(u"taobao.item.update.delisting"_s);
     QCOMPARE(sent.size(), 1);
