@@ -683,9 +683,6 @@ void TestCoordination::testPlanTickDuringUsersJobs()
     if (users == u"source edit"_s) {
         action(u"_ShowSource"_s)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(m_ctx->coordinator().isIdle(), 20000);
-        QVERIFY(area->sourceModel()->rowCount() > 0);
-        area->sourceView()->selectionModel()->select(area->sourceModel()->index(0, 0),
-                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     SyncPlan* plan = m_window->syncPlan();
     QList<SyncPlan::State> states;
@@ -699,6 +696,9 @@ void TestCoordination::testPlanTickDuringUsersJobs()
     if (users == u"source edit"_s) {
         // The run comes due while the question is open: its download waits for the answer, so that the rows
         // the question names are the rows deleted.
+        QTRY_VERIFY(area->sourceModel()->rowCount() > 0);
+        area->sourceView()->selectionModel()->select(area->sourceModel()->index(0, 0),
+                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
         const qint64 key = area->sourceModel()->row(0).key;
         m_market->clearLog();
         prompt.setWhileOpen([&](const ScriptedPrompt::Entry&) {

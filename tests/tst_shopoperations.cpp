@@ -12,8 +12,8 @@
 #include "store/Params.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
-#include "support/TargetRows.h"
 #include "support/JobRun.h"
+#include "support/TargetRows.h"
 #include "support/TestContext.h"
 #include "target/ComparisonSelectors.h"
 #include "target/HeldRows.h"
@@ -197,7 +197,6 @@ void TestShopOperations::setBatchUpload(bool on)
     params.storeParam(ParamNo::BatchStockUpload, on ? u"1"_s : u"0"_s);
 }
 
-
 QList<fakemarket::LoggedRequest> TestShopOperations::requests(const QString& method) const
 {
     QList<fakemarket::LoggedRequest> found;
@@ -345,8 +344,12 @@ void TestShopOperations::testUploadFromSyncPlanAsksNothing()
     StockUploadJob job(*m_ctx, *m_list, *m_selectors);
     QSignalSpy nothing(&job, &StockUploadJob::nothingToUpload);
     QSignalSpy handed(&job, &TopJob::handedToSyncPlan);
-    QVERIFY(!job.UploadClick());
+    QVERIFY(!job.UploadClick(WorkCoordinator::Origin::Plan));
     QCOMPARE(nothing.size(), 1);
+    // The user's click with nothing checked is answered all the same.
+    QVERIFY(!job.UploadClick());
+    QCOMPARE(m_test->prompt().texts(), QStringList{u"目标店铺没有勾选要更新新库存的宝贝."_s});
+    m_test->prompt().clear();
 
     const int row = add({SkuItem, u"901"_s, QString(), 4, 5});
     QVERIFY(runToEnd(job, [&] { return job.UploadClick(WorkCoordinator::Origin::Plan); }));
@@ -590,9 +593,9 @@ void TestShopOperations::testZeroIncrementNotSent()
     QCOMPARE(requests(UploadMethod).first().params.value(u"sku_id"_s), u"902"_s);
     QVERIFY(!m_list->row(zero).checked);
     QVERIFY(!m_list->row(one).checked);
-    QCOMPARE(value(u"SELECT group_concat(num || '/' || bCheck) FROM (SELECT * FROM TB_Object ORDER BY Uniqid)"_s)
-                 .toString(),
-             u"4/0,3/0"_s);
+    QCOMPARE(
+        value(u"SELECT group_concat(num || '/' || bCheck) FROM (SELECT * FROM TB_Object ORDER BY Uniqid)"_s).toString(),
+        u"4/0,3/0"_s);
 }
 
 void TestShopOperations::testTargetSkuListedTwice_data()

@@ -129,6 +129,7 @@ private slots:
     void testOneHalfOnly();
     void testNothingCheckedWaitsAgain();
     void testHeldRowNamedOnce();
+    void testUsersUploadIsNoStep();
     void testUploadWaitsForTargetList();
     void testCancelDuringUpload();
     void testStalls_data();
@@ -499,6 +500,25 @@ void TestSyncPlan::testHeldRowNamedOnce()
     QVERIFY(!methods().contains(UploadMethod));
     QCOMPARE(shopQuantity(SkuItem, u"901"_s), 4);
     QCOMPARE(m_plan->state(), State::Waiting);
+    m_plan->cancel();
+}
+
+void TestSyncPlan::testUsersUploadIsNoStep()
+{
+    // Between two runs the user uploads by hand: the plan keeps waiting, its hint keeps saying so, and the
+    // upload's end neither ends nor advances a run.
+    configure(u"5"_s, u"0"_s, u"1"_s);
+    addSources();
+    addTargetRow(PlainItem, QString(), 25, 30);
+    QVERIFY(m_plan->start());
+    const QStringList hintsBefore = m_hints;
+    QSignalSpy completed(m_upload.get(), &TopJob::completed);
+    QVERIFY(m_upload->UploadClick());
+    QVERIFY(completed.wait());
+    QCOMPARE(shopQuantity(PlainItem, QString()), 30);
+    QCOMPARE(m_plan->state(), State::Waiting);
+    QCOMPARE(m_hints, hintsBefore);
+    QCOMPARE(m_states, (QList<std::pair<State, int>>{{State::Waiting, 0}}));
     m_plan->cancel();
 }
 

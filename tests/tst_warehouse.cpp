@@ -759,9 +759,13 @@ void TestWarehouse::testListNowQuietDuringSyncPlan()
     QVERIFY(!job.onsaleUploadClick());
     QCOMPARE(m_test->prompt().texts(), QStringList{u"仓库中等待上架的宝贝列表中没有勾选要上架的宝贝."_s});
 
+    // While the plan runs the job asks nothing and reports no end; a click that finds nothing checked is
+    // still answered.
     m_test->prompt().clear();
     m_ctx->syncPlan().setRunning(true);
     QVERIFY(!job.onsaleUploadClick());
+    QCOMPARE(m_test->prompt().texts(), QStringList{u"仓库中等待上架的宝贝列表中没有勾选要上架的宝贝."_s});
+    m_test->prompt().clear();
     store({u"棉麻桌布"_s, u"K2"_s, Cloth});
     QVERIFY(refresh());
     check({0});

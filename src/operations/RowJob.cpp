@@ -75,7 +75,8 @@ bool RowJob::loadJobList()
     takeFirstChecked();
     if (JobRow < 0) {
         const QString warning = nothingCheckedWarning();
-        if (!isQuiet() && !warning.isEmpty())
+        // Quiet for the plan's own run; a click of the user's is answered, plan or not.
+        if (!(isQuiet() && givenByPlan()) && !warning.isEmpty())
             ctx().prompt().warning(warning);
         nothingChecked();
         return false;

@@ -62,14 +62,23 @@ void SyncPlan::setJobs(SourceDownloadJob& download, StockUploadJob& upload, cons
 {
     m_download = &download;
     m_upload = &upload;
-    connect(&download, &TopJob::progressShown, this,
-            [this](const QString& caption) { showProgress(Running, caption); });
+    // The hint follows the plan's own steps only: a job the user runs meanwhile would leave it saying that the
+    // plan runs - or hide that it stopped.
+    connect(&download, &TopJob::progressShown, this, [this, &download](const QString& caption) {
+        if (download.reportsToPlan())
+            showProgress(Running, caption);
+    });
     connect(&download, &TopJob::handedToSyncPlan, this, &SyncPlan::downloadFinished);
     connect(&download, &TopJob::halted, this, [this, &download] { jobStopped(State::Downloading, download); });
     connect(&download, &TopJob::notStarted, this, [this, &download] { jobNotStarted(State::Downloading, download); });
-    connect(&download, &TopJob::countdownChanged, this, &SyncPlan::showCountdown);
-    connect(&upload, &TopJob::progressShown, this,
-            [this](const QString& caption) { showProgress(UploadRunning, caption); });
+    connect(&download, &TopJob::countdownChanged, this, [this, &download](const QString& text) {
+        if (download.reportsToPlan())
+            showCountdown(text);
+    });
+    connect(&upload, &TopJob::progressShown, this, [this, &upload](const QString& caption) {
+        if (upload.reportsToPlan())
+            showProgress(UploadRunning, caption);
+    });
     connect(&upload, &TopJob::handedToSyncPlan, this, &SyncPlan::uploadFinished);
     connect(&upload, &StockUploadJob::nothingToUpload, this, &SyncPlan::nothingUploaded);
     // Rows a run passed by (held by a doubt, listed twice, gone from the shop) reach the seller as a notice,
@@ -80,9 +89,15 @@ void SyncPlan::setJobs(SourceDownloadJob& download, StockUploadJob& upload, cons
     connect(&upload, &TopJob::halted, this, [this, &upload] { jobStopped(State::Uploading, upload); });
     // With nothing checked the upload has sent the plan back to waiting before it says it did not start.
     connect(&upload, &TopJob::notStarted, this, [this, &upload] { jobNotStarted(State::Uploading, upload); });
-    connect(&upload, &TopJob::countdownChanged, this, &SyncPlan::showCountdown);
+    connect(&upload, &TopJob::countdownChanged, this, [this, &upload](const QString& text) {
+        if (upload.reportsToPlan())
+            showCountdown(text);
+    });
     for (TopJob* job : targetDownloads) {
-        connect(job, &TopJob::progressShown, this, [this](const QString& caption) { showProgress(Running, caption); });
+        connect(job, &TopJob::progressShown, this, [this, job](const QString& caption) {
+            if (job->reportsToPlan())
+                showProgress(Running, caption);
+        });
     }
 }
 

@@ -155,6 +155,8 @@ protected:
     AppContext& ctx() const { return m_ctx; }
     // A sync plan runs and keeps this job from showing warnings and its completion message.
     bool isQuiet() const;
+    // The sync plan gave the command of this run.
+    bool givenByPlan() const { return m_origin == Origin::Plan; }
 
     // Runs a command of the job - its checks and questions, then launch() - through the coordinator.
     // Returns whether the job started or the command waits.
