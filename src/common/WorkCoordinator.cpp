@@ -65,9 +65,9 @@ WorkCoordinator::Decision WorkCoordinator::decide(const Work& work, Origin origi
         return Decision{Verdict::Queued, nameOf(a->work), a->work.kind == Kind::ListEdit};
     };
     const auto refuse = [](const Activity* a) {
-        return Decision{Verdict::Refused, a->work.name.isEmpty() && a->work.kind == Kind::ListLoad
-                                              ? u"正在读取数据,请稍候."_s
-                                              : busyText(nameOf(a->work))};
+        return Decision{Verdict::Refused,
+                        a->work.name.isEmpty() && a->work.kind == Kind::ListLoad ? u"正在读取数据,请稍候."_s
+                                                                                 : busyText(nameOf(a->work))};
     };
 
     switch (work.kind) {
@@ -117,8 +117,7 @@ WorkCoordinator::Verdict WorkCoordinator::ask(const Work& work, Origin origin, s
         m_queue.removeIf([&](const Queued& q) {
             return q.work.owner == work.owner && q.work.kind == work.kind && q.origin == origin;
         });
-        m_queue.append({work, origin, std::move(command), QPointer<QObject>(const_cast<QObject*>(work.owner)),
-                        decision.behindEdit});
+        m_queue.append({work, origin, std::move(command), QPointer<QObject>(const_cast<QObject*>(work.owner))});
         updateNotice();
         break;
     case Verdict::Refused:
@@ -274,9 +273,7 @@ void WorkCoordinator::dispatch()
             continue;
         }
         // A command once queued is never refused afterwards: it waits until it can run.
-        const Decision decision = decide(m_queue.at(i).work, m_queue.at(i).origin);
-        if (decision.verdict != Verdict::RunsNow) {
-            m_queue[i].behindEdit = decision.behindEdit;
+        if (decide(m_queue.at(i).work, m_queue.at(i).origin).verdict != Verdict::RunsNow) {
             ++i;
             continue;
         }
@@ -291,14 +288,16 @@ void WorkCoordinator::dispatch()
 
 void WorkCoordinator::updateNotice()
 {
-    // The user's first waiting command is named for as long as it waits; the plan's steps are the plan's
-    // hint's business.
+    // The user's first waiting command is named for as long as it waits - not an edit's own follow-up, which
+    // runs as soon as the edit is done; the plan's steps are the plan's hint's business.
     QString text;
     for (const Queued& q : std::as_const(m_queue)) {
-        if (q.origin == Origin::User && q.guard && !q.behindEdit) {
-            text = queuedText(q.work, decide(q.work, q.origin).reason);
-            break;
-        }
+        if (q.origin != Origin::User || !q.guard)
+            continue;
+        const Decision decision = decide(q.work, q.origin);
+        if (!decision.behindEdit)
+            text = queuedText(q.work, decision.reason);
+        break;
     }
     if (text == m_notice)
         return;

@@ -130,7 +130,6 @@ private:
         Origin origin = Origin::User;
         std::function<void()> command;
         QPointer<QObject> guard;
-        bool behindEdit = false; // no notice: it runs as soon as the edit is done
     };
 
     int indexOf(const QObject* owner) const;
@@ -150,5 +149,4 @@ private:
     bool m_dispatchScheduled = false;
     int m_commandsRunning = 0; // commands (not windows) running, their questions open
     QString m_notice; // the waiting notice last told
-
 };

@@ -62,23 +62,15 @@ void SyncPlan::setJobs(SourceDownloadJob& download, StockUploadJob& upload, cons
 {
     m_download = &download;
     m_upload = &upload;
-    // The hint follows the plan's own steps only: a job the user runs meanwhile would leave it saying that the
-    // plan runs - or hide that it stopped.
-    connect(&download, &TopJob::progressShown, this, [this, &download](const QString& caption) {
-        if (download.reportsToPlan())
-            showProgress(Running, caption);
-    });
+    connect(&download, &TopJob::progressShown, this,
+            [this, &download](const QString& caption) { showProgress(download, Running, caption); });
     connect(&download, &TopJob::handedToSyncPlan, this, &SyncPlan::downloadFinished);
     connect(&download, &TopJob::halted, this, [this, &download] { jobStopped(State::Downloading, download); });
     connect(&download, &TopJob::notStarted, this, [this, &download] { jobNotStarted(State::Downloading, download); });
-    connect(&download, &TopJob::countdownChanged, this, [this, &download](const QString& text) {
-        if (download.reportsToPlan())
-            showCountdown(text);
-    });
-    connect(&upload, &TopJob::progressShown, this, [this, &upload](const QString& caption) {
-        if (upload.reportsToPlan())
-            showProgress(UploadRunning, caption);
-    });
+    connect(&download, &TopJob::countdownChanged, this,
+            [this, &download](const QString& text) { showCountdown(download, text); });
+    connect(&upload, &TopJob::progressShown, this,
+            [this, &upload](const QString& caption) { showProgress(upload, UploadRunning, caption); });
     connect(&upload, &TopJob::handedToSyncPlan, this, &SyncPlan::uploadFinished);
     connect(&upload, &StockUploadJob::nothingToUpload, this, &SyncPlan::nothingUploaded);
     // Rows a run passed by (held by a doubt, listed twice, gone from the shop) reach the seller as a notice,
@@ -89,15 +81,11 @@ void SyncPlan::setJobs(SourceDownloadJob& download, StockUploadJob& upload, cons
     connect(&upload, &TopJob::halted, this, [this, &upload] { jobStopped(State::Uploading, upload); });
     // With nothing checked the upload has sent the plan back to waiting before it says it did not start.
     connect(&upload, &TopJob::notStarted, this, [this, &upload] { jobNotStarted(State::Uploading, upload); });
-    connect(&upload, &TopJob::countdownChanged, this, [this, &upload](const QString& text) {
-        if (upload.reportsToPlan())
-            showCountdown(text);
-    });
+    connect(&upload, &TopJob::countdownChanged, this,
+            [this, &upload](const QString& text) { showCountdown(upload, text); });
     for (TopJob* job : targetDownloads) {
-        connect(job, &TopJob::progressShown, this, [this, job](const QString& caption) {
-            if (job->reportsToPlan())
-                showProgress(Running, caption);
-        });
+        connect(job, &TopJob::progressShown, this,
+                [this, job](const QString& caption) { showProgress(*job, Running, caption); });
     }
 }
 
@@ -420,10 +408,10 @@ bool SyncPlan::banHolds() const
     return m_ctx.clock().now() < m_banEnd && m_secondsWaited < m_banTicks;
 }
 
-void SyncPlan::showCountdown(const QString& text)
+void SyncPlan::showCountdown(const TopJob& job, const QString& text)
 {
-    // Only the run's own jobs: one the user runs between two runs has its own panel and status bar.
-    if (m_state != State::Downloading && m_state != State::Uploading)
+    // Only the run's own jobs: one the user runs has its own panel and status bar.
+    if (!job.reportsToPlan() || (m_state != State::Downloading && m_state != State::Uploading))
         return;
     if (text.isEmpty()) {
         if (std::exchange(m_countingDown, false))
@@ -435,9 +423,11 @@ void SyncPlan::showCountdown(const QString& text)
     setHint(m_hintBeforeCountdown + LineBreak + text);
 }
 
-void SyncPlan::showProgress(const QString& status, const QString& caption)
+void SyncPlan::showProgress(const TopJob& job, const QString& status, const QString& caption)
 {
-    if (isActive())
+    // The hint follows the plan's own steps only: a job the user runs would leave it saying that the plan
+    // runs - or hide that it stopped.
+    if (isActive() && job.reportsToPlan())
         setHint(status + account() + u')' + LineBreak + caption);
 }
 

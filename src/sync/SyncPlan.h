@@ -129,9 +129,9 @@ private:
     void noteBan(const QDateTime& until);
     // Whether a ban still keeps the next run back, by the clock or by the plan ticks counted towards it.
     bool banHolds() const;
-    void showCountdown(const QString& text);
+    void showCountdown(const TopJob& job, const QString& text);
     QString now() const;
-    void showProgress(const QString& status, const QString& caption);
+    void showProgress(const TopJob& job, const QString& status, const QString& caption);
     void restartWait();
     void stopAnimation();
 
