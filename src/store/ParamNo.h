@@ -29,6 +29,20 @@ enum class ParamNo : int {
     // "1": the shop was seen to stamp an item's last change on a quantity update of ours (created on first use);
     // until then a reading tells a lost request from one that sales took back by quantities alone
     ShopStampsChanges = 306,
+    // Where the sync plan's notices go (created on first use): the kind of receiver ("0" none, "1" DingTalk,
+    // "2" WeCom, "3" Feishu, "4" any JSON POST), and the address and the signing secret, which are secrets:
+    // each kept as the app secret is (a keychain token, or enciphered), with its place in the next setting
+    NoticeKind = 307,
+    NoticeAddress = 308,
+    NoticeAddressPlace = 309,
+    NoticeSecret = 310,
+    NoticeSecretPlace = 311,
+    NoticeDailySummary = 312, // "1": one summary of the day's runs
+    // The guard of unattended uploads, whole percent, "0" off (created on first use): the share of the SKUs in
+    // stock that would drop to 0, and the share of all paired SKUs that would change
+    GuardZeroPercent = 313,
+    GuardChangePercent = 314,
+    PlanRunning = 315, // "1": the sync plan ran when the program last ended; it starts again once logged in
     StockMode = 9998, // stock update selector index
     Association = 9999, // association value selector index
 };
