@@ -10,6 +10,7 @@
 #include "common/Timing.h"
 #include "operations/StockUploadJob.h"
 #include "source/SourceDownloadJob.h"
+#include "store/RunLog.h"
 #include "store/SendJournal.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
@@ -19,6 +20,7 @@
 #include "sync/SyncTray.h"
 #include "sync/TfrmSyncConfig.h"
 #include "target/ComparisonSelectors.h"
+#include "target/HeldRows.h"
 #include "target/TargetArea.h"
 #include "target/TargetColumns.h"
 #include "target/TargetPane.h"
@@ -132,8 +134,9 @@ private slots:
     void testUsersUploadIsNoStep();
     void testUploadWaitsForTargetList();
     void testCancelDuringUpload();
-    void testStalls_data();
-    void testStalls();
+    void testRunEndings_data();
+    void testRunEndings();
+    void testGuardHoldsPlansUpload();
     void testNetworkGiveUpRunsAgainAtNextInterval();
     void testRestartWait();
     void testModalWindowPostponesRun_data();
@@ -584,7 +587,7 @@ void TestSyncPlan::testCancelDuringUpload()
     QCOMPARE(m_plan->state(), State::Inactive);
 }
 
-void TestSyncPlan::testStalls_data()
+void TestSyncPlan::testRunEndings_data()
 {
     QTest::addColumn<QString>("download");
     QTest::addColumn<QString>("upload");
@@ -593,24 +596,33 @@ void TestSyncPlan::testStalls_data()
     QTest::addColumn<QString>("msg");
     QTest::addColumn<QString>("after"); // what changes after the plan started: "unchecked" source entries or
                                         // "logged out"; empty for nothing
-    QTest::addColumn<int>("requests");
-    QTest::addColumn<QString>("message"); // the job's message; empty: none
-    QTest::addColumn<QString>("reason"); // the notice's text and the hint's line after the time
+    QTest::addColumn<int>("requests"); // of the first run
+    QTest::addColumn<bool>("held"); // the plan waits for the seller instead of running again
+    QTest::addColumn<int>("ending"); // RunLog::Ending of the first run
+    QTest::addColumn<QString>("reason"); // the notice's text (and the hint's line after the time)
+    QTest::addColumn<QString>("detail"); // what the run would have shown in a box: in its log entry
     const QString noSources = u"没有配置源下载源,请进入<配置源下载源>进行配置勾选"_s;
     const QString failed = u"下载失败.\r\n错误原因: Remote service error,,"_s;
     const QString expired = u"上传库存失败.\r\n错误原因: Invalid session,,"_s;
+    const QString relogin = u"\r\n请重新登录店铺帐号(或检查应用设置),登录后同步计划自动继续."_s;
+    const int Failed = int(RunLog::Ending::Failed);
     QTest::newRow("download answered with an error")
-        << u"1"_s << u"0"_s << ListMethod << u"15"_s << u"Remote service error"_s << QString() << 1 << failed << failed;
+        << u"1"_s << u"0"_s << ListMethod << u"15"_s << u"Remote service error"_s << QString() << 1 << false << Failed
+        << failed << failed;
+    QTest::newRow("download answer cut off") << u"1"_s << u"0"_s << ListMethod << u"cut"_s << QString() << QString()
+                                             << 1 << false << Failed << QString() << QString();
     QTest::newRow("upload finds the session expired")
-        << u"0"_s << u"1"_s << UploadMethod << u"27"_s << u"Invalid session"_s << QString() << 2 << expired << expired;
+        << u"0"_s << u"1"_s << UploadMethod << u"27"_s << u"Invalid session"_s << QString() << 2 << true
+        << int(RunLog::Ending::NeedsLogin) << expired + relogin << expired;
     QTest::newRow("download with nothing left to download")
-        << u"1"_s << u"0"_s << QString() << QString() << QString() << u"unchecked"_s << 0 << noSources
-        << u"\"下载源宝贝库存数据\"未能开始"_s;
+        << u"1"_s << u"0"_s << QString() << QString() << QString() << u"unchecked"_s << 0 << false
+        << int(RunLog::Ending::Skipped) << u"\"下载源宝贝库存数据\"未能开始\r\n"_s + noSources << noSources;
     QTest::newRow("upload after a log-out")
-        << u"0"_s << u"1"_s << QString() << QString() << QString() << u"logged out"_s << 0 << QString() << Login;
+        << u"0"_s << u"1"_s << QString() << QString() << QString() << u"logged out"_s << 0 << true
+        << int(RunLog::Ending::NeedsLogin) << Login << QString();
 }
 
-void TestSyncPlan::testStalls()
+void TestSyncPlan::testRunEndings()
 {
     QFETCH(QString, download);
     QFETCH(QString, upload);
@@ -619,12 +631,20 @@ void TestSyncPlan::testStalls()
     QFETCH(QString, msg);
     QFETCH(QString, after);
     QFETCH(int, requests);
-    QFETCH(QString, message);
+    QFETCH(bool, held);
+    QFETCH(int, ending);
     QFETCH(QString, reason);
+    QFETCH(QString, detail);
     configure(u"1"_s, download, upload);
     addSources();
     addTargetRow(PlainItem, QString(), 25, 30);
-    if (!method.isEmpty()) {
+    if (code == u"cut"_s) {
+        // A gateway hiccup: the answer breaks off.
+        fakemarket::Fault cut;
+        cut.kind = fakemarket::Fault::Raw;
+        cut.body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><items_list_get_response><items><item><num_iid>61";
+        m_market->failNext(1, cut, method);
+    } else if (!method.isEmpty()) {
         fakemarket::Fault failure;
         failure.code = code;
         failure.msg = msg;
@@ -636,26 +656,101 @@ void TestSyncPlan::testStalls()
         SqlUtil::exec(m_test->db(), u"UPDATE TB_URL SET bCheck = 0"_s);
     else if (after == u"logged out"_s)
         m_sessionHeld = false;
-    QVERIFY(QTest::qWaitFor([&] { return m_plan->state() == State::Stalled; }, 30000));
-
+    QVERIFY(QTest::qWaitFor([&] { return !notified.isEmpty(); }, 30000));
     QCOMPARE(m_market->requests().size(), requests);
-    QCOMPARE(m_test->prompt().texts(), message.isEmpty() ? QStringList() : QStringList{message});
-    // Said where the seller sees it: the hint, and a notice (the tray's balloon).
-    QCOMPARE(m_plan->hint(), u"同步计划已停止 2026/12/16 09:30:00\r\n"_s + reason);
-    QCOMPARE(notified.size(), 1);
-    QCOMPARE(notified.first().at(0).toString(), u"同步计划已停止"_s);
-    QCOMPARE(notified.first().at(1).toString(), reason);
-    // No timer and no further request until the user cancels.
-    QVERIFY(m_ctx->syncPlan().isRunning());
-    const int ticks = m_ticks;
-    QTest::qWait(80 * tickMs());
-    QCOMPARE(m_ticks, ticks);
-    QCOMPARE(m_market->requests().size(), requests);
-    QCOMPARE(m_plan->state(), State::Stalled);
+    // Not one box: a box on an unattended screen is seen by nobody.
+    QVERIFY(m_test->prompt().entries().isEmpty());
 
+    // The run log holds the run: its ending, its reason, and what it would have shown in a box.
+    const QList<RunLog::Entry> log = RunLog(m_test->db()).entries();
+    QCOMPARE(log.size(), 1);
+    const RunLog::Entry& run = log.first();
+    QVERIFY(run.byPlan);
+    QCOMPARE(int(run.ending), ending);
+    QCOMPARE(run.startedAt, StartTime);
+    QCOMPARE(run.endedAt, StartTime);
+    if (!reason.isEmpty()) {
+        QCOMPARE(run.reason, reason);
+        QCOMPARE(notified.first().at(1).toString(), held ? reason : reason + u"\r\n将在下次同步时间再试."_s);
+    }
+    QCOMPARE(run.details.contains(QString(detail).replace(u"\r\n"_s, u" "_s)), !detail.isEmpty());
+    QCOMPARE(run.notices, QStringList{notified.first().at(0).toString()});
+    QCOMPARE(notified.first().at(2).toLongLong(), run.id);
+
+    if (held) {
+        // Held for the seller: no request until a new login holds a session; then the plan goes on by itself.
+        QCOMPARE(m_plan->state(), State::Stalled);
+        QCOMPARE(notified.first().at(0).toString(), u"同步计划已暂停"_s);
+        QVERIFY(m_plan->hint().startsWith(u"同步计划已暂停 2026/12/16 09:30:00\r\n"_s));
+        QTest::qWait(80 * tickMs());
+        QCOMPARE(m_market->requests().size(), requests);
+        QCOMPARE(m_plan->state(), State::Stalled);
+        m_market->clearFaults();
+        m_sessionHeld = true;
+        m_ctx->app().SessionKey = Session + u"1"_s;
+        m_market->addSession(m_ctx->app().SessionKey, Shop);
+    } else {
+        // Every later run is tried again, and the same trouble is not told again.
+        QCOMPARE(notified.first().at(0).toString(), u"同步计划执行失败"_s);
+        QVERIFY(QTest::qWaitFor([&] { return RunLog(m_test->db()).entries().size() >= 2; }, 30000));
+        QCOMPARE(notified.size(), 1);
+        m_market->clearFaults();
+        SqlUtil::exec(m_test->db(), u"UPDATE TB_URL SET bCheck = 1"_s);
+    }
+    // Once the trouble is mended, the next run ends well and the seller hears that the plan recovered.
+    QVERIFY(
+        QTest::qWaitFor([&] { return RunLog(m_test->db()).entries().first().ending == RunLog::Ending::Done; }, 30000));
+    QCOMPARE(notified.last().at(0).toString(), u"同步计划已恢复"_s);
+    QVERIFY(m_test->prompt().entries().isEmpty());
     m_plan->cancel();
-    QCOMPARE(m_plan->state(), State::Inactive);
     QVERIFY(!m_ctx->syncPlan().isRunning());
+}
+
+void TestSyncPlan::testGuardHoldsPlansUpload()
+{
+    // A stock-take in the source shop: twelve paired SKUs in stock read 0 at the source. The plan's upload is
+    // held with nothing sent, the log and a notice say what it would have done, and the rows say why; the
+    // user's 上传 states the same counts in its question.
+    configure(u"1"_s, u"0"_s, u"1"_s);
+    addSources();
+    QList<ListRow> rows;
+    for (int i = 0; i < 12; ++i) {
+        const QString code = u"G%1"_s.arg(i);
+        addTargetRow(PlainItem, QString(), 5, 0);
+        SqlUtil::exec(m_test->db(),
+                      u"UPDATE TB_Object SET outer_id = ? WHERE Uniqid = (SELECT MAX(Uniqid) FROM TB_Object)"_s,
+                      {code});
+        SqlUtil::exec(m_test->db(), u"INSERT INTO TB_Source (num_iid, outer_id, num) VALUES ('1', ?, 0)"_s, {code});
+    }
+    m_upload->setPairing([] {
+        Comparison::Options options;
+        options.account = Shop;
+        return options;
+    });
+    QSignalSpy notified(m_plan.get(), &SyncPlan::notified);
+    QVERIFY(m_plan->start());
+    QVERIFY(QTest::qWaitFor([&] { return !notified.isEmpty(); }, 30000));
+
+    QCOMPARE(m_plan->state(), State::Waiting);
+    QVERIFY(m_market->requests().isEmpty());
+    QVERIFY(m_test->prompt().entries().isEmpty());
+    const QString counts
+        = u"将有 12 个SKU的库存变为0(现有库存的SKU共 12 个),共 12 个SKU的库存将改变(已关联的SKU共 12 个)."_s;
+    QCOMPARE(notified.first().at(0).toString(), u"同步计划: 上传已暂停"_s);
+    QVERIFY(notified.first().at(1).toString().contains(counts));
+    const RunLog::Entry run = RunLog(m_test->db()).entries().first();
+    QCOMPARE(run.ending, RunLog::Ending::GuardHeld);
+    QCOMPARE(run.sent, 0);
+    QCOMPARE(run.held, 12);
+    for (const ListRow& row : m_list->rows())
+        QCOMPARE(row.note, HeldRows::guardNote());
+    m_plan->cancel();
+
+    // By hand: the question states the counts; No sends nothing.
+    m_test->prompt().queue(false);
+    m_upload->UploadClick();
+    QCOMPARE(m_test->prompt().texts(), QStringList{counts + u"\r\n是否继续?"_s});
+    QVERIFY(m_market->requests().isEmpty());
 }
 
 void TestSyncPlan::testNetworkGiveUpRunsAgainAtNextInterval()
@@ -679,7 +774,9 @@ void TestSyncPlan::testNetworkGiveUpRunsAgainAtNextInterval()
     QVERIFY(QTest::qWaitFor([&] { return m_plan->hint().contains(u"完成下载:"_s + StartTime); }, 30000));
     QCOMPARE(m_plan->state(), State::Waiting);
     QCOMPARE(m_market->requests().size(), 6 + 2);
-    QCOMPARE(notified.size(), 1);
+    // The run that worked again says so.
+    QCOMPARE(notified.size(), 2);
+    QCOMPARE(notified.last().at(0).toString(), u"同步计划已恢复"_s);
     m_plan->cancel();
 }
 
@@ -693,16 +790,18 @@ void TestSyncPlan::testRestartWait()
 
     m_market->failNext(1, errorResponse());
     QVERIFY(m_plan->start());
-    QVERIFY(QTest::qWaitFor([&] { return m_plan->state() == State::Stalled; }, 30000));
-    QCOMPARE(m_ticks, 60);
+    // The failed run is over: the plan waits again.
+    QVERIFY(waitForStates(3));
+    QCOMPARE(m_states.at(2), std::make_pair(State::Waiting, 60));
+    QVERIFY(QTest::qWaitFor([&] { return m_ticks >= 90; }, 30000));
 
     // A transport error of the download by merchant code counts the interval again from zero.
     m_ctx->syncPlan().restartInterval();
+    const int restartedAt = m_ticks;
     QCOMPARE(m_plan->state(), State::Waiting);
     QCOMPARE(m_plan->secondsWaited(), 0);
-    QVERIFY(waitForStates(5));
-    QCOMPARE(m_states.at(3), std::make_pair(State::Waiting, 60));
-    QCOMPARE(m_states.at(4), std::make_pair(State::Downloading, 120));
+    QVERIFY(waitForStates(4));
+    QCOMPARE(m_states.at(3), std::make_pair(State::Downloading, restartedAt + 60));
     QVERIFY(QTest::qWaitFor([&] { return !m_download->isRunning(); }, 30000));
 }
 
@@ -804,32 +903,40 @@ void TestSyncPlan::testTrayFollowsPlan()
 {
     SyncTray tray(*m_ctx, *m_plan, nullptr);
     QCOMPARE(tray.trayIcon()->toolTip(), u"正在执行同步计划"_s);
-    QCOMPARE(tray.menu()->actions().size(), 1);
-    QCOMPARE(tray.menu()->actions().first()->text(), u"取消执行同步计划"_s);
+    QStringList items;
+    for (const QAction* action : tray.menu()->actions())
+        items << action->text();
+    QCOMPARE(items, (QStringList{u"立即同步一次"_s, u"同步日志..."_s, QString(), u"取消执行同步计划"_s}));
     QVERIFY(!tray.isShown());
 
     configure(u"1"_s, u"1"_s, u"0"_s);
     addSources();
     m_market->failNext(1, errorResponse());
     QSignalSpy restore(m_plan.get(), &SyncPlan::windowRestoreRequested);
+    QSignalSpy logAsked(&tray, &SyncTray::runLogRequested);
     QVERIFY(m_plan->start());
     QVERIFY(tray.isShown());
     QCOMPARE(tray.trayIcon()->toolTip(), waiting(1));
     QCOMPARE(tray.iconIndex(), 0);
     QVERIFY(!tray.isAnimating());
 
-    // The run stalls with its animation on: the pictures keep cycling, once a (scaled) second.
-    QVERIFY(QTest::qWaitFor([&] { return m_plan->state() == State::Stalled; }, 30000));
-    // Its tip says why, on plain line breaks.
+    // "立即同步一次" runs now, not at the interval's end; its pictures cycle while it works.
+    tray.runNowAction()->trigger();
+    QCOMPARE(m_plan->state(), State::Downloading);
+    QVERIFY(tray.isAnimating());
+    // The run fails: the plan waits again, its tip says why on plain line breaks, and the warning picture
+    // stands until the user has looked at the run log.
+    QVERIFY(waitForStates(3));
+    QCOMPARE(m_plan->state(), State::Waiting);
     QCOMPARE(tray.trayIcon()->toolTip(),
-             u"同步计划已停止 2026/12/16 09:30:00\n下载失败.\n错误原因: Remote service error,,"_s);
-    QSet<int> seen;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            seen << tray.iconIndex();
-            return seen.size() == SyncTray::iconCount();
-        },
-        30000));
+             u"同步计划状态:等待中...(间隔:1分钟)-测试帐号\n上次执行失败 2026/12/16 09:30:00: 下载失败.\n"
+             u"错误原因: Remote service error,,"_s);
+    QVERIFY(!tray.isAnimating());
+    QVERIFY(tray.showsWarning());
+    tray.runLogAction()->trigger();
+    QCOMPARE(logAsked.size(), 1);
+    tray.troubleSeen();
+    QVERIFY(!tray.showsWarning());
     // A click on the icon does not bring the window back.
     emit tray.trayIcon()->activated(QSystemTrayIcon::Trigger);
     emit tray.trayIcon()->activated(QSystemTrayIcon::DoubleClick);

@@ -157,6 +157,13 @@ void AccountBar::LoginClick()
     loginFlow().LoginClick();
 }
 
+void AccountBar::logInQuietly()
+{
+    // Logged in already: the login would ask whether to log out.
+    if (!isLoggedIn())
+        loginFlow().LoginClick();
+}
+
 void AccountBar::UserGradeClick()
 {
     loginFlow().UserGradeClick();

@@ -34,6 +34,9 @@ public:
     void GetUserList();
     // "获取短授权".
     void UserGradeClick();
+    // The login of the chosen account with its stored password, as "登录" starts it; nothing when logged in
+    // already.
+    void logInQuietly();
     // Centres the login panel on its host (the main window was resized).
     void centreLoginPanel();
 

@@ -29,6 +29,8 @@
 #include "source/TfrmFromDownload.h"
 #include "store/StoreMaintenance.h"
 #include "store/TADOMain.h"
+#include "sync/RunLogWindow.h"
+#include "sync/RunRecorder.h"
 #include "sync/SyncPlan.h"
 #include "sync/SyncTray.h"
 #include "sync/TfrmSyncConfig.h"
@@ -62,6 +64,8 @@ using namespace WidgetUtil;
 namespace {
 constexpr int FirstLoadDelayMs = 200;
 constexpr int TipsRefreshDelayMs = 1000;
+// A plan that ran when the program ended resumes once the first loads and the keychain have had their time.
+constexpr int PlanResumeDelayMs = 5000;
 }
 
 TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent)
@@ -167,6 +171,7 @@ void TfrmMain::buildMenus()
     // Read only: open also while a job runs (its undo asks for itself).
     connect(add(operations, u"上传记录(&R)..."_s, u"NUploadHistory"_s), &QAction::triggered, this,
             &TfrmMain::UploadHistoryClick);
+    connect(add(operations, u"同步日志(&L)..."_s, u"NRunLog"_s), &QAction::triggered, this, [this] { RunLogClick(); });
 
     QMenu* tools = named(bar->addMenu(u"工具(&T)"_s), u"_MenuTools"_s);
     // The tools only read the store: never held back.
@@ -299,6 +304,17 @@ void TfrmMain::wireSyncPlan()
     m_syncPlan->setJobs(m_sourcePane->downloadJob(), m_operations->upload(),
                         QList<TopJob*>{&m_targetPane->downloadByCode(), &m_targetPane->downloadByList()});
     m_syncTray = new SyncTray(m_ctx, *m_syncPlan, this);
+    connect(m_syncTray, &SyncTray::runLogRequested, this, [this] { RunLogClick(); });
+    // The user's own downloads and uploads in the run log; the plan writes its runs itself.
+    m_runRecorder = new RunRecorder(m_ctx,
+                                    {&m_sourcePane->downloadJob(), &m_targetPane->downloadByCode(),
+                                     &m_targetPane->downloadByList(), &m_operations->upload(),
+                                     &m_operations->priceUpdate(), &m_operations->undo()},
+                                    this);
+    // The upload guard counts the whole shop as the target list pairs it.
+    m_operations->upload().setPairing([this] { return m_targetPane->comparisonOptions(QString()); });
+    // The plan resumed at the start needs a session: the login fills in the stored password by itself.
+    connect(m_syncPlan, &SyncPlan::loginRequested, m_accountBar, &AccountBar::logInQuietly);
 
     connect(m_syncRun, &QAction::triggered, m_syncPlan, [this] { m_syncPlan->start(); });
     connect(m_syncCancel, &QAction::triggered, m_syncPlan, &SyncPlan::cancel);
@@ -356,6 +372,7 @@ void TfrmMain::showEvent(QShowEvent* event)
 void TfrmMain::prepareFirstShow()
 {
     UploadHistory::pruneOld(m_ctx);
+    RunRecorder::pruneOld(m_ctx);
     m_warehousePane->prepareFirstShow(m_ctx.clock().now().date());
     m_sourcePane->prepareFirstShow();
     m_targetPane->prepareFirstShow();
@@ -368,6 +385,8 @@ void TfrmMain::TimerFirstLoadTimer()
     m_sourcePane->firstLoad();
     m_accountBar->GetUserList();
     m_targetPane->GetData_TB_Object(QString());
+    // A plan that ran when the program last ended goes on, once the lists and the keychain have answered.
+    m_ctx.timing().singleShot(PlanResumeDelayMs, m_syncPlan, [this] { m_syncPlan->resumeAtStart(); });
 }
 
 void TfrmMain::ExitClick()
@@ -501,6 +520,16 @@ void TfrmMain::UploadHistoryClick()
                 [this] { m_targetPane->GetData_TB_Object(m_targetPane->keyword()); });
     }
     m_uploadHistory->showModal();
+}
+
+void TfrmMain::RunLogClick(qint64 runLogId)
+{
+    if (!m_runLog)
+        m_runLog = new RunLogWindow(m_ctx, this);
+    m_runLog->showLog();
+    if (runLogId != 0)
+        m_runLog->choose(runLogId);
+    m_syncTray->troubleSeen();
 }
 
 void TfrmMain::DownloadedDataClick()

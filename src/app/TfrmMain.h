@@ -16,6 +16,8 @@ class QLabel;
 class QPlainTextEdit;
 class QTimer;
 class SourcePane;
+class RunLogWindow;
+class RunRecorder;
 class SyncPlan;
 class SyncTray;
 class TargetPane;
@@ -85,6 +87,8 @@ private:
     void DownloadedDataClick();
     // "上传记录(&R)...": the send journal's runs, created on first use and kept.
     void UploadHistoryClick();
+    // "同步日志": opened from 操作, the tray and a notice; runLogId chooses an entry (0: the newest).
+    void RunLogClick(qint64 runLogId = 0);
     // "设置同步计划(&P)...".
     void SyncConfigClick();
     // While the sync plan runs the window is out of sight: hidden when the tray icon stands for the program,
@@ -116,6 +120,8 @@ private:
     TfrmTotalForm1* m_uniqueForm = nullptr;
     TfrmTB_Object* m_downloadedData = nullptr;
     TfrmUploadHistory* m_uploadHistory = nullptr;
+    RunLogWindow* m_runLog = nullptr;
+    RunRecorder* m_runRecorder = nullptr;
     QAction* m_syncRun = nullptr;
     QAction* m_syncCancel = nullptr;
     Qt::WindowStates m_stateBeforeSync;

@@ -77,12 +77,12 @@ bool RowJob::loadJobList()
         const QString warning = nothingCheckedWarning();
         // Quiet for the plan's own run; a click of the user's is answered, plan or not.
         if (!(isQuiet() && givenByPlan()) && !warning.isEmpty())
-            ctx().prompt().warning(warning);
+            prompt().warning(warning);
         nothingChecked();
         return false;
     }
     const QString question = startQuestion();
-    if (!question.isEmpty() && !ctx().prompt().ask(question))
+    if (!question.isEmpty() && !prompt().ask(question))
         return false;
     beforeRowsTaken();
     // The question may have taken a while: the list is read again.

@@ -85,6 +85,9 @@ protected:
     int percentDone() const override;
     QString startCaption() const override;
 
+    // The send journal's run of this job run; 0 until its first request.
+    qint64 journalRun() const { return m_runId; }
+
 private:
     void takeFirstChecked();
 

@@ -98,9 +98,60 @@ void StockUploadJob::nothingChecked()
 
 QString StockUploadJob::startQuestion() const
 {
+    // The user's upload states what the guard counts when it would have held the plan's; it is how a held
+    // upload is released.
+    if (!givenByPlan()) {
+        const std::optional<UploadGuard::Counts> counts = guardCounts();
+        if (counts && UploadGuard::holds(*counts, UploadGuard::Thresholds::read(ctx().store().params())))
+            return UploadGuard::countsText(*counts) + u"\r\n是否继续?"_s;
+    }
     if (ctx().syncPlan().isRunning())
         return QString();
     return u"是否要上传更新目标店铺的宝贝库存数量?"_s;
+}
+
+std::optional<UploadGuard::Counts> StockUploadJob::guardCounts() const
+{
+    if (!m_pairing)
+        return std::nullopt;
+    std::optional<UploadGuard::Counts> counts;
+    const Comparison::Options pairing = m_pairing();
+    StoreGuard::run(prompt(), [&] { counts = UploadGuard::count(ctx().store().db(), pairing, list().rows()); });
+    return counts;
+}
+
+bool StockUploadJob::guardHolds()
+{
+    const std::optional<UploadGuard::Counts> counts = guardCounts();
+    if (!counts || !UploadGuard::holds(*counts, UploadGuard::Thresholds::read(ctx().store().params())))
+        return false;
+    m_heldByGuard = counts;
+    // The rows the upload would have emptied show why they are still as they were.
+    const QList<ListRow>& rows = list().rows();
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const ListRow& row = rows.at(r);
+        if (row.checked && UploadGuard::emptiesStock(row, incremental()))
+            list().setNote(int(r), HeldRows::guardNote());
+    }
+    return true;
+}
+
+TopJob::RunCounts StockUploadJob::runCounts() const
+{
+    RunCounts counts;
+    if (journalRun() != 0) {
+        StoreGuard::run(ctx().prompt(), [&] {
+            for (const SendJournal::Entry& entry : journal().entries(journalRun())) {
+                ++counts.sent;
+                counts.applied += entry.state == SendJournal::State::Applied ? 1 : 0;
+                counts.refused += entry.state == SendJournal::State::Refused ? 1 : 0;
+            }
+        });
+    }
+    counts.held = int(m_heldKeys.size()) + (m_heldByGuard ? m_heldByGuard->changing : 0);
+    if (stopReason().kind == StopReason::Kind::CallLimit)
+        counts.banned = RowJob::remaining();
+    return counts;
 }
 
 QString StockUploadJob::firstProgressCaption() const
@@ -141,16 +192,21 @@ bool StockUploadJob::loadJobList()
     m_passedBy.clear();
     m_splitItems.clear();
     m_lines.clear();
+    m_heldKeys.clear();
+    m_heldByGuard.reset();
     m_rowsBeyondRequests = 0;
     m_batchUpload = ctx().store().params().GetParam(ParamNo::BatchStockUpload).trimmed() == u"1"_s;
     m_stampsTrusted = ShopReadings::stampsChanges(ctx().store().params());
     // The doubts and the account's requests whose answer never came are known before any row is taken: a row
     // held by a doubt is no row to send.
-    if (!StoreGuard::run(ctx().prompt(), [this] { readDoubts(); }))
+    if (!StoreGuard::run(prompt(), [this] { readDoubts(); }))
         return false;
     if (!RowJob::loadJobList())
         return false;
-    return StoreGuard::run(ctx().prompt(), [this] { m_reconcile.load(ctx().app().UserNick); });
+    // The plan's upload is held, with nothing sent, when it would change too much of the shop at once.
+    if (givenByPlan() && guardHolds())
+        return false;
+    return StoreGuard::run(prompt(), [this] { m_reconcile.load(ctx().app().UserNick); });
 }
 
 void StockUploadJob::readDoubts()
@@ -173,12 +229,14 @@ void StockUploadJob::readDoubts()
         if (incremental() && m_doubts.contains(row.key)) {
             const SendJournal::Entry& doubt = m_doubts.value(row.key);
             list().setNote(int(r), HeldRows::doubtNote(doubt));
+            m_heldKeys.insert(row.key);
             if (!seen.contains(row.key) && (!isQuiet() || !m_namedDoubts.contains(doubt.id)))
                 m_lines << what + u": "_s + HeldRows::doubtNote(doubt);
             m_namedDoubts.insert(doubt.id);
         } else if (seen.contains(row.key)) {
             list().setNote(int(r), HeldRows::duplicateNote());
             uncheck(int(r));
+            m_heldKeys.insert(row.key);
             if (!isQuiet() || !m_namedDuplicates.contains(row.key))
                 m_lines << what + u": "_s + HeldRows::duplicateNote();
             m_namedDuplicates.insert(row.key);
@@ -244,6 +302,7 @@ int StockUploadJob::percentDone() const
 void StockUploadJob::passBy(qint64 key, const QString& line)
 {
     m_passedBy.insert(key);
+    m_heldKeys.insert(key);
     m_lines << line;
     const int row = rowOfKey(key);
     if (row >= 0)
@@ -514,7 +573,7 @@ void StockUploadJob::showApplied(const QString& numIid, const QString& skuId, qi
 void StockUploadJob::beforeRetry()
 {
     // The failed request may have reached the shop: it is read before its row goes again.
-    if (!StoreGuard::run(ctx().prompt(), [this] { m_reconcile.load(ctx().app().UserNick); }))
+    if (!StoreGuard::run(prompt(), [this] { m_reconcile.load(ctx().app().UserNick); }))
         stop();
 }
 
@@ -541,7 +600,7 @@ void StockUploadJob::report()
     }
     // Told once the run's last answer is stored.
     const QString message = passedByMessage(lines);
-    ctx().timing().singleShot(0, this, [this, message] { ctx().prompt().warning(message); });
+    ctx().timing().singleShot(0, this, [this, message] { prompt().warning(message); });
 }
 
 QString StockUploadJob::errorPrefix(const QString& reason) const

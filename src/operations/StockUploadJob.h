@@ -4,8 +4,13 @@
 #include "operations/RowJob.h"
 #include "operations/ShopReadings.h"
 
+#include "operations/UploadGuard.h"
+
 #include <QHash>
 #include <QSet>
+
+#include <functional>
+#include <optional>
 
 class ComparisonSelectors;
 
@@ -43,6 +48,13 @@ public:
 
     // SKUs of one item the batch method takes in one call.
     static constexpr int MaxSkusPerCall = 20;
+
+    // How the target list pairs its rows now, for the upload guard to count the whole shop; without it the
+    // guard does not count.
+    void setPairing(std::function<Comparison::Options()> pairing) { m_pairing = std::move(pairing); }
+    // The guard held the last run of the plan's: nothing was sent. Its counts.
+    std::optional<UploadGuard::Counts> heldByGuard() const { return m_heldByGuard; }
+    RunCounts runCounts() const override;
 
 signals:
     // Nothing was checked (the sync plan waits again).
@@ -107,6 +119,10 @@ private:
     void passBy(qint64 key, const QString& line);
     void readDoubts();
     void report();
+    // The guard's counts for the rows checked now; empty without a pairing, or when the store cannot count.
+    std::optional<UploadGuard::Counts> guardCounts() const;
+    // The plan's run: whether the guard holds it, after marking the rows it would have emptied.
+    bool guardHolds();
     static QString describe(const QString& title, const QString& numIid, const QString& skuId);
 
     const ComparisonSelectors& m_selectors;
@@ -127,4 +143,7 @@ private:
     // Doubts and repeated SKUs already named to the sync plan, which hears of each once.
     QSet<qint64> m_namedDoubts; // by journal entry
     QSet<qint64> m_namedDuplicates; // by row key
+    QSet<qint64> m_heldKeys; // rows this run held back: a doubt, a second listing, passed by
+    std::function<Comparison::Options()> m_pairing;
+    std::optional<UploadGuard::Counts> m_heldByGuard;
 };

@@ -40,7 +40,7 @@ SourceDownloadJob::SourceDownloadJob(AppContext& ctx, QObject* parent)
 QList<IdBatch> SourceDownloadJob::buildJobList()
 {
     QStringList ids;
-    const bool read = StoreGuard::run(ctx().prompt(), [&] {
+    const bool read = StoreGuard::run(prompt(), [&] {
         QSqlQuery query = SqlUtil::exec(ctx().store().db(),
                                         u"SELECT trim(num_iid) FROM TB_URL WHERE Tag = 0 AND bCheck = 1 "
                                         u"AND trim(num_iid) <> '' ORDER BY Uniqid"_s);
@@ -50,13 +50,14 @@ QList<IdBatch> SourceDownloadJob::buildJobList()
     if (!read)
         return {};
     if (ids.isEmpty())
-        ctx().prompt().warning(u"没有配置源下载源,请进入<配置源下载源>进行配置勾选"_s);
+        prompt().warning(u"没有配置源下载源,请进入<配置源下载源>进行配置勾选"_s);
     return IdBatch::of(ids);
 }
 
 bool SourceDownloadJob::prepare()
 {
-    return StoreGuard::run(ctx().prompt(), [this] { m_rows.begin(); });
+    m_counts = {};
+    return StoreGuard::run(prompt(), [this] { m_rows.begin(); });
 }
 
 QString SourceDownloadJob::progressCaption(int percent) const
@@ -85,6 +86,9 @@ void SourceDownloadJob::finish()
         m_rows.replace();
         ctx().store().params().storeParam(ParamNo::SourceUpdateTime, JobStamp);
     });
+    QSqlQuery counted = SqlUtil::exec(db, u"SELECT COUNT(DISTINCT num_iid), COUNT(*) FROM TB_Source"_s);
+    if (counted.next())
+        m_counts = {counted.value(0).toInt(), counted.value(1).toInt()};
 }
 
 void SourceDownloadJob::applyCustomCodes()

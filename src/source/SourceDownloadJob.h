@@ -15,6 +15,8 @@ class SourceDownloadJob : public TypedJob<IdBatch>
 public:
     explicit SourceDownloadJob(AppContext& ctx, QObject* parent = nullptr);
 
+    RunCounts runCounts() const override { return m_counts; }
+
 protected:
     QList<IdBatch> buildJobList() override;
     bool prepare() override;
@@ -33,4 +35,5 @@ private:
     void applyCustomCodes();
 
     StagedRows m_rows;
+    RunCounts m_counts;
 };

@@ -359,6 +359,27 @@ MigrationResult migrate(const QSqlDatabase& db)
             ensureColumn(db, u"_SendJournal"_s, {u"UndoesEntry"_s, SqlUtil::intColumn(0)});
             ensureColumn(db, u"_SendJournal"_s, {u"ShopModified"_s, T});
         },
+        // 24: the run log of the sync plan's runs and of the user's downloads and uploads.
+        [&] {
+            ensureTable(db, u"_SyncLog"_s,
+                        {{u"Uniqid"_s, Id},
+                         {u"ByPlan"_s, I},
+                         {u"Account"_s, T},
+                         {u"What"_s, T},
+                         {u"StartedAt"_s, DateTime},
+                         {u"EndedAt"_s, DateTime},
+                         {u"Items"_s, I},
+                         {u"Skus"_s, I},
+                         {u"Sent"_s, I},
+                         {u"Applied"_s, I},
+                         {u"Refused"_s, I},
+                         {u"Held"_s, I},
+                         {u"Banned"_s, I},
+                         {u"Ending"_s, T},
+                         {u"Reason"_s, T},
+                         {u"Details"_s, T},
+                         {u"Notices"_s, T}});
+        },
         // Last: a store that lost rows of its settings gets them back, so that no setting is silently
         // never stored.
         [&] {

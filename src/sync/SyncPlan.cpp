@@ -6,6 +6,7 @@
 #include "common/Timing.h"
 #include "operations/StockUploadJob.h"
 #include "source/SourceDownloadJob.h"
+#include "store/RunLog.h"
 #include "store/SqlUtil.h"
 #include "store/StoreGuard.h"
 #include "store/TADOMain.h"
@@ -51,6 +52,7 @@ SyncPlan::SyncPlan(AppContext& ctx, Seams seams, QObject* parent)
     connect(m_timer, &QTimer::timeout, this, &SyncPlan::TimerSyncTimer);
     connect(&ctx.syncPlan(), &SyncPlanState::trayAnimationStopped, this, &SyncPlan::stopAnimation);
     connect(&ctx.syncPlan(), &SyncPlanState::intervalRestarted, this, &SyncPlan::restartWait);
+    connect(&ctx.syncPlan(), &SyncPlanState::told, this, &SyncPlan::recordTold);
 }
 
 QString SyncPlan::defaultHint()
@@ -76,7 +78,8 @@ void SyncPlan::setJobs(SourceDownloadJob& download, StockUploadJob& upload, cons
     // Rows a run passed by (held by a doubt, listed twice, gone from the shop) reach the seller as a notice,
     // each named once.
     connect(&upload, &StockUploadJob::runReported, this, [this](const QStringList& lines) {
-        emit notified(u"同步计划: 部分SKU未上传"_s, StockUploadJob::passedByMessage(lines));
+        m_run.details << lines;
+        notify(u"同步计划: 部分SKU未上传"_s, StockUploadJob::passedByMessage(lines));
     });
     connect(&upload, &TopJob::halted, this, [this, &upload] { jobStopped(State::Uploading, upload); });
     // With nothing checked the upload has sent the plan back to waiting before it says it did not start.
@@ -117,25 +120,84 @@ bool SyncPlan::start()
     settings.copyTo(m_ctx.app());
     if (!readyToRun())
         return false;
+    activate();
+    setState(State::Waiting);
+    setHint(waitingHint());
+    return true;
+}
 
+void SyncPlan::activate()
+{
     emit targetListRequested();
     m_secondsWaited = 0;
     m_banEnd = QDateTime();
     m_banTicks = 0;
     m_countingDown = false;
+    m_trouble.clear();
     emit trayShownChanged(true);
     emit windowMinimiseRequested();
     m_ctx.syncPlan().setRunning(true);
-    setState(State::Waiting);
+    StoreGuard::run(m_ctx.prompt(), [this] { m_ctx.store().params().storeParam(ParamNo::PlanRunning, u"1"_s); });
     setAnimating(false);
-    setHint(waitingHint());
     m_timer->start();
+}
+
+bool SyncPlan::ranAtExit() const
+{
+    QString value;
+    StoreGuard::run(m_ctx.prompt(), [&] { value = m_ctx.store().params().GetParam(ParamNo::PlanRunning); });
+    return value.trimmed() == u"1"_s;
+}
+
+bool SyncPlan::resumeAtStart()
+{
+    if (isActive() || !ranAtExit())
+        return false;
+    const SyncSettings settings = SyncSettings::read(m_ctx.store().params());
+    settings.copyTo(m_ctx.app());
+    // Nobody may be at the screen: what keeps the plan from starting goes to the log and a notice.
+    m_quietStart = true;
+    const bool loginNeeded = m_ctx.app().SyncUpload && !sessionHeld();
+    bool ready = true;
+    if (!loginNeeded)
+        ready = readyToRun();
+    m_quietStart = false;
+    if (!ready)
+        return false;
+    activate();
+    if (loginNeeded) {
+        m_sessionAtHold = m_ctx.app().SessionKey;
+        setState(State::Stalled);
+        const QString reason = u"程序重新启动后,同步计划等待登录店铺帐号:正在自动登录;如需输入验证码等,请在本机登录."_s;
+        setHint(u"同步计划已暂停 "_s + now() + LineBreak + reason);
+        m_trouble = reason;
+        logSkipped(reason, RunLog::Ending::NeedsLogin, u"同步计划等待登录"_s);
+        emit loginRequested();
+        return true;
+    }
+    setState(State::Waiting);
+    setHint(waitingHint());
+    return true;
+}
+
+bool SyncPlan::runNow()
+{
+    if (m_state != State::Waiting) {
+        m_ctx.prompt().info(isActive() ? u"同步计划正在执行或等待登录,请稍候."_s : u"同步计划未在执行."_s);
+        return false;
+    }
+    if (banHolds()) {
+        m_ctx.prompt().info(u"接口调用超限,需等到 "_s + m_banEnd.toString(u"yyyy/MM/dd HH:mm:ss"_s)
+                            + u" 之后才能继续."_s);
+        return false;
+    }
+    beginRun();
     return true;
 }
 
 bool SyncPlan::readyToRun()
 {
-    Prompt& prompt = m_ctx.prompt();
+    Prompt& prompt = m_quietStart ? m_ctx.syncPlan().runPrompt() : m_ctx.prompt();
     const TTBAPP& app = m_ctx.app();
     if (!app.SyncDownload && !app.SyncUpload) {
         prompt.warning(u"请至\"设置同步计划\",选择同步项."_s);
@@ -177,7 +239,11 @@ void SyncPlan::cancel()
     m_timer->stop();
     m_secondsWaited = 0;
     m_ctx.coordinator().withdraw(WorkCoordinator::Origin::Plan);
+    // A run under way ends in the log as cancelled; its job goes on to its end.
+    if (m_run.id != 0)
+        closeRun(RunLog::Ending::Cancelled, u"同步计划已取消"_s);
     m_ctx.syncPlan().setRunning(false);
+    StoreGuard::run(m_ctx.prompt(), [this] { m_ctx.store().params().storeParam(ParamNo::PlanRunning, u"0"_s); });
     emit windowRestoreRequested();
     setAnimating(false);
     setState(State::Inactive);
@@ -212,15 +278,27 @@ void SyncPlan::TimerSyncTimer()
         m_timer->stop();
         return;
     }
+    // Held for the seller: the plan goes on once a new login holds a session.
+    if (m_state == State::Stalled) {
+        if (canResume())
+            resumeFromHold();
+        return;
+    }
+    if (m_state != State::Waiting)
+        return;
     ++m_secondsWaited;
     emit ticked(m_secondsWaited);
     // An interval of 0 or less never elapses.
     const qint64 due = qint64(m_ctx.app().SyncInterval) * 60;
     if (due <= 0 || m_secondsWaited < due || banHolds())
         return;
-    // A job never starts under an open dialog: the run waits for the first tick after it has closed.
-    if (m_seams.modalWindowOpen && m_seams.modalWindowOpen())
+    // A job never starts under an open dialog: the run waits for the first tick after it has closed, and the
+    // hint says so.
+    if (m_seams.modalWindowOpen && m_seams.modalWindowOpen()) {
+        if (m_secondsWaited == due)
+            setHint(m_hint + LineBreak + u"等待对话框关闭后执行"_s);
         return;
+    }
     beginRun();
 }
 
@@ -230,9 +308,9 @@ void SyncPlan::beginRun()
     m_banEnd = QDateTime();
     m_banTicks = 0;
     m_countingDown = false;
-    m_timer->stop();
     setHint(Running + account() + u')');
     setAnimating(true);
+    openRunEntry();
     const TTBAPP& app = m_ctx.app();
     if (app.SyncDownload || !app.SyncUpload)
         startDownload();
@@ -282,9 +360,22 @@ void SyncPlan::startUpload()
 
 void SyncPlan::stall()
 {
-    m_timer->stop();
     m_ctx.coordinator().withdraw(WorkCoordinator::Origin::Plan);
+    m_sessionAtHold = m_ctx.app().SessionKey;
+    setAnimating(false);
     setState(State::Stalled);
+}
+
+bool SyncPlan::canResume() const
+{
+    return sessionHeld() && m_ctx.app().SessionKey != m_sessionAtHold;
+}
+
+void SyncPlan::resumeFromHold()
+{
+    notify(u"同步计划已恢复"_s, u"已重新登录店铺帐号,同步计划继续执行."_s);
+    m_trouble.clear();
+    beginRun();
 }
 
 void SyncPlan::waitAgain()
@@ -292,15 +383,16 @@ void SyncPlan::waitAgain()
     setAnimating(false);
     m_secondsWaited = 0;
     setState(State::Waiting);
-    m_timer->start();
 }
 
 void SyncPlan::downloadFinished()
 {
     if (m_state != State::Downloading)
         return;
+    addCounts(*m_download);
     if (!m_ctx.app().SyncUpload) {
         setHint(waitingHint() + downloadedLine());
+        closeRun(RunLog::Ending::Done, QString());
         waitAgain();
         return;
     }
@@ -319,6 +411,8 @@ void SyncPlan::uploadFinished()
     if (app.SyncUpload)
         hint += uploadedLine(m_ctx.store().params().GetParam(ParamNo::TargetUpdateTime));
     setHint(hint);
+    addCounts(*m_upload);
+    closeRun(m_run.held > 0 ? RunLog::Ending::DoubtHeld : RunLog::Ending::Done, QString());
     waitAgain();
 }
 
@@ -330,6 +424,8 @@ void SyncPlan::nothingUploaded()
     // No upload ran, so no upload time was stored: the line tells when the plan looked.
     const QString now = QLocale::system().toString(m_ctx.clock().now(), QLocale::ShortFormat);
     setHint(waitingHint() + downloadedLine() + uploadedLine(now));
+    addCounts(*m_upload);
+    closeRun(m_run.held > 0 ? RunLog::Ending::DoubtHeld : RunLog::Ending::Done, QString());
     waitAgain();
 }
 
@@ -343,19 +439,45 @@ void SyncPlan::jobStopped(State runState, const TopJob& job)
             noteBan(reason.until);
         return;
     }
-    if (reason.kind == TopJob::StopReason::Kind::NetworkGiveUp)
-        retryAtNextInterval(reason.message);
-    else if (reason.kind == TopJob::StopReason::Kind::CallLimit)
-        retryAfterBan(reason.message, reason.until);
-    else
-        stallWith(reason.message.isEmpty() ? u"\""_s + job.work().name + u"\"未能完成"_s : reason.message);
+    addCounts(job);
+    const QString message = reason.message.isEmpty() ? u"\""_s + job.work().name + u"\"未能完成"_s : reason.message;
+    switch (reason.kind) {
+    case TopJob::StopReason::Kind::NetworkGiveUp:
+        retryAtNextInterval(message, RunLog::Ending::GaveUp);
+        break;
+    case TopJob::StopReason::Kind::CallLimit:
+        retryAfterBan(message, reason.until);
+        break;
+    case TopJob::StopReason::Kind::ErrorResponse:
+        if (reason.needsSeller)
+            stallWith(message + LineBreak + u"请重新登录店铺帐号(或检查应用设置),登录后同步计划自动继续."_s);
+        else
+            retryAtNextInterval(message, RunLog::Ending::Failed);
+        break;
+    case TopJob::StopReason::Kind::Cancelled:
+        retryAtNextInterval(message, RunLog::Ending::Cancelled);
+        break;
+    default:
+        retryAtNextInterval(message, RunLog::Ending::Failed);
+        break;
+    }
 }
 
 void SyncPlan::jobNotStarted(State runState, const TopJob& job)
 {
     if (m_state != runState || !job.reportsToPlan())
         return;
-    stallWith(u"\""_s + job.work().name + u"\"未能开始"_s);
+    if (&job == m_upload && m_upload->heldByGuard()) {
+        addCounts(job);
+        const UploadGuard::Counts counts = *m_upload->heldByGuard();
+        retryAtNextInterval(u"上传已暂停,未发送任何数据:"_s + UploadGuard::countsText(counts) + LineBreak
+                                + u"请核对源店铺的库存;确认无误后请手动\"上传最新库存到目标店铺\"."_s,
+                            RunLog::Ending::GuardHeld);
+        return;
+    }
+    // Why it did not start was told to the run (its log entry holds the lines).
+    const QString why = m_run.details.isEmpty() ? QString() : LineBreak + m_run.details.constLast();
+    retryAtNextInterval(u"\""_s + job.work().name + u"\"未能开始"_s + why, RunLog::Ending::Skipped);
 }
 
 QString SyncPlan::now() const
@@ -363,17 +485,26 @@ QString SyncPlan::now() const
     return m_ctx.clock().now().toString(u"yyyy/MM/dd HH:mm:ss"_s);
 }
 
-void SyncPlan::stallWith(const QString& reason)
+void SyncPlan::stallWith(const QString& reason, RunLog::Ending ending)
 {
-    setHint(u"同步计划已停止 "_s + now() + LineBreak + reason);
-    emit notified(u"同步计划已停止"_s, reason);
+    setHint(u"同步计划已暂停 "_s + now() + LineBreak + reason);
+    if (m_trouble != reason)
+        notify(u"同步计划已暂停"_s, reason);
+    m_trouble = reason;
+    closeRun(ending, reason);
     stall();
 }
 
-void SyncPlan::retryAtNextInterval(const QString& reason)
+void SyncPlan::retryAtNextInterval(const QString& reason, RunLog::Ending ending)
 {
     setHint(waitingHint() + LineBreak + u"上次执行失败 "_s + now() + u": "_s + reason);
-    emit notified(u"同步计划执行失败"_s, reason + LineBreak + u"将在下次同步时间再试."_s);
+    // The same trouble run after run is told once.
+    if (m_trouble != reason) {
+        const QString title = ending == RunLog::Ending::GuardHeld ? u"同步计划: 上传已暂停"_s : u"同步计划执行失败"_s;
+        notify(title, reason + LineBreak + u"将在下次同步时间再试."_s);
+    }
+    m_trouble = reason;
+    closeRun(ending, reason);
     m_ctx.coordinator().withdraw(WorkCoordinator::Origin::Plan);
     waitAgain();
 }
@@ -384,9 +515,102 @@ void SyncPlan::retryAfterBan(const QString& reason, const QDateTime& until)
     const QString when = until.toString(u"yyyy/MM/dd HH:mm:ss"_s);
     setHint(waitingHint() + LineBreak + u"上次执行失败 "_s + now() + u": "_s + reason + LineBreak + u"下次执行不早于 "_s
             + when);
-    emit notified(u"同步计划执行失败"_s, reason + LineBreak + u"将在 "_s + when + u" 之后再试."_s);
+    // A ban no longer than the interval costs no run: only a longer one is worth a notice.
+    const bool outlastsInterval = m_ctx.clock().now().secsTo(until) > qint64(m_ctx.app().SyncInterval) * 60;
+    if (m_trouble != reason && outlastsInterval)
+        notify(u"同步计划执行失败"_s, reason + LineBreak + u"将在 "_s + when + u" 之后再试."_s);
+    m_trouble = reason;
+    closeRun(RunLog::Ending::Banned, reason);
     m_ctx.coordinator().withdraw(WorkCoordinator::Origin::Plan);
     waitAgain();
+}
+
+void SyncPlan::openRunEntry()
+{
+    m_lastRunId = 0;
+    m_run = RunLog::Entry();
+    m_run.byPlan = true;
+    m_run.account = account();
+    const TTBAPP& app = m_ctx.app();
+    QStringList what;
+    if (app.SyncDownload || !app.SyncUpload)
+        what << u"下载源宝贝库存数据"_s;
+    if (app.SyncUpload)
+        what << u"上传最新库存到目标店铺"_s;
+    m_run.what = u"同步计划: "_s + what.join(u" → "_s);
+    m_run.startedAt = now();
+    StoreGuard::run(m_ctx.prompt(), [this] { m_run.id = RunLog(m_ctx.store().db()).begin(m_run); });
+}
+
+void SyncPlan::addCounts(const TopJob& job)
+{
+    const TopJob::RunCounts counts = job.runCounts();
+    m_run.items += counts.items;
+    m_run.skus += counts.skus;
+    m_run.sent += counts.sent;
+    m_run.applied += counts.applied;
+    m_run.refused += counts.refused;
+    m_run.held += counts.held;
+    m_run.banned += counts.banned;
+}
+
+void SyncPlan::closeRun(RunLog::Ending ending, const QString& reason)
+{
+    // A run that ends well after trouble: the seller hears that the plan recovered.
+    const bool endsWell = ending == RunLog::Ending::Done || ending == RunLog::Ending::DoubtHeld;
+    if (endsWell && !m_trouble.isEmpty()) {
+        m_trouble.clear();
+        notify(u"同步计划已恢复"_s, u"同步计划已恢复正常执行."_s);
+    }
+    m_run.ending = ending;
+    m_run.reason = reason;
+    m_run.endedAt = now();
+    writeRunEntry();
+    if (m_run.id != 0 && RunLog::isTrouble(ending))
+        emit troubleLogged(m_run.id);
+    m_lastRunId = m_run.id;
+    m_run = RunLog::Entry();
+}
+
+void SyncPlan::writeRunEntry()
+{
+    if (m_run.id == 0)
+        return;
+    StoreGuard::run(m_ctx.prompt(), [this] { RunLog(m_ctx.store().db()).update(m_run); });
+}
+
+void SyncPlan::notify(const QString& title, const QString& text)
+{
+    m_run.notices << title;
+    emit notified(title, text, m_run.id);
+}
+
+void SyncPlan::recordTold(Prompt::Icon icon, const QString& text)
+{
+    Q_UNUSED(icon);
+    // A quiet start has no run yet: what keeps the plan from starting is its own entry.
+    if (m_quietStart) {
+        logSkipped(text);
+        return;
+    }
+    // A job tells its end after the run has closed on it: the line belongs to the run just closed.
+    if (m_run.id == 0 && m_lastRunId != 0) {
+        StoreGuard::run(m_ctx.prompt(), [&] { RunLog(m_ctx.store().db()).appendDetail(m_lastRunId, text); });
+        return;
+    }
+    m_run.details << text;
+}
+
+void SyncPlan::logSkipped(const QString& reason, RunLog::Ending ending, const QString& title)
+{
+    m_run = RunLog::Entry();
+    m_run.byPlan = true;
+    m_run.account = account();
+    m_run.what = u"同步计划: 程序启动后继续执行"_s;
+    m_run.startedAt = now();
+    StoreGuard::run(m_ctx.prompt(), [this] { m_run.id = RunLog(m_ctx.store().db()).begin(m_run); });
+    notify(title, reason);
+    closeRun(ending, reason);
 }
 
 void SyncPlan::noteBan(const QDateTime& until)

@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QString>
 
+#include "common/Prompt.h"
+#include "store/RunLog.h"
+
 #include <functional>
 
 class AppContext;
@@ -20,13 +23,18 @@ class TopJob;
 // target list reload the download asked for, a job the user runs - waits for it and is never refused. The
 // plan owns its steps: only the runs it gave (or joined: a run coming due while the user runs the same job
 // takes that run as its step) advance, end or stall it; a job the user runs meanwhile tells the user.
-// A network that gives up (a night without a connection, say) ends the run only: the plan tells why and
-// tries again at its next interval. So does a call limit longer than a job may wait, and the next run then
-// comes no earlier than the ban's end. While a job of the run counts down (a retry, a call limit), the hint
-// shows the countdown. Anything that needs the user - an error response (an expired session,
-// no permission), an answer it cannot store, a cancel, a job that does not start - leaves the plan Stalled
-// until the user cancels it; it says so in its hint ("同步计划已停止", the time and the reason) and with a
-// notice, which the tray shows as a balloon.
+// The plan keeps going unattended: a run that ends early - the network gives up, an error answer, an answer
+// it cannot read or store, a job that does not start, the upload guard holding the upload - ends that run
+// only; the plan tells why and tries again at its next interval (after a call limit, no earlier than the
+// ban's end). The same trouble run after run is notified once, and its end ("已恢复") too. Only what the
+// seller has to mend - no session, an expired one, an app key refused - holds the plan (Stalled): it says so
+// in its hint ("同步计划已暂停", the time and the reason) and with a notice, and goes on by itself once a new
+// login holds a session. While a job of the run counts down (a retry, a call limit), the hint shows the
+// countdown.
+//
+// No run of the plan opens a box: what its jobs would have shown goes to the run's entry of the run log (同步
+// 日志), with its counts, its ending and the notices sent. A plan that ran when the program ended (a crash, a
+// reboot) starts again at the next start once the account is logged in (resumeAtStart()).
 //
 // The plan's picture in the notification area is the tray adapter's: it follows the hint, the animation and
 // the shown state announced here. The main window answers the window and target-list requests.
@@ -40,7 +48,7 @@ public:
         Waiting, // the plan timer counts towards the next run
         Downloading, // the run's source download
         Uploading, // the run's stock upload (or the target list load it waits for)
-        Stalled, // a job of the run stopped early or refused to start: only a cancel ends it
+        Stalled, // held for the seller (a login, the app key): goes on by itself after a new login
     };
     Q_ENUM(State)
 
@@ -64,6 +72,15 @@ public:
     // rows that differ and waits; the first run comes one full interval later. Returns whether the plan
     // started (an active plan is not started again).
     bool start();
+    // At the program's start: the plan ran when the program last ended. Starts it again - at once when a
+    // session is held, else after the login it asks for (loginRequested) - and tells through the run log and
+    // a notice what keeps it from starting. Returns whether the plan is active afterwards.
+    bool resumeAtStart();
+    // Whether the plan was running when the program last ended (the setting that resumeAtStart() reads).
+    bool ranAtExit() const;
+    // "立即同步一次": the next run now, without waiting for the interval; false (after telling why) when the
+    // plan is not waiting.
+    bool runNow();
     // "取消执行同步计划": the window comes back and the tray goes. A job that runs goes on to its end, but
     // the plan does not go on after it; a step of the plan that waits is dropped.
     void cancel();
@@ -91,8 +108,13 @@ signals:
     void windowRestoreRequested();
     // The target list is to show "仅显示有库存差异的宝贝", loaded with its keyword.
     void targetListRequested();
-    // Something the user should hear of while nobody watches: a run stopped or failed.
-    void notified(const QString& title, const QString& text);
+    // Something the user should hear of while nobody watches: a run failed or was held, the plan waits for
+    // the seller, or it recovered. runLogId: the run's entry in the run log (0 for none).
+    void notified(const QString& title, const QString& text, qint64 runLogId);
+    // A run ended with an entry in the run log worth the seller's look (ending not Done).
+    void troubleLogged(qint64 runLogId);
+    // The plan needs a session: the account's login, which the program may be able to do by itself.
+    void loginRequested();
 
 private:
     QString account() const;
@@ -107,8 +129,22 @@ private:
     void setHint(const QString& hint);
     void setAnimating(bool animating);
 
+    void activate();
     void TimerSyncTimer();
     void beginRun();
+    // The run log: the entry of the run that runs now.
+    void openRunEntry();
+    void addCounts(const TopJob& job);
+    // Writes the run's entry with its end; notifies trouble once, and its end.
+    void closeRun(RunLog::Ending ending, const QString& reason);
+    void writeRunEntry();
+    void notify(const QString& title, const QString& text);
+    void recordTold(Prompt::Icon icon, const QString& text);
+    // Skipped at the start: the run log and a notice say why the plan could not start or resume.
+    void logSkipped(const QString& reason, RunLog::Ending ending = RunLog::Ending::Skipped,
+                    const QString& title = QStringLiteral("同步计划未能继续"));
+    void resumeFromHold();
+    bool canResume() const;
     void startDownload();
     void startUpload();
     // A job of the run did not start, or stopped before its end.
@@ -122,8 +158,8 @@ private:
     // A job of the run stopped early or did not start.
     void jobStopped(State runState, const TopJob& job);
     void jobNotStarted(State runState, const TopJob& job);
-    void stallWith(const QString& reason);
-    void retryAtNextInterval(const QString& reason);
+    void stallWith(const QString& reason, RunLog::Ending ending = RunLog::Ending::NeedsLogin);
+    void retryAtNextInterval(const QString& reason, RunLog::Ending ending);
     // A job banned the calls until a time: the run ends, and the next one waits for the ban's end too.
     void retryAfterBan(const QString& reason, const QDateTime& until);
     void noteBan(const QDateTime& until);
@@ -148,4 +184,9 @@ private:
     qint64 m_banTicks = 0; // the ban's seconds as plan ticks of the wait, for a clock that was set back
     QString m_hintBeforeCountdown; // while a job of the run counts down
     bool m_countingDown = false;
+    RunLog::Entry m_run; // the run log's entry of the run under way (id 0 between runs)
+    qint64 m_lastRunId = 0; // the entry of the run that ended last
+    QString m_trouble; // the trouble last notified; empty while runs end well
+    QString m_sessionAtHold; // the session the plan was held with: a new one lets it go on
+    bool m_quietStart = false; // a start at the program's start: what keeps it from starting goes to the log
 };

@@ -59,6 +59,33 @@ QIcon drawIcon(int frame)
     return icon;
 }
 
+// The badge with an exclamation mark: a run ended in trouble.
+QIcon drawWarningIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size / 32.0, size / 32.0);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(230, 150, 0));
+        QPainterPath triangle;
+        triangle.moveTo(16, 1);
+        triangle.lineTo(31, 29);
+        triangle.lineTo(1, 29);
+        triangle.closeSubpath();
+        painter.drawPath(triangle);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(14, 9, 4, 12), 2, 2);
+        painter.drawEllipse(QRectF(14, 23, 4, 4));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 QString shownHint(QString hint)
 {
     // The hint's line breaks are CR LF; every notification area takes a plain LF.
@@ -71,11 +98,17 @@ SyncTray::SyncTray(AppContext& ctx, SyncPlan& plan, QObject* parent)
     , m_tray(named(new QSystemTrayIcon(this), u"_RzTrayIcon"_s))
     , m_menu(std::make_unique<QMenu>())
     , m_cancel(named(new QAction(u"取消执行同步计划"_s, this), u"N29"_s))
+    , m_runNow(named(new QAction(u"立即同步一次"_s, this), u"NSyncNow"_s))
+    , m_runLog(named(new QAction(u"同步日志..."_s, this), u"NSyncLog"_s))
+    , m_warningIcon(drawWarningIcon())
     , m_animation(ctx.timing().makeTimer(this, FrameMs, false))
 {
     for (int frame = 0; frame < IconCount; ++frame)
         m_icons << drawIcon(frame);
     m_menu->setObjectName(u"_PopupMenuSync"_s);
+    m_menu->addAction(m_runNow);
+    m_menu->addAction(m_runLog);
+    m_menu->addSeparator();
     m_menu->addAction(m_cancel);
     m_tray->setContextMenu(m_menu.get());
     m_tray->setToolTip(SyncPlan::defaultHint());
@@ -84,6 +117,10 @@ SyncTray::SyncTray(AppContext& ctx, SyncPlan& plan, QObject* parent)
     m_animation->setObjectName(u"_TimerAnimate"_s);
     connect(m_animation, &QTimer::timeout, this, &SyncTray::TimerAnimateTimer);
     connect(m_cancel, &QAction::triggered, &plan, &SyncPlan::cancel);
+    connect(m_runNow, &QAction::triggered, &plan, &SyncPlan::runNow);
+    connect(m_runLog, &QAction::triggered, this, &SyncTray::runLogRequested);
+    connect(m_tray, &QSystemTrayIcon::messageClicked, this, &SyncTray::runLogRequested);
+    connect(&plan, &SyncPlan::troubleLogged, this, &SyncTray::showTrouble);
     connect(&plan, &SyncPlan::trayShownChanged, this, &SyncTray::setShown);
     connect(&plan, &SyncPlan::animationChanged, this, &SyncTray::setAnimating);
     connect(&plan, &SyncPlan::hintChanged, this, &SyncTray::showHint);
@@ -145,5 +182,20 @@ void SyncTray::TimerAnimateTimer()
 void SyncTray::showIcon(int index)
 {
     m_index = index;
-    m_tray->setIcon(m_icons.at(index));
+    // At rest the warning stands until the user has seen the log; a run under way shows its animation.
+    m_tray->setIcon(index == 0 && m_warning ? m_warningIcon : m_icons.at(index));
+}
+
+void SyncTray::showTrouble()
+{
+    m_warning = true;
+    if (!isAnimating())
+        showIcon(0);
+}
+
+void SyncTray::troubleSeen()
+{
+    m_warning = false;
+    if (!isAnimating())
+        showIcon(0);
 }

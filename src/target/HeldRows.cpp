@@ -21,6 +21,11 @@ QString duplicateNote()
     return u"关联值不是唯一的:同一个SKU列出了多行,每次只上传第一行"_s;
 }
 
+QString guardNote()
+{
+    return u"同步计划暂停了上传:太多SKU的库存将变为0,请核对后手动上传"_s;
+}
+
 void mark(QList<ListRow>& rows, const QList<SendJournal::Entry>& doubts)
 {
     QHash<qint64, const SendJournal::Entry*> byRow;

@@ -15,6 +15,8 @@ namespace HeldRows {
 
 QString doubtNote(const SendJournal::Entry& entry);
 QString duplicateNote();
+// A row the sync plan's upload would have emptied when the upload guard held it.
+QString guardNote();
 
 // Notes the held rows of a loaded list, in display order; doubts: the journal's increments in doubt (none in
 // full mode), whose row keys name the rows they hold.

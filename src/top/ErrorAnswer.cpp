@@ -1,5 +1,7 @@
 #include "top/ErrorAnswer.h"
 
+#include <QStringList>
+
 #include "top/TopText.h"
 
 #include <QRegularExpression>
@@ -58,6 +60,16 @@ ErrorAnswer ErrorAnswer::of(const QString& answer)
     return ErrorAnswer(TextBetween(answer, u"<code>"_s, u"</code>"_s), TextBetween(answer, u"<msg>"_s, u"</msg>"_s),
                        TextBetween(answer, u"<sub_code>"_s, u"</sub_code>"_s),
                        TextBetween(answer, u"<sub_msg>"_s, u"</sub_msg>"_s));
+}
+
+bool ErrorAnswer::needsSeller() const
+{
+    // 11 and 12: the app or the user lacks the permission; 25: the signature (the app secret); 26 and 27: the
+    // session; 28 and 29: the app key.
+    static const QStringList codes{u"11"_s, u"12"_s, u"25"_s, u"26"_s, u"27"_s, u"28"_s, u"29"_s};
+    const QString subCode = m_subCode.trimmed();
+    return codes.contains(m_code.trimmed()) || subCode.startsWith(u"isv.session"_s)
+        || subCode.startsWith(u"isv.invalid-session"_s);
 }
 
 QString ErrorAnswer::reason() const

@@ -32,6 +32,9 @@ public:
     // msg, sub_code and sub_msg joined by ","; an answer that carries none of them is named by its code.
     QString reason() const;
     QString subCode() const { return m_subCode; }
+    // Only the seller can mend it: the session is missing or expired (a new login), or the app key, its
+    // signature or its permissions are refused (the app key settings).
+    bool needsSeller() const;
 
     // The longest length a text names, in seconds: "This ban will last for 31062 more seconds",
     // "ban will last 5 minutes", "该应用调用次数超限,禁止调用将持续120秒", "1小时后解除". 0 when it names none.

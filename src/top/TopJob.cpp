@@ -118,6 +118,13 @@ bool TopJob::isQuiet() const
     return m_settings.quietWhilePlanRuns && m_ctx.syncPlan().isRunning();
 }
 
+Prompt& TopJob::prompt() const
+{
+    if (reportsToPlan() && m_ctx.syncPlan().isRunning())
+        return m_ctx.syncPlan().runPrompt();
+    return m_ctx.prompt();
+}
+
 bool TopJob::start(Origin origin)
 {
     return command(origin, [this] { return launch(); });
@@ -205,14 +212,14 @@ void TopJob::stop()
 
 void TopJob::stopWithError(const QString& message, StopReason::Kind kind)
 {
-    m_stopReason = {kind, message, {}};
+    m_stopReason = {kind, message, {}, kind == StopReason::Kind::ErrorResponse && m_refusalNeedsSeller};
     hidePanel();
     stop();
     // The sync plan's own run: the plan tries again at its next interval and says why in its notice - a box
     // nobody closes at night would keep every later run from starting.
     if (kind == StopReason::Kind::NetworkGiveUp && m_origin == Origin::Plan && isQuiet())
         return;
-    m_ctx.prompt().error(message);
+    prompt().error(message);
 }
 
 void TopJob::hidePanel()
@@ -356,6 +363,7 @@ void TopJob::handleErrorAnswer(const ErrorAnswer& error)
     m_keepHead = false;
     m_refusalIsCallLimit = error.kind() == ErrorAnswer::Kind::CallLimit;
     m_refusalSubCode = error.subCode();
+    m_refusalNeedsSeller = error.needsSeller();
     if (!storeStep([&] { refusedByShop(reason); }))
         return;
     // The app is banned for a while: the same entry goes again when the ban is over.
@@ -427,7 +435,7 @@ bool TopJob::storeStep(const std::function<void()>& step, StoreWrites::Tables ta
         m_stopReason = {StopReason::Kind::Failure, e.message, {}};
         hidePanel();
         stop();
-        m_ctx.prompt().warning(e.message);
+        prompt().warning(e.message);
     }
     return false;
 }
@@ -448,7 +456,7 @@ void TopJob::complete()
         return;
     const QString message = completionMessage();
     if (!message.isEmpty())
-        m_ctx.prompt().info(message);
+        prompt().info(message);
 }
 
 void TopJob::onFailed(quint64 ticket, const QString& error)
@@ -533,7 +541,7 @@ void TopJob::stopForCallLimit(const QString& reason, int seconds)
     // The sync plan's own run: the plan says it in its notice and waits for the ban's end by itself.
     if (m_origin == Origin::Plan && isQuiet())
         return;
-    m_ctx.prompt().error(message);
+    prompt().error(message);
 }
 
 void TopJob::startCountdown(Countdown kind, int seconds)
@@ -602,7 +610,7 @@ void TopJob::retryImmediately()
         stop();
     }
     if (before == MaxRetries - 1 && !planRuns)
-        m_ctx.prompt().error(m_failureMessage);
+        prompt().error(m_failureMessage);
     if (again) {
         panel().show();
         m_jobTimer->start();

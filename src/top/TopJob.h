@@ -16,6 +16,7 @@
 class AppContext;
 class BusyPanel;
 class ErrorAnswer;
+class Prompt;
 class QTimer;
 
 // The runner every remote job is built on: a work list sent one request at a time from a one-shot job
@@ -68,6 +69,20 @@ public:
         Kind kind = Kind::None;
         QString message; // what the user was told
         QDateTime until; // CallLimit: when the ban ends
+        // ErrorResponse: only the seller can mend it (a new login, the app key): see ErrorAnswer::needsSeller()
+        bool needsSeller = false;
+    };
+
+    // What the last run did, for the run log; a job counts what it deals in.
+    struct RunCounts
+    {
+        int items = 0; // items downloaded
+        int skus = 0; // SKUs downloaded
+        int sent = 0; // SKUs sent to the shop
+        int applied = 0;
+        int refused = 0;
+        int held = 0; // held back: by a doubt, listed twice, by the upload guard
+        int banned = 0; // still to send when a call limit ended the run
     };
 
     // The longest call limit a job waits out; a longer one, or one longer than a running sync plan's
@@ -107,6 +122,7 @@ public:
     // The job as the coordinator knows it.
     WorkCoordinator::Work work() const;
     const StopReason& stopReason() const { return m_stopReason; }
+    virtual RunCounts runCounts() const { return {}; }
 
     // From start() until the job completes or stops.
     bool isRunning() const { return m_running; }
@@ -155,6 +171,9 @@ protected:
     AppContext& ctx() const { return m_ctx; }
     // A sync plan runs and keeps this job from showing warnings and its completion message.
     bool isQuiet() const;
+    // Where the run's messages go: the user's prompt, or for a run of the plan's (while the plan runs) the
+    // plan's run report - never a box nobody may be there to close.
+    Prompt& prompt() const;
     // The sync plan gave the command of this run.
     bool givenByPlan() const { return m_origin == Origin::Plan; }
 
@@ -295,6 +314,7 @@ private:
     bool m_goOn = false;
     bool m_refusalIsCallLimit = false;
     QString m_refusalSubCode;
+    bool m_refusalNeedsSeller = false;
     quint64 m_inFlight = 0; // ticket of this run's request on its way, 0 when none
     QString m_inFlightMethod;
     QString m_failureMessage; // what the user is told when the retries for the last failure give up

@@ -1,0 +1,48 @@
+#include "common/SyncPlanState.h"
+
+using namespace Qt::StringLiterals;
+
+SyncPlanState::SyncPlanState(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void SyncPlanState::RunPrompt::message(Icon icon, const QString& title, const QString& text)
+{
+    Q_UNUSED(title);
+    emit m_state.told(icon, text);
+}
+
+bool SyncPlanState::RunPrompt::question(Icon icon, const QString& title, const QString& text)
+{
+    Q_UNUSED(icon);
+    Q_UNUSED(title);
+    emit m_state.told(Icon::Question, text + u" (同步计划未询问,按\"否\"处理)"_s);
+    return false;
+}
+
+std::optional<QString> SyncPlanState::RunPrompt::input(const QString& caption, const QString& label,
+                                                       const QString& text)
+{
+    Q_UNUSED(caption);
+    Q_UNUSED(label);
+    Q_UNUSED(text);
+    return std::nullopt;
+}
+
+QString SyncPlanState::RunPrompt::openFileName(const QString& title, const QString& filter)
+{
+    Q_UNUSED(title);
+    Q_UNUSED(filter);
+    return QString();
+}
+
+QString SyncPlanState::RunPrompt::saveFileName(const QString& title, const QString& filter,
+                                               const QString& suggestedName, const QString& defaultSuffix)
+{
+    Q_UNUSED(title);
+    Q_UNUSED(filter);
+    Q_UNUSED(suggestedName);
+    Q_UNUSED(defaultSuffix);
+    return QString();
+}
