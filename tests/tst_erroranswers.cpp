@@ -15,9 +15,9 @@
 #include "store/SendJournal.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
+#include "support/JobRun.h"
 #include "support/NamedChild.h"
 #include "support/TargetRows.h"
-#include "support/JobRun.h"
 #include "support/TestContext.h"
 #include "sync/SyncPlan.h"
 #include "target/ComparisonSelectors.h"
@@ -151,8 +151,6 @@ void TestErrorAnswers::setStockMode(int mode)
     m_ctx->store().params().SetParam(ParamNo::StockMode, QString::number(mode));
     m_selectors->load();
 }
-
-
 
 QStringList TestErrorAnswers::methods() const
 {
@@ -399,9 +397,11 @@ void TestErrorAnswers::testPlanRunsAfterTheBan()
     const QString message = banMessage(120, u"2026/12/16 09:33:00"_s);
     QVERIFY(countdown.isEmpty());
     QVERIFY(m_test->prompt().entries().isEmpty());
-    QCOMPARE(notified.size(), 1);
+    // The ban, then the run after it that worked again.
+    QCOMPARE(notified.size(), 2);
     QCOMPARE(notified.first().at(0).toString(), u"同步计划执行失败"_s);
     QCOMPARE(notified.first().at(1).toString(), message + u"\r\n将在 2026/12/16 09:33:00 之后再试."_s);
+    QCOMPARE(notified.last().at(0).toString(), u"同步计划已恢复"_s);
     QVERIFY(m_hints.contains(Waiting + u"\r\n上次执行失败 2026/12/16 09:31:00: "_s + message
                              + u"\r\n下次执行不早于 2026/12/16 09:33:00"_s));
     QCOMPARE(methods(), (QStringList{ListMethod, UploadMethod, ListMethod, UploadMethod}));

@@ -16,6 +16,7 @@
 #include "store/TADOMain.h"
 #include "support/NamedChild.h"
 #include "support/TestContext.h"
+#include "sync/RunRecorder.h"
 #include "sync/SyncPlan.h"
 #include "sync/SyncTray.h"
 #include "sync/TfrmSyncConfig.h"
@@ -137,6 +138,8 @@ private slots:
     void testRunEndings_data();
     void testRunEndings();
     void testGuardHoldsPlansUpload();
+    void testResumesAfterRestart();
+    void testUsersRunsInLog();
     void testNetworkGiveUpRunsAgainAtNextInterval();
     void testRestartWait();
     void testModalWindowPostponesRun_data();
@@ -751,6 +754,76 @@ void TestSyncPlan::testGuardHoldsPlansUpload()
     m_upload->UploadClick();
     QCOMPARE(m_test->prompt().texts(), QStringList{counts + u"\r\n是否继续?"_s});
     QVERIFY(m_market->requests().isEmpty());
+}
+
+void TestSyncPlan::testResumesAfterRestart()
+{
+    configure(u"1"_s, u"0"_s, u"1"_s);
+    addSources();
+    addTargetRow(PlainItem, QString(), 25, 30);
+    // The plan ran when the program was killed; at the next start no session is held yet.
+    QVERIFY(m_plan->start());
+    m_plan.reset();
+    m_sessionHeld = false;
+    const QString oldSession = m_ctx->app().SessionKey;
+    m_ctx->app().SessionKey.clear();
+    SyncPlan::Seams seams;
+    seams.accountText = [] { return SelectorText; };
+    seams.uploadEnabled = [this] { return m_sessionHeld; };
+    m_plan = std::make_unique<SyncPlan>(*m_ctx, seams);
+    m_plan->setJobs(*m_download, *m_upload, {});
+    QVERIFY(m_plan->ranAtExit());
+    QSignalSpy loginAsked(m_plan.get(), &SyncPlan::loginRequested);
+    QSignalSpy notified(m_plan.get(), &SyncPlan::notified);
+
+    // It asks for the login, says so, and waits.
+    QVERIFY(m_plan->resumeAtStart());
+    QCOMPARE(m_plan->state(), State::Stalled);
+    QCOMPARE(loginAsked.size(), 1);
+    QCOMPARE(notified.size(), 1);
+    QCOMPARE(notified.first().at(0).toString(), u"同步计划等待登录"_s);
+    QCOMPARE(RunLog(m_test->db()).entries().first().ending, RunLog::Ending::NeedsLogin);
+    QVERIFY(m_test->prompt().entries().isEmpty());
+
+    // The login the program did by itself holds a new session: the plan runs at once and says it recovered.
+    m_sessionHeld = true;
+    m_ctx->app().SessionKey = oldSession;
+    QVERIFY(QTest::qWaitFor([&] { return shopQuantity(PlainItem, QString()) == 30; }, 30000));
+    QCOMPARE(notified.at(1).at(0).toString(), u"同步计划已恢复"_s);
+    QVERIFY(QTest::qWaitFor([&] { return m_plan->state() == State::Waiting; }, 30000));
+
+    // Cancelled by the user, it does not come back.
+    m_plan->cancel();
+    QVERIFY(!m_plan->ranAtExit());
+    QVERIFY(!m_plan->resumeAtStart());
+}
+
+void TestSyncPlan::testUsersRunsInLog()
+{
+    // The user's upload and download are entries of their own, not the plan's.
+    configure(u"5"_s, u"1"_s, u"1"_s);
+    addSources();
+    addTargetRow(PlainItem, QString(), 25, 30);
+    RunRecorder recorder(*m_ctx, {m_download.get(), m_upload.get()});
+    m_test->prompt().queue(true);
+    QSignalSpy uploaded(m_upload.get(), &TopJob::completed);
+    QVERIFY(m_upload->UploadClick());
+    QVERIFY(uploaded.wait());
+    QSignalSpy downloaded(m_download.get(), &TopJob::completed);
+    QVERIFY(m_download->start());
+    QVERIFY(downloaded.wait());
+
+    const QList<RunLog::Entry> log = RunLog(m_test->db()).entries();
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log.at(0).what, m_download->work().name);
+    QCOMPARE(log.at(0).items, SourceItems);
+    QCOMPARE(log.at(0).skus, SourceItems);
+    QCOMPARE(log.at(1).what, m_upload->work().name);
+    QVERIFY(!log.at(1).byPlan);
+    QCOMPARE(log.at(1).sent, 1);
+    QCOMPARE(log.at(1).applied, 1);
+    QCOMPARE(log.at(1).ending, RunLog::Ending::Done);
+    QCOMPARE(log.at(1).endedAt, StartTime);
 }
 
 void TestSyncPlan::testNetworkGiveUpRunsAgainAtNextInterval()

@@ -137,9 +137,19 @@ void SyncPlan::activate()
     emit trayShownChanged(true);
     emit windowMinimiseRequested();
     m_ctx.syncPlan().setRunning(true);
-    StoreGuard::run(m_ctx.prompt(), [this] { m_ctx.store().params().storeParam(ParamNo::PlanRunning, u"1"_s); });
+    storeRunning(true);
     setAnimating(false);
     m_timer->start();
+}
+
+void SyncPlan::storeRunning(bool running)
+{
+    StoreGuard::run(m_ctx.prompt(), [&] {
+        const Params& params = m_ctx.store().params();
+        const QString value = running ? u"1"_s : u"0"_s;
+        params.EnsureParam(ParamNo::PlanRunning, value, u"同步计划在程序退出时正在执行"_s);
+        params.storeParam(ParamNo::PlanRunning, value);
+    });
 }
 
 bool SyncPlan::ranAtExit() const
@@ -243,7 +253,7 @@ void SyncPlan::cancel()
     if (m_run.id != 0)
         closeRun(RunLog::Ending::Cancelled, u"同步计划已取消"_s);
     m_ctx.syncPlan().setRunning(false);
-    StoreGuard::run(m_ctx.prompt(), [this] { m_ctx.store().params().storeParam(ParamNo::PlanRunning, u"0"_s); });
+    storeRunning(false);
     emit windowRestoreRequested();
     setAnimating(false);
     setState(State::Inactive);
@@ -498,7 +508,13 @@ void SyncPlan::stallWith(const QString& reason, RunLog::Ending ending)
 void SyncPlan::retryAtNextInterval(const QString& reason, RunLog::Ending ending)
 {
     setHint(waitingHint() + LineBreak + u"上次执行失败 "_s + now() + u": "_s + reason);
-    // The same trouble run after run is told once.
+    // The same trouble run after run is told once; the user's own cancel is no trouble.
+    if (ending == RunLog::Ending::Cancelled) {
+        closeRun(ending, reason);
+        m_ctx.coordinator().withdraw(WorkCoordinator::Origin::Plan);
+        waitAgain();
+        return;
+    }
     if (m_trouble != reason) {
         const QString title = ending == RunLog::Ending::GuardHeld ? u"同步计划: 上传已暂停"_s : u"同步计划执行失败"_s;
         notify(title, reason + LineBreak + u"将在下次同步时间再试."_s);

@@ -130,6 +130,8 @@ private:
     void setAnimating(bool animating);
 
     void activate();
+    // The setting resumeAtStart() reads.
+    void storeRunning(bool running);
     void TimerSyncTimer();
     void beginRun();
     // The run log: the entry of the run that runs now.
