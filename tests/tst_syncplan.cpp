@@ -16,6 +16,8 @@
 #include "store/TADOMain.h"
 #include "support/NamedChild.h"
 #include "support/TestContext.h"
+#include "sync/RunLogList.h"
+#include "sync/RunLogWindow.h"
 #include "sync/RunRecorder.h"
 #include "sync/SyncPlan.h"
 #include "sync/SyncTray.h"
@@ -37,6 +39,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -1067,6 +1070,23 @@ void TestSyncPlan::testMainWindowEntries()
     QVERIFY(!cancel->isVisible());
     QVERIFY(!window.syncTray()->isShown());
     QVERIFY(!window.windowTitle().contains(u"同步计划"_s));
+
+    // 同步日志: not modal (the plan goes on under it), the newest entry chosen and shown in full.
+    RunLog::Entry entry;
+    entry.byPlan = true;
+    entry.what = u"同步计划: 上传最新库存到目标店铺"_s;
+    entry.startedAt = StartTime;
+    entry.ending = RunLog::Ending::GuardHeld;
+    entry.reason = u"上传已暂停,未发送任何数据"_s;
+    RunLog(m_test->db()).begin(entry);
+    namedChild<QAction>(&window, u"NRunLog"_s)->trigger();
+    auto* log = window.findChild<RunLogWindow*>();
+    QVERIFY(log && log->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(log->list().model()->rowCount(), 1);
+    const QString detail = namedChild<QPlainTextEdit>(log, u"_RunLogDetail"_s)->toPlainText();
+    QVERIFY2(detail.contains(u"结果: 已暂停上传(变化过大)\n原因: 上传已暂停,未发送任何数据"_s), qPrintable(detail));
+    log->close();
 
     // The settings: refused while a job runs, then created once and kept.
     QTRY_VERIFY(!isBusy(*m_ctx));
