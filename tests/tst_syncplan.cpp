@@ -143,6 +143,7 @@ private slots:
     void testGuardHoldsPlansUpload();
     void testResumesAfterRestart();
     void testUsersRunsInLog();
+    void testDailySummary();
     void testNetworkGiveUpRunsAgainAtNextInterval();
     void testRestartWait();
     void testModalWindowPostponesRun_data();
@@ -827,6 +828,42 @@ void TestSyncPlan::testUsersRunsInLog()
     QCOMPARE(log.at(1).applied, 1);
     QCOMPARE(log.at(1).ending, RunLog::Ending::Done);
     QCOMPARE(log.at(1).endedAt, StartTime);
+}
+
+void TestSyncPlan::testDailySummary()
+{
+    // Asked for: the first run of a day sums up the days since the last summary, once.
+    const Params& params = m_ctx->store().params();
+    params.EnsureParam(ParamNo::NoticeDailySummary, u"1"_s, QString());
+    params.storeParam(ParamNo::NoticeDailySummary, u"1"_s);
+    params.EnsureParam(ParamNo::DailySummaryDay, u"2026/12/14"_s, QString());
+    params.storeParam(ParamNo::DailySummaryDay, u"2026/12/14"_s);
+    const RunLog log(m_test->db());
+    const auto addRun = [&](const QString& startedAt, RunLog::Ending ending, int sent) {
+        RunLog::Entry e;
+        e.byPlan = true;
+        e.startedAt = startedAt;
+        e.ending = ending;
+        e.sent = sent;
+        e.applied = sent;
+        log.begin(e);
+    };
+    addRun(u"2026/12/13 23:59:00"_s, RunLog::Ending::Failed, 0); // summed up before
+    addRun(u"2026/12/14 08:00:00"_s, RunLog::Ending::Done, 3);
+    addRun(u"2026/12/15 08:00:00"_s, RunLog::Ending::GaveUp, 0);
+    addRun(u"2026/12/15 09:00:00"_s, RunLog::Ending::Done, 2);
+    configure(u"1"_s, u"1"_s, u"0"_s);
+    addSources();
+    QSignalSpy notified(m_plan.get(), &SyncPlan::notified);
+    QVERIFY(m_plan->start());
+    QVERIFY(QTest::qWaitFor([&] { return !notified.isEmpty(); }, 30000));
+    QCOMPARE(notified.first().at(0).toString(), u"同步计划日汇总 2026/12/14 - 2026/12/15"_s);
+    QCOMPARE(notified.first().at(1).toString(),
+             u"同步计划执行 3 次: 完成 2 次, 未完成 1 次.\r\n上传 5 个SKU: 已生效 5, 被拒绝 0; 暂缓 0 个SKU."_s);
+    // Not again the same day.
+    QVERIFY(QTest::qWaitFor([&] { return log.entries().size() >= 6; }, 30000));
+    QCOMPARE(notified.size(), 1);
+    m_plan->cancel();
 }
 
 void TestSyncPlan::testNetworkGiveUpRunsAgainAtNextInterval()

@@ -43,6 +43,7 @@ enum class ParamNo : int {
     GuardZeroPercent = 313,
     GuardChangePercent = 314,
     PlanRunning = 315, // "1": the sync plan ran when the program last ended; it starts again once logged in
+    DailySummaryDay = 316, // the day ("yyyy/MM/dd") the plan's daily summary was last made up to (created on first use)
     StockMode = 9998, // stock update selector index
     Association = 9999, // association value selector index
 };

@@ -171,6 +171,17 @@ RunLog::Entry RunLog::entry(qint64 id) const
     return q.next() ? readEntry(q) : Entry();
 }
 
+QList<RunLog::Entry> RunLog::between(const QString& from, const QString& to) const
+{
+    QList<Entry> list;
+    QSqlQuery q = SqlUtil::exec(
+        m_db, u"SELECT "_s + Columns + u" FROM _SyncLog WHERE StartedAt >= ? AND StartedAt < ? ORDER BY Uniqid"_s,
+        {from, to}, true);
+    while (q.next())
+        list.append(readEntry(q));
+    return list;
+}
+
 void RunLog::prune(const QString& startedBefore) const
 {
     SqlUtil::exec(m_db, u"DELETE FROM _SyncLog WHERE StartedAt < ?"_s, {startedBefore});

@@ -60,6 +60,8 @@ public:
     // The newest first.
     QList<Entry> entries(int limit = 1000) const;
     Entry entry(qint64 id) const;
+    // The entries started from `from` up to before `to`, oldest first.
+    QList<Entry> between(const QString& from, const QString& to) const;
     // Drops the entries started before the time.
     void prune(const QString& startedBefore) const;
 

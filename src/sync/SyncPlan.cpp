@@ -10,6 +10,7 @@
 #include "store/SqlUtil.h"
 #include "store/StoreGuard.h"
 #include "store/TADOMain.h"
+#include "sync/DailySummary.h"
 #include "sync/SyncSettings.h"
 
 #include <QLocale>
@@ -586,6 +587,26 @@ void SyncPlan::closeRun(RunLog::Ending ending, const QString& reason)
         emit troubleLogged(m_run.id);
     m_lastRunId = m_run.id;
     m_run = RunLog::Entry();
+    summariseDays();
+}
+
+void SyncPlan::summariseDays()
+{
+    const QDate today = m_ctx.clock().now().date();
+    StoreGuard::run(m_ctx.prompt(), [&] {
+        const Params& params = m_ctx.store().params();
+        if (params.GetParam(ParamNo::NoticeDailySummary).trimmed() != u"1"_s)
+            return;
+        const DailySummary::Due due = DailySummary::dueOn(params, today);
+        if (!due.due)
+            return;
+        const QString dayStart = u" 00:00:00"_s;
+        const QList<RunLog::Entry> entries = RunLog(m_ctx.store().db())
+                                                 .between(due.firstDay.toString(u"yyyy/MM/dd"_s) + dayStart,
+                                                          today.toString(u"yyyy/MM/dd"_s) + dayStart);
+        DailySummary::madeUpTo(params, today);
+        emit notified(DailySummary::title(due.firstDay, today.addDays(-1)), DailySummary::text(entries), 0);
+    });
 }
 
 void SyncPlan::writeRunEntry()

@@ -140,6 +140,8 @@ private:
     // Writes the run's entry with its end; notifies trouble once, and its end.
     void closeRun(RunLog::Ending ending, const QString& reason);
     void writeRunEntry();
+    // The day's summary, when the seller asked for one and a new day has begun.
+    void summariseDays();
     void notify(const QString& title, const QString& text);
     void recordTold(Prompt::Icon icon, const QString& text);
     // Skipped at the start: the run log and a notice say why the plan could not start or resume.
