@@ -449,6 +449,7 @@ private slots:
     void testItemsCustomGet_data();
     void testItemsCustomGet();
     void testSandboxOwnShop();
+    void testStockTakeControl();
     void testWorkedSignExampleAccepted();
     void testRefusals_data();
     void testRefusals();
@@ -815,6 +816,27 @@ void TestFakeMarket::testSandboxOwnShop()
         QByteArray(xmlHead
                    + QByteArray("<items_custom_get_response><items list=\"true\">"
                                 "<item><num_iid>5300000001</num_iid></item></items></items_custom_get_response>")));
+}
+
+void TestFakeMarket::testStockTakeControl()
+{
+    // A sandbox empties a source shop from outside: every stock of that shop, and only of that shop.
+    const int otherBefore = m_market->catalogue().quantityOf(5300000001, QString());
+    QUrl url(m_market->baseUrl() + u"/control/stock"_s);
+    url.setQuery(u"nick=%E9%9D%92%E7%AB%B9%E5%B0%8F%E9%93%BA&quantity=0"_s); // 青竹小铺
+    const Answer answer = wait(m_network->post(QNetworkRequest(url), QByteArray()));
+    QCOMPARE(answer.status, 200);
+    for (const fakemarket::Shop& shop : m_market->catalogue().shops()) {
+        if (shop.nick != u"青竹小铺"_s)
+            continue;
+        for (const fakemarket::Item& item : shop.items) {
+            QCOMPARE(item.num, 0);
+            for (const fakemarket::Sku& sku : item.skus)
+                QCOMPARE(sku.quantity, 0);
+        }
+    }
+    QCOMPARE(m_market->catalogue().quantityOf(5300000001, QString()), otherBefore);
+    QCOMPARE(m_market->setShopStock(u"无此店"_s, 0), -1);
 }
 
 void TestFakeMarket::testWorkedSignExampleAccepted()

@@ -18,6 +18,8 @@
 #include "TipsPage.h"
 #include "TopGateway.h"
 
+#include <QUrlQuery>
+
 using namespace Qt::StringLiterals;
 
 namespace fakemarket {
@@ -49,6 +51,15 @@ FakeMarket::FakeMarket(QObject* parent)
     for (const QString& path : {u"/item.htm"_s, u"/mall/item.htm"_s})
         m_server->route(path, [this](const HttpRequest& request) { return m_itemPages->page(request); });
     m_server->route(u"/VNKTIPS.asp"_s, &TipsPage::page);
+    m_server->route(u"/control/stock"_s, [this](const HttpRequest& request) {
+        const QUrlQuery query(QString::fromUtf8(request.query));
+        bool ok = false;
+        const int quantity = query.queryItemValue(u"quantity"_s, QUrl::FullyDecoded).toInt(&ok);
+        const int changed
+            = ok && quantity >= 0 ? setShopStock(query.queryItemValue(u"nick"_s, QUrl::FullyDecoded), quantity) : -1;
+        return changed < 0 ? HttpResponse::plain(404, u"no such shop, or no quantity"_s)
+                           : HttpResponse::plain(200, QString::number(changed) + u" stocks changed"_s);
+    });
 
     registerMethod(
         u"taobao.items.list.get"_s,
@@ -280,6 +291,32 @@ QSet<QString> FakeMarket::loggedInShops() const
 void FakeMarket::registerMethod(const QString& topMethod, MethodHandler handler, SessionRule sessionRule)
 {
     m_gateway->registerMethod(topMethod, std::move(handler), sessionRule);
+}
+
+int FakeMarket::setShopStock(const QString& nick, int quantity)
+{
+    for (Shop& shop : m_catalogue.shops()) {
+        if (shop.nick != nick)
+            continue;
+        int changed = 0;
+        const auto change = [&](qint64 numIid, qint64 skuId, int& stock) {
+            if (stock == quantity)
+                return;
+            emit stockChanged({nick, numIid, skuId, stock, quantity, u"stock-take"_s});
+            stock = quantity;
+            ++changed;
+        };
+        for (Item& item : shop.items) {
+            for (Sku& sku : item.skus)
+                change(item.numIid, sku.skuId, sku.quantity);
+            if (item.skus.isEmpty())
+                change(item.numIid, 0, item.num);
+            else
+                item.num = item.skuQuantityTotal();
+        }
+        return changed;
+    }
+    return -1;
 }
 
 } // namespace fakemarket

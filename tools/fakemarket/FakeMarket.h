@@ -114,6 +114,11 @@ public:
     void startSales(int intervalMs, quint32 seed, const QString& shopNick = QString());
     void stopSales();
 
+    // A stock-take in a shop: every item's num and every SKU's quantity of the shop becomes quantity. Also from
+    // outside, for a sandbox: POST /control/stock?nick=NICK&quantity=N (loopback only, as the server listens).
+    // Returns how many stocks changed; -1 when there is no such shop.
+    int setShopStock(const QString& nick, int quantity);
+
 signals:
     void requestReceived(const fakemarket::LoggedRequest& request);
     void drifted(); // after each drift round
