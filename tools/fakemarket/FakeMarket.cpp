@@ -33,6 +33,7 @@ FakeMarket::FakeMarket(QObject* parent)
     , m_drift(std::make_unique<Drift>(m_catalogue, [this] { return loggedInShops(); }))
     , m_sales(std::make_unique<Drift>(
           m_catalogue, [this] { return loggedInShops(); }, Drift::Kind::Sales))
+    , m_robots(std::make_unique<RobotWebhook>())
     , m_server(std::make_unique<HttpServer>())
 {
     connect(m_gateway.get(), &TopGateway::requestReceived, this, &FakeMarket::requestReceived);
@@ -49,6 +50,8 @@ FakeMarket::FakeMarket(QObject* parent)
     for (const QString& path : {u"/item.htm"_s, u"/mall/item.htm"_s})
         m_server->route(path, [this](const HttpRequest& request) { return m_itemPages->page(request); });
     m_server->route(u"/VNKTIPS.asp"_s, &TipsPage::page);
+    connect(m_robots.get(), &RobotWebhook::received, this, &FakeMarket::robotNoticeReceived);
+    m_server->routePrefix(u"/robot/"_s, [this](const HttpRequest& request) { return m_robots->handle(request); });
 
     registerMethod(
         u"taobao.items.list.get"_s,
@@ -213,6 +216,7 @@ void FakeMarket::clearLog()
     m_gateway->clearLog();
     m_loginPages->clearLog();
     m_storefronts->clearLog();
+    m_robots->clear();
 }
 
 void FakeMarket::addSession(const QString& session, const QString& nick, bool shortAuthorization)
@@ -247,6 +251,16 @@ QList<LoggedRequest> FakeMarket::storefrontRequests() const
 QList<Session> FakeMarket::issuedSessions() const
 {
     return m_loginPages->issuedSessions();
+}
+
+QString FakeMarket::robotUrl(const QString& path) const
+{
+    return baseUrl() + u"/robot/"_s + path;
+}
+
+QList<RobotNotice> FakeMarket::robotNotices() const
+{
+    return m_robots->notices();
 }
 
 void FakeMarket::startDrift(int intervalMs, quint32 seed, const QString& shopNick)
