@@ -25,7 +25,7 @@ declare -A allowed=(
     [source]="common widgets store top source"
     [target]="common widgets store top source target"
     [operations]="common widgets store top source target operations"
-    [sync]="common widgets store top source target operations sync"
+    [sync]="common widgets store top accounts source target operations sync"
     [tools]="common widgets store top source target operations tools"
     [app]="common widgets store top accounts source target operations sync tools app"
 )

@@ -3,6 +3,7 @@
 # its own data folder. The simulator stops when the program ends.
 # VORNIK_SANDBOX_DRIFT=SECONDS lets the source shops' stock move on its own every SECONDS (to watch a sync
 # plan follow it); VORNIK_SANDBOX_SALES=SECONDS lets the logged-in shop sell every SECONDS (its stock goes down).
+# VORNIK_SANDBOX_WEBHOOK_LOG=FILE keeps the plan's notices posted to the simulator's group robot in FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${VORNIK_BUILD_DIR:-build}"
@@ -16,6 +17,9 @@ if [[ -n "${VORNIK_SANDBOX_DRIFT:-}" ]]; then
 fi
 if [[ -n "${VORNIK_SANDBOX_SALES:-}" ]]; then
     SIM_ARGS+=(--sales "$VORNIK_SANDBOX_SALES")
+fi
+if [[ -n "${VORNIK_SANDBOX_WEBHOOK_LOG:-}" ]]; then
+    SIM_ARGS+=(--webhook-log "$VORNIK_SANDBOX_WEBHOOK_LOG")
 fi
 SIM_OUT="$(mktemp)"
 "$BUILD_DIR/tools/fakemarket/fakemarket" "${SIM_ARGS[@]}" >"$SIM_OUT" &
@@ -35,6 +39,7 @@ if ! wait_for_simulator "$SIM_OUT" "$SIM_PID"; then
     exit 1
 fi
 echo "sandbox: simulator at $BASE"
+echo "sandbox: a group robot for the plan's notices at $BASE/robot/send (any path under /robot/)"
 
 SANDBOX_HOME="$PWD/$BUILD_DIR/sandbox-home"
 mkdir -p "$SANDBOX_HOME"

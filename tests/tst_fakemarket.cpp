@@ -1,5 +1,6 @@
 #include "ChangesLog.h"
 #include "FakeMarket.h"
+#include "WebhookLog.h"
 
 #include "common/Gbk.h"
 
@@ -476,6 +477,8 @@ private slots:
     void testChangeKeptOtherAnswer_data();
     void testChangeKeptOtherAnswer();
     void testChangesLog();
+    void testRobotWebhook_data();
+    void testRobotWebhook();
     void testDriftReproducible();
     void testDriftShops_data();
     void testDriftShops();
@@ -1543,6 +1546,61 @@ void TestFakeMarket::testChangeKeptOtherAnswer()
     QCOMPARE(m_market->quantityUpdatesApplied(401, u"9403"_s), 1);
     // The fault is used up: the next answer is whole.
     QVERIFY(send(increment).body.contains("<sku_id>9403</sku_id>"));
+}
+
+void TestFakeMarket::testRobotWebhook_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("taken") << u"/robot/send?access_token=t1"_s << 200 << QByteArray(R"({"errcode":0,"errmsg":"ok"})");
+    QTest::newRow("an HTTP failure") << u"/robot/fail/send"_s << 500
+                                     << QByteArray(R"({"errcode":500,"errmsg":"simulated failure"})");
+    QTest::newRow("a robot's refusal")
+        << u"/robot/refuse/send"_s << 200
+        << QByteArray(R"({"errcode":310000,"errmsg":"sign not match, more: [simulated refusal]"})");
+}
+
+// Every notice posted is kept and written to the log, one JSON object a line, whatever the robot answered.
+void TestFakeMarket::testRobotWebhook()
+{
+    QFETCH(QString, target);
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.close();
+    fakemarket::WebhookLog log(*m_market);
+    QVERIFY(log.open(file.fileName()));
+
+    const QByteArray notice = R"({"msgtype":"text","text":{"content":"同步计划已停止\n下载失败."}})";
+    QNetworkRequest request(QUrl(m_market->baseUrl() + target));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+    const Answer posted = wait(m_network->post(request, notice));
+    QCOMPARE(posted.status, status);
+    QCOMPARE(posted.body, answer);
+    // A robot takes nothing but a POST.
+    QCOMPARE(wait(m_network->get(request)).status, 405);
+
+    QCOMPARE(m_market->robotNotices().size(), 1);
+    const fakemarket::RobotNotice kept = m_market->robotNotices().first();
+    QCOMPARE(kept.path + (kept.query.isEmpty() ? QString() : u'?' + QString::fromUtf8(kept.query)), target);
+    QCOMPARE(kept.body, notice);
+    QCOMPARE(kept.status, status);
+
+    QVERIFY(file.open());
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(1).isEmpty());
+    const QJsonObject line = QJsonDocument::fromJson(lines.at(0)).object();
+    QCOMPARE(line.value(u"path"_s).toString(), kept.path);
+    QCOMPARE(line.value(u"query"_s).toString(), QString::fromUtf8(kept.query));
+    QCOMPARE(line.value(u"status"_s).toInt(), status);
+    QCOMPARE(line.value(u"body"_s).toObject(), QJsonDocument::fromJson(notice).object());
+    QVERIFY(QDateTime::fromString(line.value(u"time"_s).toString(), u"yyyy-MM-ddTHH:mm:ss.zzz"_s).isValid());
+
+    m_market->clearLog();
+    QVERIFY(m_market->robotNotices().isEmpty());
 }
 
 // The log of stock changes, read as a script reads it: an applied update, a refused one (no line), sales of the own

@@ -26,6 +26,11 @@ void storeAppSecret(const QSqlDatabase& db, const QString& text, SecretPlace pla
     SqlUtil::exec(db, u"UPDATE _AppKey SET AppSecret = ?, SecretPlace = ?"_s, {text, static_cast<int>(place)});
 }
 
+QString noticePartName(StoredSecrets::NoticePart part)
+{
+    return part == StoredSecrets::NoticePart::Address ? u"同步通知地址"_s : u"同步通知加签密钥"_s;
+}
+
 } // namespace
 
 SecretsAtStart::SecretsAtStart(AppContext& ctx, QObject* parent)
@@ -107,7 +112,48 @@ QList<SecretsAtStart::Move> SecretsAtStart::keychainSecretsOfOriginal(const QStr
         move.from = StoredSecrets::entryKey(StoredSecrets::appSecretKeyOf(originalId), row.appSecret);
         moves.append(move);
     }
+    for (Move move : noticeSecretsIn(SecretPlace::Keychain)) {
+        move.from = StoredSecrets::entryKey(StoredSecrets::noticeKeyOf(originalId, *move.notice),
+                                            params.GetParam(StoredSecrets::noticeParam(*move.notice)));
+        moves.append(move);
+    }
     return moves;
+}
+
+QList<SecretsAtStart::Move> SecretsAtStart::noticeSecretsIn(SecretPlace place) const
+{
+    const Params& params = m_ctx.store().params();
+    QList<Move> moves;
+    for (const StoredSecrets::NoticePart part :
+         {StoredSecrets::NoticePart::Address, StoredSecrets::NoticePart::SigningSecret}) {
+        const QString stored = params.GetParam(StoredSecrets::noticeParam(part));
+        // An empty enciphered text holds nothing; a keychain entry made under the store's name has a token.
+        if (params.GetIntParam(StoredSecrets::noticePlaceParam(part), 0) != static_cast<int>(place) || stored.isEmpty())
+            continue;
+        Move move;
+        move.name = StoredSecrets::noticeKey(params, part);
+        move.notice = part;
+        if (place == SecretPlace::Enciphered) {
+            move.secret = StoredSecrets::readAppSecretInStore(stored, SecretPlace::Enciphered);
+            move.enciphered = stored;
+        }
+        moves.append(move);
+    }
+    return moves;
+}
+
+void SecretsAtStart::storeMoved(const Move& move, const QString& text, SecretPlace place) const
+{
+    const QSqlDatabase db = m_ctx.store().db();
+    if (move.uniqid != 0) {
+        storeAccountSecret(db, move.uniqid, text, place);
+    } else if (move.notice) {
+        const Params& params = m_ctx.store().params();
+        params.storeParam(StoredSecrets::noticeParam(*move.notice), text);
+        params.storeParam(StoredSecrets::noticePlaceParam(*move.notice), QString::number(static_cast<int>(place)));
+    } else {
+        storeAppSecret(db, text, place);
+    }
 }
 
 // A copy reads each secret from its original's entry and keeps it under its own name; the original's entries
@@ -127,7 +173,9 @@ void SecretsAtStart::copyNext()
     m_ctx.secrets().read(move.from, this, [this](const SecretStore::Result& read) {
         Move& move = m_moves[m_done];
         if (read.status == SecretStore::Status::NotFound) {
-            m_lost.append(move.userName.isEmpty() ? u"App Secret"_s : move.userName);
+            m_lost.append(move.notice                   ? noticePartName(*move.notice)
+                              : move.userName.isEmpty() ? u"App Secret"_s
+                                                        : move.userName);
             ++m_done;
             copyNext();
             return;
@@ -145,13 +193,7 @@ void SecretsAtStart::copyNext()
         StoredSecrets::keep(m_ctx, move.name, read.secret, stored.text, [this](const StoredSecrets::Kept& kept) {
             const Move& move = m_moves.at(m_done);
             // The row names its own entry from now on, or holds the secret itself.
-            const QSqlDatabase db = m_ctx.store().db();
-            const bool stored = StoreGuard::run(m_ctx.prompt(), [&] {
-                if (move.uniqid != 0)
-                    storeAccountSecret(db, move.uniqid, kept.text, kept.place);
-                else
-                    storeAppSecret(db, kept.text, kept.place);
-            });
+            const bool stored = StoreGuard::run(m_ctx.prompt(), [&] { storeMoved(move, kept.text, kept.place); });
             if (!stored && !kept.entry.isEmpty())
                 StoredSecrets::forgetEntry(m_ctx, kept.entry);
             ++m_done;
@@ -205,6 +247,7 @@ QList<SecretsAtStart::Move> SecretsAtStart::secretsToMove() const
         move.enciphered = StoredSecrets::encipherAppSecret(move.secret).text;
         moves.append(move);
     }
+    moves += noticeSecretsIn(SecretPlace::Enciphered);
     return moves;
 }
 
@@ -237,12 +280,8 @@ void SecretsAtStart::eraseMoved()
     const QSqlDatabase db = m_ctx.store().db();
     const bool erased = StoreGuard::run(m_ctx.prompt(), [&] {
         StoreTransaction::run(db, [&] {
-            for (const Move& move : std::as_const(m_moves)) {
-                if (move.uniqid != 0)
-                    storeAccountSecret(db, move.uniqid, move.token, SecretPlace::Keychain);
-                else
-                    storeAppSecret(db, move.token, SecretPlace::Keychain);
-            }
+            for (const Move& move : std::as_const(m_moves))
+                storeMoved(move, move.token, SecretPlace::Keychain);
         });
     });
     if (erased)
@@ -275,7 +314,8 @@ void SecretsAtStart::keepInStore(const QString& reason)
         holdsSecrets = (row.place != SecretPlace::Keychain && !row.appSecret.isEmpty())
             || SqlUtil::scalar(db, u"SELECT 1 FROM _Account WHERE PasswordPlace <> ? AND Password <> ''"_s,
                                {static_cast<int>(SecretPlace::Keychain)})
-                   .isValid();
+                   .isValid()
+            || !noticeSecretsIn(SecretPlace::Enciphered).isEmpty();
     });
     // A store that holds no secret has nothing to tell of: the user hears of it when one is first saved.
     // Secrets that are in the keychain already say for themselves that they cannot be read, when needed.

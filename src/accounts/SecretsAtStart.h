@@ -1,10 +1,13 @@
 #pragma once
 
+#include "accounts/StoredSecrets.h"
 #include "common/SecretStore.h"
 
 #include <QList>
 #include <QObject>
 #include <QStringList>
+
+#include <optional>
 
 class AppContext;
 
@@ -14,11 +17,11 @@ class AppContext;
 //
 // In order: checks that the store is still in the data folder it belongs to (a copy is asked about once and
 // gets keychain entries of its own, copied from its original's that it can read); asks whether a system
-// keychain answers; moves the passwords and the app secret the store still holds into it and, only once the
-// keychain has taken every one of them, empties them in the store in one transaction; then fills the API
-// record's credentials, the app secret read back from where it is kept. Whatever the keychain cannot take
-// stays enciphered in the store (an older store's app secret as typed is enciphered there) and is tried again
-// at the next start; the user is told once.
+// keychain answers; moves the passwords, the app secret and the sync plan's notice address and signing secret
+// that the store still holds into it and, only once the keychain has taken every one of them, empties them in
+// the store in one transaction; then fills the API record's credentials, the app secret read back from where it
+// is kept. Whatever the keychain cannot take stays enciphered in the store (an older store's app secret as typed
+// is enciphered there) and is tried again at the next start; the user is told once.
 class SecretsAtStart : public QObject
 {
     Q_OBJECT
@@ -48,9 +51,15 @@ private:
         QString enciphered; // its stored form, for when the keychain cannot take it
         QString entry; // the entry it went to, once written
         QString token; // the entry's token, for the row
-        qint64 uniqid = 0; // the account's row; 0 for the app secret
+        qint64 uniqid = 0; // the account's row; 0 for the app secret and the notices' secrets
         QString userName; // the account's name, or empty for the app secret
+        std::optional<StoredSecrets::NoticePart> notice; // which of the notices' secrets it is
     };
+
+    // Where the store keeps a secret of this move from now on.
+    void storeMoved(const Move& move, const QString& text, SecretPlace place) const;
+    // The notices' secrets (the app secret's siblings) that are kept in place.
+    QList<Move> noticeSecretsIn(SecretPlace place) const;
 
     void probed(const SecretStore::Result& result);
     QList<Move> keychainSecretsOfOriginal(const QString& originalId) const;

@@ -69,6 +69,21 @@ QString appSecretKeyOf(const QString& storeId)
     return storeId + u"/appsecret"_s;
 }
 
+QString noticeKeyOf(const QString& storeId, NoticePart part)
+{
+    return storeId + (part == NoticePart::Address ? u"/notice:address"_s : u"/notice:secret"_s);
+}
+
+ParamNo noticeParam(NoticePart part)
+{
+    return part == NoticePart::Address ? ParamNo::NoticeAddress : ParamNo::NoticeSecret;
+}
+
+ParamNo noticePlaceParam(NoticePart part)
+{
+    return part == NoticePart::Address ? ParamNo::NoticeAddressPlace : ParamNo::NoticeSecretPlace;
+}
+
 QString accountKey(const Params& params, const QString& userName)
 {
     return accountKeyOf(storeId(params), userName);
@@ -77,6 +92,11 @@ QString accountKey(const Params& params, const QString& userName)
 QString appSecretKey(const Params& params)
 {
     return appSecretKeyOf(storeId(params));
+}
+
+QString noticeKey(const Params& params, NoticePart part)
+{
+    return noticeKeyOf(storeId(params), part);
 }
 
 QString entryKey(const QString& name, const QString& token)
@@ -92,6 +112,11 @@ QString accountEntry(const Params& params, const QString& userName, const QStrin
 QString appSecretEntry(const Params& params, const QString& stored)
 {
     return entryKey(appSecretKey(params), stored);
+}
+
+QString noticeEntry(const Params& params, NoticePart part, const QString& stored)
+{
+    return entryKey(noticeKey(params, part), stored);
 }
 
 QString copiedStoreId(const Params& params)
@@ -122,6 +147,11 @@ QString readAppSecretInStore(const QString& stored, SecretPlace place)
     return place == SecretPlace::Enciphered ? decipherPassword(stored, QString()) : stored;
 }
 
+Enciphered encipherNoticeSecret(const QString& secret)
+{
+    return encipherAppSecret(secret);
+}
+
 void readPassword(AppContext& ctx, const QString& userName, const QString& stored, SecretPlace place, QObject* context,
                   SecretStore::Done done)
 {
@@ -147,6 +177,23 @@ void readAppSecret(AppContext& ctx, const QString& stored, SecretPlace place, QO
         return;
     }
     answerLater(context, std::move(done), {SecretStore::Status::Ok, QString(), readAppSecretInStore(stored, place)});
+}
+
+void readNoticeSecret(AppContext& ctx, NoticePart part, QObject* context, SecretStore::Done done)
+{
+    const Params& params = ctx.store().params();
+    const QString stored = params.GetParam(noticeParam(part));
+    const auto place = static_cast<SecretPlace>(params.GetIntParam(noticePlaceParam(part), 0));
+    if (place == SecretPlace::Keychain) {
+        const QString original = copiedStoreId(params);
+        readKeychainSecret(ctx, noticeEntry(params, part, stored),
+                           original.isEmpty() ? QString() : entryKey(noticeKeyOf(original, part), stored), context,
+                           std::move(done));
+        return;
+    }
+    // Nothing else than the two places is ever written: a damaged place reads as nothing kept.
+    const QString secret = place == SecretPlace::Enciphered ? decipherPassword(stored, QString()) : QString();
+    answerLater(context, std::move(done), {SecretStore::Status::Ok, QString(), secret});
 }
 
 void keep(AppContext& ctx, const QString& name, const QString& secret, const QString& enciphered, KeptDone done)

@@ -2,6 +2,7 @@
 
 #include "common/SecretPlace.h"
 #include "common/SecretStore.h"
+#include "store/ParamNo.h"
 
 class AppContext;
 class Params;
@@ -24,11 +25,20 @@ QString accountKey(const Params& params, const QString& userName);
 QString appSecretKey(const Params& params);
 QString accountKeyOf(const QString& storeId, const QString& userName);
 QString appSecretKeyOf(const QString& storeId);
+// The sync plan's notices have two secrets: the receiver's address (it holds the robot's token) and the signing
+// secret. Each is a setting whose place is the setting after it (NoticeAddress and NoticeAddressPlace,
+// NoticeSecret and NoticeSecretPlace).
+enum class NoticePart { Address, SigningSecret };
+QString noticeKey(const Params& params, NoticePart part);
+QString noticeKeyOf(const QString& storeId, NoticePart part);
+ParamNo noticeParam(NoticePart part);
+ParamNo noticePlaceParam(NoticePart part);
 // The full name of an entry: a name above and the row's token.
 QString entryKey(const QString& name, const QString& token);
 // The entry the keychain holds an account's password (the app secret) in; stored is the row's column.
 QString accountEntry(const Params& params, const QString& userName, const QString& stored);
 QString appSecretEntry(const Params& params, const QString& stored);
+QString noticeEntry(const Params& params, NoticePart part, const QString& stored);
 // The original's id while a copied data folder has not taken keychain entries of its own yet (empty
 // otherwise): its secrets are read from the original's entries until then, never changed there.
 QString copiedStoreId(const Params& params);
@@ -43,12 +53,16 @@ Enciphered encipherPassword(const QString& password, const QString& userName);
 QString decipherPassword(const QString& stored, const QString& userName);
 Enciphered encipherAppSecret(const QString& secret);
 QString readAppSecretInStore(const QString& stored, SecretPlace place);
+// A notice secret is enciphered as the app secret is.
+Enciphered encipherNoticeSecret(const QString& secret);
 
 // Reads an account's password; answers later, the password in result.secret.
 void readPassword(AppContext& ctx, const QString& userName, const QString& stored, SecretPlace place, QObject* context,
                   SecretStore::Done done);
 // Reads the app secret of the _AppKey row the same way.
 void readAppSecret(AppContext& ctx, const QString& stored, SecretPlace place, QObject* context, SecretStore::Done done);
+// Reads a notice secret from its setting and the place setting after it; nothing stored reads as an empty text.
+void readNoticeSecret(AppContext& ctx, NoticePart part, QObject* context, SecretStore::Done done);
 
 // Where a secret handed to keep() is to be kept, in the terms of the store's columns.
 struct Kept

@@ -35,6 +35,7 @@ FakeMarket::FakeMarket(QObject* parent)
     , m_drift(std::make_unique<Drift>(m_catalogue, [this] { return loggedInShops(); }))
     , m_sales(std::make_unique<Drift>(
           m_catalogue, [this] { return loggedInShops(); }, Drift::Kind::Sales))
+    , m_robots(std::make_unique<RobotWebhook>())
     , m_server(std::make_unique<HttpServer>())
 {
     connect(m_gateway.get(), &TopGateway::requestReceived, this, &FakeMarket::requestReceived);
@@ -60,6 +61,8 @@ FakeMarket::FakeMarket(QObject* parent)
         return changed < 0 ? HttpResponse::plain(404, u"no such shop, or no quantity"_s)
                            : HttpResponse::plain(200, QString::number(changed) + u" stocks changed"_s);
     });
+    connect(m_robots.get(), &RobotWebhook::received, this, &FakeMarket::robotNoticeReceived);
+    m_server->routePrefix(u"/robot/"_s, [this](const HttpRequest& request) { return m_robots->handle(request); });
 
     registerMethod(
         u"taobao.items.list.get"_s,
@@ -224,6 +227,7 @@ void FakeMarket::clearLog()
     m_gateway->clearLog();
     m_loginPages->clearLog();
     m_storefronts->clearLog();
+    m_robots->clear();
 }
 
 void FakeMarket::addSession(const QString& session, const QString& nick, bool shortAuthorization)
@@ -258,6 +262,16 @@ QList<LoggedRequest> FakeMarket::storefrontRequests() const
 QList<Session> FakeMarket::issuedSessions() const
 {
     return m_loginPages->issuedSessions();
+}
+
+QString FakeMarket::robotUrl(const QString& path) const
+{
+    return baseUrl() + u"/robot/"_s + path;
+}
+
+QList<RobotNotice> FakeMarket::robotNotices() const
+{
+    return m_robots->notices();
 }
 
 void FakeMarket::startDrift(int intervalMs, quint32 seed, const QString& shopNick)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalogue.h"
+#include "RobotWebhook.h"
 #include "TopTypes.h"
 
 #include <QHash>
@@ -22,8 +23,8 @@ class StorefrontPages;
 class TopGateway;
 
 // The simulated marketplace: a loopback HTTP server whose /router/rest stands in for the REST gateway, with
-// the authorization container and the login page of the web login, the shops' storefront search pages and
-// the item pages.
+// the authorization container and the login page of the web login, the shops' storefront search pages, the
+// item pages, and the chat programs' group robots that take the sync plan's notices.
 class FakeMarket : public QObject
 {
     Q_OBJECT
@@ -65,7 +66,8 @@ public:
     void setAnswerCharset(const QByteArray& charset);
 
     QList<LoggedRequest> requests() const;
-    // Also restarts the call numbers failCall counts, and clears pageRequests() and storefrontRequests().
+    // Also restarts the call numbers failCall counts, and clears pageRequests(), storefrontRequests() and
+    // robotNotices().
     void clearLog();
 
     // Sessions accepted by the gateway: session -> seller nick.
@@ -82,6 +84,12 @@ public:
     QList<LoggedRequest> storefrontRequests() const;
     // Sessions the container has issued, in order; each is in the catalogue too.
     QList<Session> issuedSessions() const;
+
+    // The group robots' address, baseUrl() + "/robot/" + path: "fail/..." answers HTTP 500, "refuse/..." a
+    // robot's refusal (RobotWebhook).
+    QString robotUrl(const QString& path) const;
+    // The notices posted to the robots, in order, the failed and refused ones included.
+    QList<RobotNotice> robotNotices() const;
 
     // Each TOP method is one handler returning the XML answer body. By default the gateway refuses the
     // method with "Invalid session" unless the request carries a known session; with
@@ -126,6 +134,8 @@ signals:
     // Every stock change of any shop, as it is made: each stock of a quantity update the gateway applied (one
     // change per SKU of a batch, the same quantity set again included), each stock a sale or a drift moved.
     void stockChanged(const fakemarket::StockChange& change);
+    // A notice posted to a robot, as it is answered.
+    void robotNoticeReceived(const fakemarket::RobotNotice& notice);
 
 private:
     // The shops of the sessions the web login has issued.
@@ -139,6 +149,7 @@ private:
     std::unique_ptr<ItemPages> m_itemPages;
     std::unique_ptr<Drift> m_drift;
     std::unique_ptr<Drift> m_sales;
+    std::unique_ptr<RobotWebhook> m_robots;
     std::unique_ptr<HttpServer> m_server;
     QHash<QString, int> m_quantityUpdates; // "num_iid/sku_id" -> updates applied
 };

@@ -1,6 +1,7 @@
 #include "ChangesLog.h"
 #include "FakeMarket.h"
 #include "StopSignals.h"
+#include "WebhookLog.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -71,7 +72,13 @@ int main(int argc, char* argv[])
     parser.addOption(driftOption);
     parser.addOption(salesOption);
     parser.addOption(driftSeedOption);
+    const QCommandLineOption webhookLogOption(
+        u"webhook-log"_s,
+        u"Append every notice posted to the group robots (/robot/...) to FILE, one JSON object per line: time, path, "
+        u"query, status answered and the body posted."_s,
+        u"FILE"_s);
     parser.addOption(changesLogOption);
+    parser.addOption(webhookLogOption);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -95,6 +102,12 @@ int main(int argc, char* argv[])
     if (parser.isSet(changesLogOption) && !changesLog.open(parser.value(changesLogOption))) {
         err << "fakemarket: cannot write the changes log " << parser.value(changesLogOption) << ": "
             << changesLog.errorString() << Qt::endl;
+        return 1;
+    }
+    fakemarket::WebhookLog webhookLog(market);
+    if (parser.isSet(webhookLogOption) && !webhookLog.open(parser.value(webhookLogOption))) {
+        err << "fakemarket: cannot write the webhook log " << parser.value(webhookLogOption) << ": "
+            << webhookLog.errorString() << Qt::endl;
         return 1;
     }
     bool seedOk = false;
@@ -129,5 +142,11 @@ int main(int argc, char* argv[])
 
     QTextStream out(stdout);
     out << "listening on " << market.baseUrl() << Qt::endl;
+    // Whoever runs the sandbox sees the plan's notices arrive.
+    QObject::connect(&market, &fakemarket::FakeMarket::robotNoticeReceived, &app,
+                     [&out](const fakemarket::RobotNotice& notice) {
+                         out << "notice " << notice.path << " (" << notice.status
+                             << "): " << QString::fromUtf8(notice.body) << Qt::endl;
+                     });
     return app.exec();
 }
