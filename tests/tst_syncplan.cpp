@@ -16,6 +16,8 @@
 #include "store/TADOMain.h"
 #include "support/NamedChild.h"
 #include "support/TestContext.h"
+#include "sync/NoticeSender.h"
+#include "sync/NoticeSettings.h"
 #include "sync/RunLogList.h"
 #include "sync/RunLogWindow.h"
 #include "sync/RunRecorder.h"
@@ -144,6 +146,8 @@ private slots:
     void testResumesAfterRestart();
     void testUsersRunsInLog();
     void testDailySummary();
+    void testNoticesReachTheRobot_data();
+    void testNoticesReachTheRobot();
     void testNetworkGiveUpRunsAgainAtNextInterval();
     void testRestartWait();
     void testModalWindowPostponesRun_data();
@@ -866,6 +870,53 @@ void TestSyncPlan::testDailySummary()
     m_plan->cancel();
 }
 
+void TestSyncPlan::testNoticesReachTheRobot_data()
+{
+    QTest::addColumn<QString>("path"); // of the simulator's robot
+    QTest::addColumn<int>("posts");
+    QTest::addColumn<QString>("outcome"); // the line the run's entry keeps
+    QTest::newRow("a robot that takes it") << u"ok"_s << 1 << u"同步计划执行失败: 已发送到通知地址"_s;
+    QTest::newRow("a robot that is down: tried again, and logged")
+        << u"fail/x"_s << NoticeSender::Attempts << u"同步计划执行失败: 通知发送失败"_s;
+}
+
+void TestSyncPlan::testNoticesReachTheRobot()
+{
+    QFETCH(QString, path);
+    QFETCH(int, posts);
+    QFETCH(QString, outcome);
+    NoticeSettings::Changes changes;
+    changes.kind = NoticeKind::DingTalk;
+    changes.address = m_market->robotUrl(path + u"?access_token=t0k"_s);
+    bool saved = false;
+    QObject context;
+    NoticeSettings::save(*m_ctx, changes, {}, &context, [&](bool ok) { saved = ok; });
+    QVERIFY(QTest::qWaitFor([&] { return saved; }, 10000));
+    NoticeSender sender(*m_ctx);
+    m_plan->setNoticeSender(&sender);
+
+    configure(u"1"_s, u"1"_s, u"0"_s);
+    addSources();
+    m_market->failNext(100, errorResponse(), ListMethod);
+    QVERIFY(m_plan->start());
+    QVERIFY(QTest::qWaitFor([&] { return m_market->robotNotices().size() == posts && sender.isIdle(); }, 30000));
+    const QJsonObject body = QJsonDocument::fromJson(m_market->robotNotices().first().body).object();
+    QCOMPARE(body.value(u"msgtype"_s).toString(), u"text"_s);
+    QVERIFY(
+        body.value(u"text"_s).toObject().value(u"content"_s).toString().startsWith(u"同步计划执行失败\n下载失败."_s));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QStringList notices = RunLog(m_test->db()).entries().last().notices;
+            return notices.size() == 2 && notices.at(1).startsWith(outcome);
+        },
+        30000));
+    // The same trouble at the next run is not posted again; no box at any time.
+    QVERIFY(QTest::qWaitFor([&] { return RunLog(m_test->db()).entries().size() >= 2; }, 30000));
+    QCOMPARE(m_market->robotNotices().size(), posts);
+    QVERIFY(m_test->prompt().entries().isEmpty());
+    m_plan->cancel();
+}
+
 void TestSyncPlan::testNetworkGiveUpRunsAgainAtNextInterval()
 {
     configure(u"1"_s, u"1"_s, u"0"_s);
@@ -988,6 +1039,13 @@ void TestSyncPlan::testSettingsDialog()
     QTest::keyClicks(minute, typed);
     download->setChecked(false);
     upload->setChecked(true);
+    // The guard's thresholds: their defaults shown, a typed one stored with the rest.
+    auto* guardZero = namedChild<QSpinBox>(&dialog, u"_GuardZero"_s);
+    QCOMPARE(guardZero->value(), 50);
+    QCOMPARE(namedChild<QSpinBox>(&dialog, u"_GuardChange"_s)->value(), 0);
+    guardZero->setFocus();
+    guardZero->selectAll();
+    QTest::keyClicks(guardZero, u"30"_s);
     QTest::mouseClick(namedChild<QPushButton>(&dialog, u"_OK"_s), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -995,6 +1053,8 @@ void TestSyncPlan::testSettingsDialog()
     QCOMPARE(params.GetParam(ParamNo::SyncInterval), stored);
     QCOMPARE(params.GetParam(ParamNo::SyncDownload), u"0"_s);
     QCOMPARE(params.GetParam(ParamNo::SyncUpload), u"1"_s);
+    QCOMPARE(params.GetParam(ParamNo::GuardZeroPercent), u"30"_s);
+    QCOMPARE(params.GetParam(ParamNo::GuardChangePercent), u"0"_s);
     QCOMPARE(m_test->prompt().texts(), QStringList{u"设置同步计划完成,请确认."_s});
     QCOMPARE(m_test->prompt().last().icon, Prompt::Icon::Information);
     QCOMPARE(m_test->prompt().last().title, u"提示"_s);

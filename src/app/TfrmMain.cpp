@@ -29,6 +29,7 @@
 #include "source/TfrmFromDownload.h"
 #include "store/StoreMaintenance.h"
 #include "store/TADOMain.h"
+#include "sync/NoticeSender.h"
 #include "sync/RunLogWindow.h"
 #include "sync/RunRecorder.h"
 #include "sync/SyncPlan.h"
@@ -304,6 +305,7 @@ void TfrmMain::wireSyncPlan()
     m_syncPlan->setJobs(m_sourcePane->downloadJob(), m_operations->upload(),
                         QList<TopJob*>{&m_targetPane->downloadByCode(), &m_targetPane->downloadByList()});
     m_syncTray = new SyncTray(m_ctx, *m_syncPlan, this);
+    m_syncPlan->setNoticeSender(new NoticeSender(m_ctx, m_syncPlan));
     connect(m_syncTray, &SyncTray::runLogRequested, this, [this] { RunLogClick(); });
     // The user's own downloads and uploads in the run log; the plan writes its runs itself.
     m_runRecorder = new RunRecorder(m_ctx,

@@ -11,9 +11,11 @@
 #include "store/StoreGuard.h"
 #include "store/TADOMain.h"
 #include "sync/DailySummary.h"
+#include "sync/NoticeSender.h"
 #include "sync/SyncSettings.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -605,7 +607,10 @@ void SyncPlan::summariseDays()
                                                  .between(due.firstDay.toString(u"yyyy/MM/dd"_s) + dayStart,
                                                           today.toString(u"yyyy/MM/dd"_s) + dayStart);
         DailySummary::madeUpTo(params, today);
-        emit notified(DailySummary::title(due.firstDay, today.addDays(-1)), DailySummary::text(entries), 0);
+        const QString title = DailySummary::title(due.firstDay, today.addDays(-1));
+        const QString text = DailySummary::text(entries);
+        emit notified(title, text, 0);
+        deliver(title, text, 0);
     });
 }
 
@@ -620,6 +625,25 @@ void SyncPlan::notify(const QString& title, const QString& text)
 {
     m_run.notices << title;
     emit notified(title, text, m_run.id);
+    deliver(title, text, m_run.id);
+}
+
+void SyncPlan::deliver(const QString& title, const QString& text, qint64 runLogId)
+{
+    if (!m_noticeSender || !m_noticeSender->isConfigured())
+        return;
+    QPointer<SyncPlan> plan(this);
+    m_noticeSender->send(title, text, [plan, title, runLogId](const NoticeSender::Outcome& outcome) {
+        if (!plan || runLogId == 0)
+            return;
+        const QString line = title + (outcome.ok ? u": 已发送到通知地址"_s : u": "_s + outcome.reason);
+        // The run may still be under way: its entry is written whole when it ends.
+        if (plan->m_run.id == runLogId) {
+            plan->m_run.notices << line;
+            return;
+        }
+        StoreGuard::run(plan->m_ctx.prompt(), [&] { RunLog(plan->m_ctx.store().db()).appendNotice(runLogId, line); });
+    });
 }
 
 void SyncPlan::recordTold(Prompt::Icon icon, const QString& text)

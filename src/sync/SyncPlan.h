@@ -11,6 +11,7 @@
 #include <functional>
 
 class AppContext;
+class NoticeSender;
 class QTimer;
 class SourceDownloadJob;
 class StockUploadJob;
@@ -67,6 +68,9 @@ public:
 
     // The jobs of a run. The target downloads only lend the plan their progress captions.
     void setJobs(SourceDownloadJob& download, StockUploadJob& upload, const QList<TopJob*>& targetDownloads);
+    // Where the notices go besides the tray: the receiver of the settings (a group robot). What became of each
+    // is written to its run's entry.
+    void setNoticeSender(NoticeSender* sender) { m_noticeSender = sender; }
 
     // "执行同步计划(&G)": loads the settings, checks that a run can work, asks for the target list of the
     // rows that differ and waits; the first run comes one full interval later. Returns whether the plan
@@ -143,6 +147,8 @@ private:
     // The day's summary, when the seller asked for one and a new day has begun.
     void summariseDays();
     void notify(const QString& title, const QString& text);
+    // Sends a notice to the receiver of the settings, if there is one.
+    void deliver(const QString& title, const QString& text, qint64 runLogId);
     void recordTold(Prompt::Icon icon, const QString& text);
     // Skipped at the start: the run log and a notice say why the plan could not start or resume.
     void logSkipped(const QString& reason, RunLog::Ending ending = RunLog::Ending::Skipped,
@@ -190,6 +196,7 @@ private:
     bool m_countingDown = false;
     RunLog::Entry m_run; // the run log's entry of the run under way (id 0 between runs)
     qint64 m_lastRunId = 0; // the entry of the run that ended last
+    NoticeSender* m_noticeSender = nullptr;
     QString m_trouble; // the trouble last notified; empty while runs end well
     QString m_sessionAtHold; // the session the plan was held with: a new one lets it go on
     bool m_quietStart = false; // a start at the program's start: what keeps it from starting goes to the log

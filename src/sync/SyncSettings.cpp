@@ -2,6 +2,7 @@
 
 #include "common/Prompt.h"
 #include "common/TTBAPP.h"
+#include "operations/UploadGuard.h"
 #include "store/Params.h"
 #include "store/StoreGuard.h"
 #include "store/StoreTransaction.h"
@@ -22,16 +23,23 @@ SyncSettings SyncSettings::read(const Params& params)
     settings.interval = params.GetIntParam(ParamNo::SyncInterval, 0);
     settings.download = params.GetParam(ParamNo::SyncDownload) == u"1"_s;
     settings.upload = params.GetParam(ParamNo::SyncUpload) == u"1"_s;
+    const UploadGuard::Thresholds guard = UploadGuard::Thresholds::read(params);
+    settings.guardZeroPercent = guard.zeroPercent;
+    settings.guardChangePercent = guard.changePercent;
     return settings;
 }
 
 void SyncSettings::write(const TADOMain& store, const SyncSettings& settings)
 {
     const Params& params = store.params();
+    // The guard's rows are made on first use.
+    UploadGuard::Thresholds::read(params);
     StoreTransaction::run(store.db(), [&] {
         params.storeParam(ParamNo::SyncInterval, QString::number(settings.interval));
         params.storeParam(ParamNo::SyncDownload, flagText(settings.download));
         params.storeParam(ParamNo::SyncUpload, flagText(settings.upload));
+        params.storeParam(ParamNo::GuardZeroPercent, QString::number(settings.guardZeroPercent));
+        params.storeParam(ParamNo::GuardChangePercent, QString::number(settings.guardChangePercent));
     });
 }
 

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -124,6 +125,7 @@ TfrmSyncConfig::TfrmSyncConfig(AppContext& ctx, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(timeGroup);
     layout->addWidget(itemsGroup);
+    layout->addWidget(buildGuardGroup());
     layout->addWidget(buildNoticeGroup());
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -180,12 +182,36 @@ void TfrmSyncConfig::hideEvent(QHideEvent* event)
         delete m_showing;
 }
 
+QWidget* TfrmSyncConfig::buildGuardGroup()
+{
+    auto* group = named(new QGroupBox(u"防止大批量修改"_s, this), u"_GroupGuard"_s);
+    m_guardZero = named(new QSpinBox(group), u"_GuardZero"_s);
+    m_guardChange = named(new QSpinBox(group), u"_GuardChange"_s);
+    for (QSpinBox* box : {m_guardZero, m_guardChange}) {
+        box->setRange(0, 100);
+        box->setSuffix(u"%"_s);
+    }
+    auto* rows = new QGridLayout(group);
+    rows->addWidget(new QLabel(u"现有库存的SKU中,达到"_s, group), 0, 0);
+    rows->addWidget(m_guardZero, 0, 1);
+    rows->addWidget(new QLabel(u"将变为0时(且至少10个),暂停自动上传"_s, group), 0, 2);
+    rows->addWidget(new QLabel(u"已关联的SKU中,超过"_s, group), 1, 0);
+    rows->addWidget(m_guardChange, 1, 1);
+    rows->addWidget(new QLabel(u"的库存将改变时,暂停自动上传"_s, group), 1, 2);
+    auto* note = new QLabel(u"填0表示不检查.暂停后请核对源店铺,再手动\"上传最新库存到目标店铺\"."_s, group);
+    note->setWordWrap(true);
+    rows->addWidget(note, 2, 0, 1, 3);
+    return group;
+}
+
 void TfrmSyncConfig::load()
 {
     const SyncSettings settings = SyncSettings::read(m_ctx.store().params());
     m_minute->setValue(settings.interval);
     m_downloadSource->setChecked(settings.download);
     m_uploadObject->setChecked(settings.upload);
+    m_guardZero->setValue(settings.guardZeroPercent);
+    m_guardChange->setValue(settings.guardChangePercent);
 
     delete m_showing;
     m_showing = new QObject(this);
@@ -245,7 +271,10 @@ void TfrmSyncConfig::OKClick()
 {
     // A typed value counts even before the box has lost the focus.
     m_minute->interpretText();
-    const SyncSettings settings{m_minute->value(), m_downloadSource->isChecked(), m_uploadObject->isChecked()};
+    m_guardZero->interpretText();
+    m_guardChange->interpretText();
+    const SyncSettings settings{m_minute->value(), m_downloadSource->isChecked(), m_uploadObject->isChecked(),
+                                m_guardZero->value(), m_guardChange->value()};
     // No second save while the keychain takes the first one's secrets.
     m_ok->setEnabled(false);
     m_notices.confirm(settings, typedNotices(), m_showing, [this](const NoticeConfig::Outcome& outcome) {

@@ -36,6 +36,7 @@ protected:
 private:
     QWidget* buildNoticeGroup();
     void load();
+    QWidget* buildGuardGroup();
     void showNotices(const NoticeConfig::Fields& fields);
     NoticeConfig::Fields typedNotices() const;
     void noticeKindChosen();
@@ -49,6 +50,8 @@ private:
     QSpinBox* m_minute;
     QCheckBox* m_downloadSource;
     QCheckBox* m_uploadObject;
+    QSpinBox* m_guardZero = nullptr;
+    QSpinBox* m_guardChange = nullptr;
     QComboBox* m_noticeKind;
     QLineEdit* m_noticeAddress;
     QLineEdit* m_noticeSecret;
