@@ -5,6 +5,7 @@
 #include "common/AppContext.h"
 #include "common/ProgramInfo.h"
 #include "store/TADOMain.h"
+#include "support/NoticeSettingsRun.h"
 #include "support/TestContext.h"
 #include "sync/NoticeFormat.h"
 #include "sync/NoticeSender.h"
@@ -178,20 +179,12 @@ void TestNotices::cleanup()
 
 bool TestNotices::save(const NoticeSettings::Changes& changes)
 {
-    QObject context;
-    std::optional<bool> saved;
-    NoticeSettings::save(m_test->ctx(), changes, {}, &context, [&saved](bool ok) { saved = ok; });
-    return QTest::qWaitFor([&] { return saved.has_value() && m_test->keychain().isIdle(); }, 10000) && *saved;
+    return saveNoticeSettings(*m_test, changes);
 }
 
 NoticeSettings::Read TestNotices::readTarget()
 {
-    QObject context;
-    std::optional<NoticeSettings::Read> read;
-    NoticeSettings::readTarget(m_test->ctx(), &context, [&read](const NoticeSettings::Read& r) { read = r; });
-    if (!QTest::qWaitFor([&] { return read.has_value(); }, 10000))
-        return {{}, u"no answer"_s};
-    return *read;
+    return readNoticeTarget(*m_test);
 }
 
 NoticeSender::Outcome TestNotices::sendAndWait(NoticeSender& sender, const QString& title, const QString& text)

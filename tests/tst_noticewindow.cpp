@@ -5,6 +5,7 @@
 #include "common/AppContext.h"
 #include "store/TADOMain.h"
 #include "support/NamedChild.h"
+#include "support/NoticeSettingsRun.h"
 #include "support/TestContext.h"
 #include "sync/NoticeConfig.h"
 #include "sync/NoticeSender.h"
@@ -84,20 +85,12 @@ void TestNoticeWindow::cleanup()
 
 bool TestNoticeWindow::saveNotices(const NoticeSettings::Changes& changes)
 {
-    QObject context;
-    std::optional<bool> saved;
-    NoticeSettings::save(m_test->ctx(), changes, {}, &context, [&saved](bool ok) { saved = ok; });
-    return QTest::qWaitFor([&] { return saved.has_value() && m_test->keychain().isIdle(); }, 10000) && *saved;
+    return saveNoticeSettings(*m_test, changes);
 }
 
 NoticeSettings::Read TestNoticeWindow::readTarget()
 {
-    QObject context;
-    std::optional<NoticeSettings::Read> read;
-    NoticeSettings::readTarget(m_test->ctx(), &context, [&read](const NoticeSettings::Read& r) { read = r; });
-    if (!QTest::qWaitFor([&] { return read.has_value(); }, 10000))
-        return {{}, u"no answer"_s};
-    return *read;
+    return readNoticeTarget(*m_test);
 }
 
 void TestNoticeWindow::showDialog()

@@ -15,6 +15,7 @@
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
 #include "support/NamedChild.h"
+#include "support/NoticeSettingsRun.h"
 #include "support/TestContext.h"
 #include "sync/NoticeSender.h"
 #include "sync/NoticeSettings.h"
@@ -888,10 +889,7 @@ void TestSyncPlan::testNoticesReachTheRobot()
     NoticeSettings::Changes changes;
     changes.kind = NoticeKind::DingTalk;
     changes.address = m_market->robotUrl(path + u"?access_token=t0k"_s);
-    bool saved = false;
-    QObject context;
-    NoticeSettings::save(*m_ctx, changes, {}, &context, [&](bool ok) { saved = ok; });
-    QVERIFY(QTest::qWaitFor([&] { return saved; }, 10000));
+    QVERIFY(saveNoticeSettings(*m_test, changes));
     NoticeSender sender(*m_ctx);
     m_plan->setNoticeSender(&sender);
 

@@ -13,6 +13,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using namespace WidgetUtil;
 
@@ -22,9 +24,8 @@ constexpr int FrameMs = 1000;
 // How long a notice balloon stays, where the desktop lets the program say.
 constexpr int NoticeMs = 30000;
 
-// A round badge with a circling arrow; each frame turns the arrow a quarter further. Frame 0 is the idle
-// picture.
-QIcon drawIcon(int frame)
+// An icon at the sizes notification areas ask for, painted on a 32 × 32 grid.
+QIcon drawnIcon(const std::function<void(QPainter&)>& paint)
 {
     QIcon icon;
     for (const int size : {16, 32, 64}) {
@@ -34,6 +35,18 @@ QIcon drawIcon(int frame)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(size / 32.0, size / 32.0);
         painter.setPen(Qt::NoPen);
+        paint(painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// A round badge with a circling arrow; each frame turns the arrow a quarter further. Frame 0 is the idle
+// picture.
+QIcon drawIcon(int frame)
+{
+    return drawnIcon([frame](QPainter& painter) {
         painter.setBrush(QColor(168, 4, 4));
         painter.drawEllipse(QRectF(1, 1, 30, 30));
 
@@ -53,23 +66,13 @@ QIcon drawIcon(int frame)
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::white);
         painter.drawPath(head);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
 
-// The badge with an exclamation mark: a run ended in trouble.
+// A triangle with an exclamation mark: a run ended in trouble.
 QIcon drawWarningIcon()
 {
-    QIcon icon;
-    for (const int size : {16, 32, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(size / 32.0, size / 32.0);
-        painter.setPen(Qt::NoPen);
+    return drawnIcon([](QPainter& painter) {
         painter.setBrush(QColor(230, 150, 0));
         QPainterPath triangle;
         triangle.moveTo(16, 1);
@@ -80,10 +83,7 @@ QIcon drawWarningIcon()
         painter.setBrush(Qt::white);
         painter.drawRoundedRect(QRectF(14, 9, 4, 12), 2, 2);
         painter.drawEllipse(QRectF(14, 23, 4, 4));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
 
 QString shownHint(QString hint)
