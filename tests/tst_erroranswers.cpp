@@ -12,6 +12,7 @@
 #include "operations/StockUploadJob.h"
 #include "source/SourceDownloadJob.h"
 #include "source/SourcePane.h"
+#include "store/RunLog.h"
 #include "store/SendJournal.h"
 #include "store/SqlUtil.h"
 #include "store/TADOMain.h"
@@ -402,6 +403,12 @@ void TestErrorAnswers::testPlanRunsAfterTheBan()
     QCOMPARE(notified.first().at(0).toString(), u"同步计划执行失败"_s);
     QCOMPARE(notified.first().at(1).toString(), message + u"\r\n将在 2026/12/16 09:33:00 之后再试."_s);
     QCOMPARE(notified.last().at(0).toString(), u"同步计划已恢复"_s);
+    // The banned run's entry: nothing sent, the one SKU waiting on the ban.
+    const QList<RunLog::Entry> log = RunLog(m_test->db()).entries();
+    QCOMPARE(log.last().ending, RunLog::Ending::Banned);
+    QCOMPARE(log.last().banned, 1);
+    QCOMPARE(log.first().ending, RunLog::Ending::Done);
+    QCOMPARE(log.first().applied, 1);
     QVERIFY(m_hints.contains(Waiting + u"\r\n上次执行失败 2026/12/16 09:31:00: "_s + message
                              + u"\r\n下次执行不早于 2026/12/16 09:33:00"_s));
     QCOMPARE(methods(), (QStringList{ListMethod, UploadMethod, ListMethod, UploadMethod}));

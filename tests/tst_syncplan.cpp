@@ -515,6 +515,15 @@ void TestSyncPlan::testHeldRowNamedOnce()
     QVERIFY(!methods().contains(UploadMethod));
     QCOMPARE(shopQuantity(SkuItem, u"901"_s), 4);
     QCOMPARE(m_plan->state(), State::Waiting);
+    // Each run's entry says the row was held; only the first one's notice was sent.
+    const QList<RunLog::Entry> log = RunLog(m_test->db()).entries();
+    QVERIFY(log.size() >= 2);
+    for (const RunLog::Entry& run : log) {
+        QCOMPARE(run.ending, RunLog::Ending::DoubtHeld);
+        QCOMPARE(run.held, 1);
+        QCOMPARE(run.sent, 0);
+    }
+    QCOMPARE(log.last().notices, QStringList{u"同步计划: 部分SKU未上传"_s});
     m_plan->cancel();
 }
 
@@ -932,6 +941,7 @@ void TestSyncPlan::testNetworkGiveUpRunsAgainAtNextInterval()
     QCOMPARE(notified.first().at(0).toString(), u"同步计划执行失败"_s);
     QCOMPARE(notified.first().at(1).toString(), u"网络通讯错误,请稍候重试.\r\n将在下次同步时间再试."_s);
     QCOMPARE(m_plan->hint(), waiting(1) + u"\r\n上次执行失败 2026/12/16 09:30:00: 网络通讯错误,请稍候重试."_s);
+    QCOMPARE(RunLog(m_test->db()).entries().first().ending, RunLog::Ending::GaveUp);
 
     QVERIFY(QTest::qWaitFor([&] { return m_plan->hint().contains(u"完成下载:"_s + StartTime); }, 30000));
     QCOMPARE(m_plan->state(), State::Waiting);
