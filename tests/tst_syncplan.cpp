@@ -672,6 +672,8 @@ void TestSyncPlan::testRunEndings()
         m_market->failNext(100, failure, method);
     }
     QSignalSpy notified(m_plan.get(), &SyncPlan::notified);
+    QSignalSpy restored(m_plan.get(), &SyncPlan::windowRestoreRequested);
+    QSignalSpy hidden(m_plan.get(), &SyncPlan::windowMinimiseRequested);
     QVERIFY(m_plan->start());
     if (after == u"unchecked"_s)
         SqlUtil::exec(m_test->db(), u"UPDATE TB_URL SET bCheck = 0"_s);
@@ -701,6 +703,8 @@ void TestSyncPlan::testRunEndings()
     if (held) {
         // Held for the seller: no request until a new login holds a session; then the plan goes on by itself.
         QCOMPARE(m_plan->state(), State::Stalled);
+        // The window comes back for the login.
+        QCOMPARE(restored.size(), 1);
         QCOMPARE(notified.first().at(0).toString(), u"同步计划已暂停"_s);
         QVERIFY(m_plan->hint().startsWith(u"同步计划已暂停 2026/12/16 09:30:00\r\n"_s));
         QTest::qWait(80 * tickMs());
@@ -723,6 +727,8 @@ void TestSyncPlan::testRunEndings()
         QTest::qWaitFor([&] { return RunLog(m_test->db()).entries().first().ending == RunLog::Ending::Done; }, 30000));
     QCOMPARE(notified.last().at(0).toString(), u"同步计划已恢复"_s);
     QVERIFY(m_test->prompt().entries().isEmpty());
+    // Held, it brought the window back; going on, it puts it out of sight again.
+    QCOMPARE(hidden.size(), held ? 2 : 1);
     m_plan->cancel();
     QVERIFY(!m_ctx->syncPlan().isRunning());
 }
@@ -883,17 +889,15 @@ void TestSyncPlan::testDailySummary()
 void TestSyncPlan::testNoticesReachTheRobot_data()
 {
     QTest::addColumn<QString>("path"); // of the simulator's robot
-    QTest::addColumn<int>("posts");
     QTest::addColumn<QString>("outcome"); // the line the run's entry keeps
-    QTest::newRow("a robot that takes it") << u"ok"_s << 1 << u"同步计划执行失败: 已发送到通知地址"_s;
+    QTest::newRow("a robot that takes it") << u"ok"_s << u"同步计划执行失败: 已发送到通知地址"_s;
     QTest::newRow("a robot that is down: tried again, and logged")
-        << u"fail/x"_s << NoticeSender::Attempts << u"同步计划执行失败: 通知发送失败"_s;
+        << u"fail/x"_s << u"同步计划执行失败: 通知发送失败"_s;
 }
 
 void TestSyncPlan::testNoticesReachTheRobot()
 {
     QFETCH(QString, path);
-    QFETCH(int, posts);
     QFETCH(QString, outcome);
     NoticeSettings::Changes changes;
     changes.kind = NoticeKind::DingTalk;
@@ -906,7 +910,10 @@ void TestSyncPlan::testNoticesReachTheRobot()
     addSources();
     m_market->failNext(100, errorResponse(), ListMethod);
     QVERIFY(m_plan->start());
-    QVERIFY(QTest::qWaitFor([&] { return m_market->robotNotices().size() == posts && sender.isIdle(); }, 30000));
+    // Time runs fast here: an attempt may time out before the robot has it, so the posts are counted loosely (the
+    // notice tests count them exactly).
+    QVERIFY(QTest::qWaitFor([&] { return !m_market->robotNotices().isEmpty() && sender.isIdle(); }, 30000));
+    QVERIFY(m_market->robotNotices().size() <= NoticeSender::Attempts);
     const QJsonObject body = QJsonDocument::fromJson(m_market->robotNotices().first().body).object();
     QCOMPARE(body.value(u"msgtype"_s).toString(), u"text"_s);
     QVERIFY(
@@ -918,8 +925,10 @@ void TestSyncPlan::testNoticesReachTheRobot()
         },
         30000));
     // The same trouble at the next run is not posted again; no box at any time.
+    const qsizetype received = m_market->robotNotices().size();
     QVERIFY(QTest::qWaitFor([&] { return RunLog(m_test->db()).entries().size() >= 2; }, 30000));
-    QCOMPARE(m_market->robotNotices().size(), posts);
+    QVERIFY(sender.isIdle());
+    QCOMPARE(m_market->robotNotices().size(), received);
     QVERIFY(m_test->prompt().entries().isEmpty());
     m_plan->cancel();
 }

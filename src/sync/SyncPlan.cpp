@@ -179,8 +179,7 @@ bool SyncPlan::resumeAtStart()
         return false;
     activate();
     if (loginNeeded) {
-        m_sessionAtHold = m_ctx.app().SessionKey;
-        setState(State::Stalled);
+        stall();
         const QString reason = u"程序重新启动后,同步计划等待登录店铺帐号:正在自动登录;如需输入验证码等,请在本机登录."_s;
         setHint(u"同步计划已暂停 "_s + now() + LineBreak + reason);
         m_trouble = reason;
@@ -377,6 +376,8 @@ void SyncPlan::stall()
     m_sessionAtHold = m_ctx.app().SessionKey;
     setAnimating(false);
     setState(State::Stalled);
+    // The seller logs in in the main window: it comes back while the plan waits, and goes again when it goes on.
+    emit windowRestoreRequested();
 }
 
 bool SyncPlan::canResume() const
@@ -388,6 +389,7 @@ void SyncPlan::resumeFromHold()
 {
     notify(u"同步计划已恢复"_s, u"已重新登录店铺帐号,同步计划继续执行."_s);
     m_trouble.clear();
+    emit windowMinimiseRequested();
     beginRun();
 }
 
