@@ -771,7 +771,13 @@ void TestSyncPlan::testGuardHoldsPlansUpload()
     QCOMPARE(run.held, 12);
     for (const ListRow& row : m_list->rows())
         QCOMPARE(row.note, HeldRows::guardNote());
+    // The shop sells meanwhile, so the next run counts differently: still the same trouble, not told again.
+    SqlUtil::exec(m_test->db(), u"UPDATE TB_Object SET num = 0 WHERE outer_id = 'G0'"_s);
+    QVERIFY(QTest::qWaitFor([&] { return RunLog(m_test->db()).entries().size() >= 2; }, 30000));
+    QCOMPARE(RunLog(m_test->db()).entries().first().ending, RunLog::Ending::GuardHeld);
+    QCOMPARE(notified.size(), 1);
     m_plan->cancel();
+    SqlUtil::exec(m_test->db(), u"UPDATE TB_Object SET num = 5 WHERE outer_id = 'G0'"_s);
 
     // By hand: the question states the counts; No sends nothing.
     m_test->prompt().queue(false);

@@ -306,7 +306,8 @@ void TfrmMain::wireSyncPlan()
                         QList<TopJob*>{&m_targetPane->downloadByCode(), &m_targetPane->downloadByList()});
     m_syncTray = new SyncTray(m_ctx, *m_syncPlan, this);
     m_syncPlan->setNoticeSender(new NoticeSender(m_ctx, m_syncPlan));
-    connect(m_syncTray, &SyncTray::runLogRequested, this, [this] { RunLogClick(); });
+    connect(m_syncTray, &SyncTray::runLogRequested, this, &TfrmMain::RunLogClick);
+    connect(m_accountBar, &AccountBar::loggedIn, m_syncPlan, &SyncPlan::noteLogin);
     // The user's own downloads and uploads in the run log; the plan writes its runs itself.
     m_runRecorder = new RunRecorder(m_ctx,
                                     {&m_sourcePane->downloadJob(), &m_targetPane->downloadByCode(),

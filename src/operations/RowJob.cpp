@@ -72,6 +72,9 @@ void RowJob::uncheck(int row)
 
 bool RowJob::loadJobList()
 {
+    // A run that sends nothing has no journal run of its own.
+    m_runId = 0;
+    m_entries.clear();
     takeFirstChecked();
     if (JobRow < 0) {
         const QString warning = nothingCheckedWarning();
@@ -92,8 +95,6 @@ bool RowJob::loadJobList()
     JobTotal = 0;
     for (const ListRow& row : m_list.rows())
         JobTotal += row.checked && !isHeld(row) ? 1 : 0;
-    m_runId = 0;
-    m_entries.clear();
     return true;
 }
 

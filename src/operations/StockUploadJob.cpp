@@ -114,23 +114,34 @@ std::optional<UploadGuard::Counts> StockUploadJob::guardCounts() const
 {
     if (!m_pairing)
         return std::nullopt;
+    // Only what would be sent counts: rows held by a doubt stay checked but do not go.
+    QList<ListRow> toSend;
+    for (const ListRow& row : list().rows()) {
+        if (row.checked && !isHeld(row))
+            toSend << row;
+    }
     std::optional<UploadGuard::Counts> counts;
     const Comparison::Options pairing = m_pairing();
-    StoreGuard::run(prompt(), [&] { counts = UploadGuard::count(ctx().store().db(), pairing, list().rows()); });
+    StoreGuard::run(prompt(), [&] { counts = UploadGuard::count(ctx().store().db(), pairing, toSend); });
     return counts;
 }
 
 bool StockUploadJob::guardHolds()
 {
+    if (!m_pairing)
+        return false;
+    // A count that failed (the store said why, to the run) guards nothing: the upload waits for the next run.
     const std::optional<UploadGuard::Counts> counts = guardCounts();
-    if (!counts || !UploadGuard::holds(*counts, UploadGuard::Thresholds::read(ctx().store().params())))
+    if (!counts)
+        return true;
+    if (!UploadGuard::holds(*counts, UploadGuard::Thresholds::read(ctx().store().params())))
         return false;
     m_heldByGuard = counts;
     // The rows the upload would have emptied show why they are still as they were.
     const QList<ListRow>& rows = list().rows();
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const ListRow& row = rows.at(r);
-        if (row.checked && UploadGuard::emptiesStock(row, incremental()))
+        if (row.checked && !isHeld(row) && UploadGuard::emptiesStock(row, incremental()))
             list().setNote(int(r), HeldRows::guardNote());
     }
     return true;
@@ -140,7 +151,7 @@ TopJob::RunCounts StockUploadJob::runCounts() const
 {
     RunCounts counts;
     if (journalRun() != 0) {
-        StoreGuard::run(ctx().prompt(), [&] {
+        StoreGuard::run(prompt(), [&] {
             for (const SendJournal::Entry& entry : journal().entries(journalRun())) {
                 ++counts.sent;
                 counts.applied += entry.state == SendJournal::State::Applied ? 1 : 0;

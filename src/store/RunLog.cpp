@@ -182,6 +182,11 @@ QList<RunLog::Entry> RunLog::between(const QString& from, const QString& to) con
     return list;
 }
 
+void RunLog::remove(qint64 id) const
+{
+    SqlUtil::exec(m_db, u"DELETE FROM _SyncLog WHERE Uniqid = ?"_s, {id});
+}
+
 void RunLog::prune(const QString& startedBefore) const
 {
     SqlUtil::exec(m_db, u"DELETE FROM _SyncLog WHERE StartedAt < ?"_s, {startedBefore});

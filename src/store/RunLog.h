@@ -62,6 +62,7 @@ public:
     Entry entry(qint64 id) const;
     // The entries started from `from` up to before `to`, oldest first.
     QList<Entry> between(const QString& from, const QString& to) const;
+    void remove(qint64 id) const;
     // Drops the entries started before the time.
     void prune(const QString& startedBefore) const;
 

@@ -27,7 +27,8 @@ QString text(const QList<RunLog::Entry>& entries)
     int refused = 0;
     int held = 0;
     for (const RunLog::Entry& e : entries) {
-        if (!e.byPlan)
+        // A run the user cancelled is neither a run that worked nor one that failed.
+        if (!e.byPlan || e.ending == RunLog::Ending::Cancelled)
             continue;
         ++plan;
         if (RunLog::isTrouble(e.ending) && e.ending != RunLog::Ending::DoubtHeld)

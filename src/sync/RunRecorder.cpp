@@ -66,6 +66,11 @@ void RunRecorder::ended(TopJob& job, bool completed)
     if (!m_open.contains(&job))
         return;
     RunLog::Entry entry = m_open.take(&job);
+    // The plan took the run as its step: it is the plan's entry.
+    if (job.reportsToPlan()) {
+        StoreGuard::run(m_ctx.prompt(), [&] { RunLog(m_ctx.store().db()).remove(entry.id); });
+        return;
+    }
     const TopJob::RunCounts counts = job.runCounts();
     entry.items = counts.items;
     entry.skus = counts.skus;

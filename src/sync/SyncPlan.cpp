@@ -2,6 +2,7 @@
 
 #include "common/AppContext.h"
 #include "common/Clock.h"
+#include "common/DebugLog.h"
 #include "common/Prompt.h"
 #include "common/Timing.h"
 #include "operations/StockUploadJob.h"
@@ -147,7 +148,7 @@ void SyncPlan::activate()
 
 void SyncPlan::storeRunning(bool running)
 {
-    StoreGuard::run(m_ctx.prompt(), [&] {
+    quietly([&] {
         const Params& params = m_ctx.store().params();
         const QString value = running ? u"1"_s : u"0"_s;
         params.EnsureParam(ParamNo::PlanRunning, value, u"同步计划在程序退出时正在执行"_s);
@@ -158,7 +159,7 @@ void SyncPlan::storeRunning(bool running)
 bool SyncPlan::ranAtExit() const
 {
     QString value;
-    StoreGuard::run(m_ctx.prompt(), [&] { value = m_ctx.store().params().GetParam(ParamNo::PlanRunning); });
+    quietly([&] { value = m_ctx.store().params().GetParam(ParamNo::PlanRunning); });
     return value.trimmed() == u"1"_s;
 }
 
@@ -171,12 +172,13 @@ bool SyncPlan::resumeAtStart()
     // Nobody may be at the screen: what keeps the plan from starting goes to the log and a notice.
     m_quietStart = true;
     const bool loginNeeded = m_ctx.app().SyncUpload && !sessionHeld();
-    bool ready = true;
-    if (!loginNeeded)
-        ready = readyToRun();
+    const bool ready = readyToRun(!loginNeeded);
     m_quietStart = false;
-    if (!ready)
+    if (!ready) {
+        // Told once: what keeps it from starting needs the seller, who starts it again.
+        storeRunning(false);
         return false;
+    }
     activate();
     if (loginNeeded) {
         stall();
@@ -207,7 +209,7 @@ bool SyncPlan::runNow()
     return true;
 }
 
-bool SyncPlan::readyToRun()
+bool SyncPlan::readyToRun(bool needSession)
 {
     Prompt& prompt = m_quietStart ? m_ctx.syncPlan().runPrompt() : m_ctx.prompt();
     const TTBAPP& app = m_ctx.app();
@@ -230,7 +232,7 @@ bool SyncPlan::readyToRun()
     }
     if (!app.SyncUpload)
         return true;
-    if (!sessionHeld()) {
+    if (needSession && !sessionHeld()) {
         prompt.warning(LoginNeeded);
         return false;
     }
@@ -292,7 +294,7 @@ void SyncPlan::TimerSyncTimer()
     }
     // Held for the seller: the plan goes on once a new login holds a session.
     if (m_state == State::Stalled) {
-        if (canResume())
+        if (canResume() && !(m_seams.modalWindowOpen && m_seams.modalWindowOpen()))
             resumeFromHold();
         return;
     }
@@ -316,6 +318,12 @@ void SyncPlan::TimerSyncTimer()
 
 void SyncPlan::beginRun()
 {
+    openRun();
+    startSteps();
+}
+
+void SyncPlan::openRun()
+{
     m_secondsWaited = 0;
     m_banEnd = QDateTime();
     m_banTicks = 0;
@@ -323,6 +331,10 @@ void SyncPlan::beginRun()
     setHint(Running + account() + u')');
     setAnimating(true);
     openRunEntry();
+}
+
+void SyncPlan::startSteps()
+{
     const TTBAPP& app = m_ctx.app();
     if (app.SyncDownload || !app.SyncUpload)
         startDownload();
@@ -374,6 +386,7 @@ void SyncPlan::stall()
 {
     m_ctx.coordinator().withdraw(WorkCoordinator::Origin::Plan);
     m_sessionAtHold = m_ctx.app().SessionKey;
+    m_loggedInSinceHold = false;
     setAnimating(false);
     setState(State::Stalled);
     // The seller logs in in the main window: it comes back while the plan waits, and goes again when it goes on.
@@ -382,15 +395,23 @@ void SyncPlan::stall()
 
 bool SyncPlan::canResume() const
 {
-    return sessionHeld() && m_ctx.app().SessionKey != m_sessionAtHold;
+    // A login since the hold: a new session, or the same one after the app settings were mended and the seller
+    // logged in again.
+    return sessionHeld() && (m_loggedInSinceHold || m_ctx.app().SessionKey != m_sessionAtHold);
+}
+
+void SyncPlan::noteLogin()
+{
+    m_loggedInSinceHold = true;
 }
 
 void SyncPlan::resumeFromHold()
 {
+    emit windowMinimiseRequested();
+    openRun();
     notify(u"同步计划已恢复"_s, u"已重新登录店铺帐号,同步计划继续执行."_s);
     m_trouble.clear();
-    emit windowMinimiseRequested();
-    beginRun();
+    startSteps();
 }
 
 void SyncPlan::waitAgain()
@@ -487,7 +508,7 @@ void SyncPlan::jobNotStarted(State runState, const TopJob& job)
         const UploadGuard::Counts counts = *m_upload->heldByGuard();
         retryAtNextInterval(u"上传已暂停,未发送任何数据:"_s + UploadGuard::countsText(counts) + LineBreak
                                 + u"请核对源店铺的库存;确认无误后请手动\"上传最新库存到目标店铺\"."_s,
-                            RunLog::Ending::GuardHeld);
+                            RunLog::Ending::GuardHeld, u"guard"_s);
         return;
     }
     // Why it did not start was told to the run (its log entry holds the lines).
@@ -510,8 +531,9 @@ void SyncPlan::stallWith(const QString& reason, RunLog::Ending ending)
     stall();
 }
 
-void SyncPlan::retryAtNextInterval(const QString& reason, RunLog::Ending ending)
+void SyncPlan::retryAtNextInterval(const QString& reason, RunLog::Ending ending, const QString& troubleKey)
 {
+    const QString trouble = troubleKey.isEmpty() ? reason : troubleKey;
     setHint(waitingHint() + LineBreak + u"上次执行失败 "_s + now() + u": "_s + reason);
     // The same trouble run after run is told once; the user's own cancel is no trouble.
     if (ending == RunLog::Ending::Cancelled) {
@@ -520,11 +542,11 @@ void SyncPlan::retryAtNextInterval(const QString& reason, RunLog::Ending ending)
         waitAgain();
         return;
     }
-    if (m_trouble != reason) {
+    if (m_trouble != trouble) {
         const QString title = ending == RunLog::Ending::GuardHeld ? u"同步计划: 上传已暂停"_s : u"同步计划执行失败"_s;
         notify(title, reason + LineBreak + u"将在下次同步时间再试."_s);
     }
-    m_trouble = reason;
+    m_trouble = trouble;
     closeRun(ending, reason);
     m_ctx.coordinator().withdraw(WorkCoordinator::Origin::Plan);
     waitAgain();
@@ -538,12 +560,25 @@ void SyncPlan::retryAfterBan(const QString& reason, const QDateTime& until)
             + when);
     // A ban no longer than the interval costs no run: only a longer one is worth a notice.
     const bool outlastsInterval = m_ctx.clock().now().secsTo(until) > qint64(m_ctx.app().SyncInterval) * 60;
-    if (m_trouble != reason && outlastsInterval)
-        notify(u"同步计划执行失败"_s, reason + LineBreak + u"将在 "_s + when + u" 之后再试."_s);
-    m_trouble = reason;
+    if (outlastsInterval) {
+        if (m_trouble != reason)
+            notify(u"同步计划执行失败"_s, reason + LineBreak + u"将在 "_s + when + u" 之后再试."_s);
+        m_trouble = reason;
+    }
     closeRun(RunLog::Ending::Banned, reason);
     m_ctx.coordinator().withdraw(WorkCoordinator::Origin::Plan);
     waitAgain();
+}
+
+bool SyncPlan::quietly(const std::function<void()>& step) const
+{
+    try {
+        step();
+        return true;
+    } catch (const SqlUtil::SqlError& e) {
+        m_ctx.debugLog().append(u"同步计划: 保存同步日志失败: "_s + e.message);
+        return false;
+    }
 }
 
 void SyncPlan::openRunEntry()
@@ -560,7 +595,7 @@ void SyncPlan::openRunEntry()
         what << u"上传最新库存到目标店铺"_s;
     m_run.what = u"同步计划: "_s + what.join(u" → "_s);
     m_run.startedAt = now();
-    StoreGuard::run(m_ctx.prompt(), [this] { m_run.id = RunLog(m_ctx.store().db()).begin(m_run); });
+    quietly([this] { m_run.id = RunLog(m_ctx.store().db()).begin(m_run); });
 }
 
 void SyncPlan::addCounts(const TopJob& job)
@@ -597,7 +632,7 @@ void SyncPlan::closeRun(RunLog::Ending ending, const QString& reason)
 void SyncPlan::summariseDays()
 {
     const QDate today = m_ctx.clock().now().date();
-    StoreGuard::run(m_ctx.prompt(), [&] {
+    quietly([&] {
         const Params& params = m_ctx.store().params();
         if (params.GetParam(ParamNo::NoticeDailySummary).trimmed() != u"1"_s)
             return;
@@ -620,7 +655,7 @@ void SyncPlan::writeRunEntry()
 {
     if (m_run.id == 0)
         return;
-    StoreGuard::run(m_ctx.prompt(), [this] { RunLog(m_ctx.store().db()).update(m_run); });
+    quietly([this] { RunLog(m_ctx.store().db()).update(m_run); });
 }
 
 void SyncPlan::notify(const QString& title, const QString& text)
@@ -644,7 +679,7 @@ void SyncPlan::deliver(const QString& title, const QString& text, qint64 runLogI
             plan->m_run.notices << line;
             return;
         }
-        StoreGuard::run(plan->m_ctx.prompt(), [&] { RunLog(plan->m_ctx.store().db()).appendNotice(runLogId, line); });
+        plan->quietly([&] { RunLog(plan->m_ctx.store().db()).appendNotice(runLogId, line); });
     });
 }
 
@@ -658,7 +693,7 @@ void SyncPlan::recordTold(Prompt::Icon icon, const QString& text)
     }
     // A job tells its end after the run has closed on it: the line belongs to the run just closed.
     if (m_run.id == 0 && m_lastRunId != 0) {
-        StoreGuard::run(m_ctx.prompt(), [&] { RunLog(m_ctx.store().db()).appendDetail(m_lastRunId, text); });
+        quietly([&] { RunLog(m_ctx.store().db()).appendDetail(m_lastRunId, text); });
         return;
     }
     m_run.details << text;
@@ -671,7 +706,7 @@ void SyncPlan::logSkipped(const QString& reason, RunLog::Ending ending, const QS
     m_run.account = account();
     m_run.what = u"同步计划: 程序启动后继续执行"_s;
     m_run.startedAt = now();
-    StoreGuard::run(m_ctx.prompt(), [this] { m_run.id = RunLog(m_ctx.store().db()).begin(m_run); });
+    quietly([this] { m_run.id = RunLog(m_ctx.store().db()).begin(m_run); });
     notify(title, reason);
     closeRun(ending, reason);
 }
@@ -724,6 +759,8 @@ void SyncPlan::restartWait()
         return;
     // A step of the run that still waits would run into the next interval.
     m_ctx.coordinator().withdraw(WorkCoordinator::Origin::Plan);
+    if (m_run.id != 0)
+        closeRun(RunLog::Ending::GaveUp, TopJob::networkErrorText());
     m_secondsWaited = 0;
     setState(State::Waiting);
     m_timer->start();

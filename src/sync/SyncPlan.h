@@ -85,6 +85,8 @@ public:
     // "立即同步一次": the next run now, without waiting for the interval; false (after telling why) when the
     // plan is not waiting.
     bool runNow();
+    // The account logged in: a plan held for the seller goes on.
+    void noteLogin();
     // "取消执行同步计划": the window comes back and the tray goes. A job that runs goes on to its end, but
     // the plan does not go on after it; a step of the plan that waits is dropped.
     void cancel();
@@ -125,7 +127,11 @@ private:
     QString waitingHint() const;
     QString downloadedLine() const;
     QString uploadedLine(const QString& when) const;
-    bool readyToRun();
+    // The checks before a start; a resume at the program's start checks all but the session it logs in for.
+    bool readyToRun(bool needSession = true);
+    // A store step of the plan's own (its log, its settings): a failure goes to the debug log, never to a box
+    // that would wait all night.
+    bool quietly(const std::function<void()>& step) const;
     // A shop session is held (the upload button is enabled).
     bool sessionHeld() const;
 
@@ -138,6 +144,9 @@ private:
     void storeRunning(bool running);
     void TimerSyncTimer();
     void beginRun();
+    // A run's start: its entry and hint; then its steps.
+    void openRun();
+    void startSteps();
     // The run log: the entry of the run that runs now.
     void openRunEntry();
     void addCounts(const TopJob& job);
@@ -169,7 +178,8 @@ private:
     void jobStopped(State runState, const TopJob& job);
     void jobNotStarted(State runState, const TopJob& job);
     void stallWith(const QString& reason, RunLog::Ending ending = RunLog::Ending::NeedsLogin);
-    void retryAtNextInterval(const QString& reason, RunLog::Ending ending);
+    // troubleKey: what makes two troubles the same (the reason unless given).
+    void retryAtNextInterval(const QString& reason, RunLog::Ending ending, const QString& troubleKey = QString());
     // A job banned the calls until a time: the run ends, and the next one waits for the ban's end too.
     void retryAfterBan(const QString& reason, const QDateTime& until);
     void noteBan(const QDateTime& until);
@@ -199,5 +209,6 @@ private:
     NoticeSender* m_noticeSender = nullptr;
     QString m_trouble; // the trouble last notified; empty while runs end well
     QString m_sessionAtHold; // the session the plan was held with: a new one lets it go on
+    bool m_loggedInSinceHold = false; // so does a login, also one that gave the same session again
     bool m_quietStart = false; // a start at the program's start: what keeps it from starting goes to the log
 };

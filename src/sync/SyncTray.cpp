@@ -118,13 +118,14 @@ SyncTray::SyncTray(AppContext& ctx, SyncPlan& plan, QObject* parent)
     connect(m_animation, &QTimer::timeout, this, &SyncTray::TimerAnimateTimer);
     connect(m_cancel, &QAction::triggered, &plan, &SyncPlan::cancel);
     connect(m_runNow, &QAction::triggered, &plan, &SyncPlan::runNow);
-    connect(m_runLog, &QAction::triggered, this, &SyncTray::runLogRequested);
-    connect(m_tray, &QSystemTrayIcon::messageClicked, this, &SyncTray::runLogRequested);
+    connect(m_runLog, &QAction::triggered, this, [this] { emit runLogRequested(0); });
+    connect(m_tray, &QSystemTrayIcon::messageClicked, this, [this] { emit runLogRequested(m_noticeRun); });
     connect(&plan, &SyncPlan::troubleLogged, this, &SyncTray::showTrouble);
     connect(&plan, &SyncPlan::trayShownChanged, this, &SyncTray::setShown);
     connect(&plan, &SyncPlan::animationChanged, this, &SyncTray::setAnimating);
     connect(&plan, &SyncPlan::hintChanged, this, &SyncTray::showHint);
-    connect(&plan, &SyncPlan::notified, this, [this](const QString& title, const QString& text) {
+    connect(&plan, &SyncPlan::notified, this, [this](const QString& title, const QString& text, qint64 runLogId) {
+        m_noticeRun = runLogId;
         if (m_tray->isVisible())
             m_tray->showMessage(title, shownHint(text), QSystemTrayIcon::Warning, NoticeMs);
     });

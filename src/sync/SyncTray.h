@@ -48,8 +48,8 @@ public:
     bool isShown() const { return m_shown; }
 
 signals:
-    // The user asked for the run log (the menu, a notice's balloon).
-    void runLogRequested();
+    // The user asked for the run log (the menu; a notice's balloon: with the entry of its run, else 0).
+    void runLogRequested(qint64 runLogId);
 
 private:
     void setShown(bool shown);
@@ -67,6 +67,7 @@ private:
     QAction* m_runLog;
     QIcon m_warningIcon;
     bool m_warning = false;
+    qint64 m_noticeRun = 0; // the run of the balloon shown last
     QTimer* m_animation;
     int m_index = 0;
     bool m_shown = false;
