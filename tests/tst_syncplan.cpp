@@ -806,10 +806,12 @@ void TestSyncPlan::testResumesAfterRestart()
     QSignalSpy loginAsked(m_plan.get(), &SyncPlan::loginRequested);
     QSignalSpy notified(m_plan.get(), &SyncPlan::notified);
 
-    // It asks for the login, says so, and waits.
+    // It asks for the login and waits; the seller hears of it only when the login does not come about by itself.
     QVERIFY(m_plan->resumeAtStart());
     QCOMPARE(m_plan->state(), State::Stalled);
     QCOMPARE(loginAsked.size(), 1);
+    QVERIFY(notified.isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return !notified.isEmpty(); }, 30000));
     QCOMPARE(notified.size(), 1);
     QCOMPARE(notified.first().at(0).toString(), u"同步计划等待登录"_s);
     QCOMPARE(RunLog(m_test->db()).entries().first().ending, RunLog::Ending::NeedsLogin);
@@ -927,7 +929,7 @@ void TestSyncPlan::testNoticesReachTheRobot()
     QVERIFY(QTest::qWaitFor(
         [&] {
             const QStringList notices = RunLog(m_test->db()).entries().last().notices;
-            return notices.size() == 2 && notices.at(1).startsWith(outcome);
+            return notices.size() == 1 && notices.first().startsWith(outcome);
         },
         30000));
     // The same trouble at the next run is not posted again; no box at any time.

@@ -41,17 +41,17 @@ QByteArray catalogue(int count)
                          {u"num"_s, 5},
                          {u"price"_s, u"19.90"_s}};
         if (i % 3 == 0) {
-            item[u"skus"_s] = QJsonArray{
-                QJsonObject{{u"sku_id"_s, 800000 + 2 * i},
-                            {u"properties"_s, u"1627207:28320"_s},
-                            {u"properties_name"_s, u"1627207:28320:颜色分类:红色;20509:28315:尺码:XL"_s},
-                            {u"quantity"_s, 2},
-                            {u"outer_id"_s, u"C%1-R"_s.arg(i + 1)}},
-                QJsonObject{{u"sku_id"_s, 800001 + 2 * i},
-                            {u"properties"_s, u"1627207:28341"_s},
-                            {u"properties_name"_s, u"1627207:28341:颜色分类:黑色;20509:28315:尺码:XL"_s},
-                            {u"quantity"_s, 3},
-                            {u"outer_id"_s, u"C%1-B"_s.arg(i + 1)}}};
+            item[u"skus"_s]
+                = QJsonArray{QJsonObject{{u"sku_id"_s, 800000 + 2 * i},
+                                         {u"properties"_s, u"1627207:28320"_s},
+                                         {u"properties_name"_s, u"1627207:28320:颜色分类:红色;20509:28315:尺码:XL"_s},
+                                         {u"quantity"_s, 2},
+                                         {u"outer_id"_s, u"C%1-R"_s.arg(i + 1)}},
+                             QJsonObject{{u"sku_id"_s, 800001 + 2 * i},
+                                         {u"properties"_s, u"1627207:28341"_s},
+                                         {u"properties_name"_s, u"1627207:28341:颜色分类:黑色;20509:28315:尺码:XL"_s},
+                                         {u"quantity"_s, 3},
+                                         {u"outer_id"_s, u"C%1-B"_s.arg(i + 1)}}};
         }
         items.append(item);
     }
@@ -59,7 +59,8 @@ QByteArray catalogue(int count)
     const QJsonObject other{
         {u"nick"_s, u"别家店"_s},
         {u"items"_s,
-         QJsonArray{QJsonObject{{u"num_iid"_s, qint64(7100000001)}, {u"title"_s, u"别家的"_s}, {u"price"_s, u"1.00"_s}}}}};
+         QJsonArray{
+             QJsonObject{{u"num_iid"_s, qint64(7100000001)}, {u"title"_s, u"别家的"_s}, {u"price"_s, u"1.00"_s}}}}};
     const QJsonArray sessions{QJsonObject{{u"session"_s, Session}, {u"nick"_s, Shop}}};
     return QJsonDocument(QJsonObject{{u"shops"_s, QJsonArray{own, other}}, {u"sessions"_s, sessions}}).toJson();
 }
@@ -104,7 +105,8 @@ void TestTargetDownload::init()
     m_ctx->store().params().SetParam(ParamNo::TargetUpdateTime, OldTime);
     m_ctx->store().params().EnsureParam(ParamNo::SimpleSku, u"1"_s, u"使用简易sku(尺码)"_s);
     // The last complete download of this account, and a row of another account.
-    SqlUtil::exec(m_test->db(), u"INSERT INTO TB_Object (UserID, title) VALUES (?, 'old'), ('别人', 'other')"_s, {Shop});
+    SqlUtil::exec(m_test->db(), u"INSERT INTO TB_Object (UserID, title) VALUES (?, 'old'), ('别人', 'other')"_s,
+                  {Shop});
 }
 
 void TestTargetDownload::cleanup()
@@ -151,6 +153,9 @@ void TestTargetDownload::testByListInBatchesOfTwenty()
     QCOMPARE(targetRows(u"title = 'old'"_s), 0);
     QCOMPARE(targetRows(u"UserID = '别人'"_s), 1);
     QCOMPARE(targetRows(u"outer_id = 'C1' AND color = '红色' AND sku = '尺码:XL' AND num = 2"_s), 1);
+    // What the run log counts: the account's items and SKUs.
+    QCOMPARE(job.runCounts().items, 41);
+    QCOMPARE(job.runCounts().skus, 14 * 2 + 27);
     // The item facts went back into the target list.
     QCOMPARE(value(u"SELECT title FROM TB_URL WHERE num_iid = ?"_s, {id(0)}).toString(), u"宝贝 1"_s);
     QCOMPARE(m_ctx->store().params().GetParam(ParamNo::TargetUpdateTime), u"2026/12/16 09:30:00"_s);
@@ -221,7 +226,8 @@ void TestTargetDownload::testByCodeRefusedWhileTargetListExists()
     ComparisonSelectors selectors(*m_ctx);
     TargetDownloadByCodeJob job(*m_ctx, selectors);
     QVERIFY(!job.Download_InitData());
-    QCOMPARE(m_test->prompt().texts(), QStringList{u"已存在配置目标下载源,请[使用目标店铺配置下载目标店铺宝贝列表]。"_s});
+    QCOMPARE(m_test->prompt().texts(),
+             QStringList{u"已存在配置目标下载源,请[使用目标店铺配置下载目标店铺宝贝列表]。"_s});
     QVERIFY(m_market->requests().isEmpty());
     QCOMPARE(targetRows(u"title = 'old'"_s), 1);
 }

@@ -43,7 +43,7 @@ bool emptiesStock(const ListRow& row, bool incremental);
 // The share of the paired SKUs the upload would change, and of those in stock it would empty, against the
 // thresholds.
 bool holds(const Counts& counts, const Thresholds& thresholds);
-// "将有 N 个SKU的库存变为0(现有库存的 M 个SKU中),共 K 个SKU的库存将改变(已关联 P 个SKU)."
+// "将有 N 个SKU的库存变为0(现有库存的SKU共 M 个),共 K 个SKU的库存将改变(已关联的SKU共 P 个)."
 QString countsText(const Counts& counts);
 
 } // namespace UploadGuard

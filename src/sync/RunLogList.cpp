@@ -10,9 +10,9 @@ using namespace Qt::StringLiterals;
 namespace {
 QList<ListColumn> columns()
 {
-    return {{u"开始时间"_s, 140}, {u"结束时间"_s, 140}, {u"执行"_s, 260},   {u"帐号"_s, 100},
-            {u"结果"_s, 150},     {u"下载宝贝"_s, 70},  {u"下载SKU"_s, 70}, {u"上传SKU"_s, 70},
-            {u"已生效"_s, 60},    {u"被拒绝"_s, 60},    {u"未上传"_s, 60},  {u"原因"_s, 400}};
+    return {{u"开始时间"_s, 130}, {u"结束时间"_s, 130}, {u"执行"_s, 330},   {u"帐号"_s, 90},
+            {u"结果"_s, 140},     {u"下载宝贝"_s, 60},  {u"下载SKU"_s, 60}, {u"上传SKU"_s, 60},
+            {u"已生效"_s, 50},    {u"被拒绝"_s, 50},    {u"未上传"_s, 50},  {u"原因"_s, 400}};
 }
 
 QString firstLine(const QString& text)

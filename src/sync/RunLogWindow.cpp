@@ -23,7 +23,7 @@ RunLogWindow::RunLogWindow(AppContext& ctx, QWidget* parent)
     setObjectName(u"frmRunLog"_s);
     setWindowTitle(u"同步日志"_s);
     setModal(false);
-    resize(1100, 640);
+    resize(1200, 640);
     auto* layout = new QVBoxLayout(this);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     auto* top = new QWidget(splitter);

@@ -26,6 +26,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int TickMs = 1000;
+// How long the login at a resume may take by itself before the seller is told that it waits for them.
+constexpr int ResumeLoginGraceMs = 120 * 1000;
 
 const QString Running = u"同步计划状态: 执行中...("_s;
 // The upload's progress hint has no blank after the colon.
@@ -182,11 +184,19 @@ bool SyncPlan::resumeAtStart()
     activate();
     if (loginNeeded) {
         stall();
-        const QString reason = u"程序重新启动后,同步计划等待登录店铺帐号:正在自动登录;如需输入验证码等,请在本机登录."_s;
-        setHint(u"同步计划已暂停 "_s + now() + LineBreak + reason);
-        m_trouble = reason;
-        logSkipped(reason, RunLog::Ending::NeedsLogin, u"同步计划等待登录"_s);
+        setHint(u"同步计划已暂停 "_s + now() + LineBreak + u"程序重新启动后,正在自动登录店铺帐号."_s);
         emit loginRequested();
+        // The login the program does by itself needs nobody; one that has not come about after a while needs
+        // the seller, who hears of it.
+        m_ctx.timing().singleShot(ResumeLoginGraceMs, this, [this] {
+            if (m_state != State::Stalled || !m_trouble.isEmpty())
+                return;
+            const QString reason
+                = u"程序重新启动后,同步计划等待登录店铺帐号:自动登录没有完成,请在本机登录(例如输入验证码)."_s;
+            setHint(u"同步计划已暂停 "_s + now() + LineBreak + reason);
+            m_trouble = reason;
+            logSkipped(reason, RunLog::Ending::NeedsLogin, u"同步计划等待登录"_s);
+        });
         return true;
     }
     setState(State::Waiting);
@@ -409,7 +419,9 @@ void SyncPlan::resumeFromHold()
 {
     emit windowMinimiseRequested();
     openRun();
-    notify(u"同步计划已恢复"_s, u"已重新登录店铺帐号,同步计划继续执行."_s);
+    // Only a hold the seller was told of is worth its end.
+    if (!m_trouble.isEmpty())
+        notify(u"同步计划已恢复"_s, u"已重新登录店铺帐号,同步计划继续执行."_s);
     m_trouble.clear();
     startSteps();
 }
@@ -543,8 +555,10 @@ void SyncPlan::retryAtNextInterval(const QString& reason, RunLog::Ending ending,
         return;
     }
     if (m_trouble != trouble) {
-        const QString title = ending == RunLog::Ending::GuardHeld ? u"同步计划: 上传已暂停"_s : u"同步计划执行失败"_s;
-        notify(title, reason + LineBreak + u"将在下次同步时间再试."_s);
+        if (ending == RunLog::Ending::GuardHeld)
+            notify(u"同步计划: 上传已暂停"_s, reason + LineBreak + u"在手动上传之前,每次同步都会暂停上传."_s);
+        else
+            notify(u"同步计划执行失败"_s, reason + LineBreak + u"将在下次同步时间再试."_s);
     }
     m_trouble = trouble;
     closeRun(ending, reason);
@@ -660,9 +674,13 @@ void SyncPlan::writeRunEntry()
 
 void SyncPlan::notify(const QString& title, const QString& text)
 {
-    m_run.notices << title;
+    // Sent to a receiver, the notice's line is what became of it; else it was the tray's balloon.
+    const bool sent = m_noticeSender && m_noticeSender->isConfigured();
+    if (!sent)
+        m_run.notices << title;
     emit notified(title, text, m_run.id);
-    deliver(title, text, m_run.id);
+    if (sent)
+        deliver(title, text, m_run.id);
 }
 
 void SyncPlan::deliver(const QString& title, const QString& text, qint64 runLogId)

@@ -50,19 +50,28 @@ QStringList column(const QSqlDatabase& db, const QString& sql)
 }
 
 // The staged rows replace the account's rows, and the time of the download is stored with them.
-void replaceAccountRows(AppContext& ctx, const StagedRows& rows, const QString& account, const QString& stamp)
+// Puts the staged rows in place of the account's; returns what the account's rows now hold.
+TopJob::RunCounts replaceAccountRows(AppContext& ctx, const StagedRows& rows, const QString& account,
+                                     const QString& stamp)
 {
     StoreTransaction::run(ctx.store().db(), [&] {
         rows.replace(u"UserID = ?"_s, {account});
         ctx.store().params().storeParam(ParamNo::TargetUpdateTime, stamp);
     });
+    QSqlQuery counted = SqlUtil::exec(
+        ctx.store().db(), u"SELECT COUNT(DISTINCT num_iid), COUNT(*) FROM TB_Object WHERE UserID = ?"_s, {account});
+    TopJob::RunCounts counts;
+    if (counted.next()) {
+        counts.items = counted.value(0).toInt();
+        counts.skus = counted.value(1).toInt();
+    }
+    return counts;
 }
 } // namespace
 
 // ---- job A -------------------------------------------------------------------------------------------
 
-TargetDownloadByCodeJob::TargetDownloadByCodeJob(AppContext& ctx, const ComparisonSelectors& selectors,
-                                                 QObject* parent)
+TargetDownloadByCodeJob::TargetDownloadByCodeJob(AppContext& ctx, const ComparisonSelectors& selectors, QObject* parent)
     : TypedJob(ctx, targetSettings(ctx, u"使用源店铺配置下载目标店铺宝贝列表"_s, RetryPolicy::Immediate), parent)
     , m_selectors(selectors)
     , m_rows(ctx.store().db(), u"TB_Object"_s, TargetRowWriter::columns())
@@ -150,7 +159,7 @@ void TargetDownloadByCodeJob::processAnswer(const QString& answer)
 void TargetDownloadByCodeJob::finish()
 {
     showCaption(u"下载完成."_s);
-    replaceAccountRows(ctx(), m_rows, m_account, JobStamp);
+    m_counts = replaceAccountRows(ctx(), m_rows, m_account, JobStamp);
 }
 
 QString TargetDownloadByCodeJob::errorPrefix(const QString&) const
@@ -185,8 +194,9 @@ bool TargetDownloadByListJob::confirmed()
     }
     QStringList ids;
     if (!StoreGuard::run(prompt, [&] {
-            ids = column(ctx().store().db(), u"SELECT trim(num_iid) FROM TB_URL WHERE Tag = 1 AND bCheck = 1 "
-                                             u"AND trim(num_iid) <> '' ORDER BY Uniqid"_s);
+            ids = column(ctx().store().db(),
+                         u"SELECT trim(num_iid) FROM TB_URL WHERE Tag = 1 AND bCheck = 1 "
+                         u"AND trim(num_iid) <> '' ORDER BY Uniqid"_s);
         }))
         return false;
     if (ids.isEmpty()) {
@@ -228,8 +238,8 @@ TopCall TargetDownloadByListJob::callFor(const IdBatch& entry) const
 
 void TargetDownloadByListJob::processAnswer(const QString& answer)
 {
-    const QString seller = TargetRowWriter::ProcessXML_Object3(ctx().store().db(), answer, simpleSku(ctx()),
-                                                               m_account, m_noOuterId, m_rows.insertSql());
+    const QString seller = TargetRowWriter::ProcessXML_Object3(ctx().store().db(), answer, simpleSku(ctx()), m_account,
+                                                               m_noOuterId, m_rows.insertSql());
     if (!seller.isEmpty())
         m_seller = seller;
 }
@@ -241,7 +251,7 @@ void TargetDownloadByListJob::finish()
     if (m_noOuterId)
         SqlUtil::exec(db, u"UPDATE "_s + m_rows.stage() + u" SET outer_id = ''"_s);
     applyReplacementCodes();
-    replaceAccountRows(ctx(), m_rows, m_account, JobStamp);
+    m_counts = replaceAccountRows(ctx(), m_rows, m_account, JobStamp);
 }
 
 void TargetDownloadByListJob::applyReplacementCodes()
@@ -255,7 +265,8 @@ void TargetDownloadByListJob::applyReplacementCodes()
     query.finish();
 
     StoreTransaction::run(db, [&] {
-        PreparedStatement update(db, u"UPDATE "_s + m_rows.stage() + u" SET outer_id = ? WHERE num_iid = ? AND UserID = ?"_s);
+        PreparedStatement update(
+            db, u"UPDATE "_s + m_rows.stage() + u" SET outer_id = ? WHERE num_iid = ? AND UserID = ?"_s);
         for (qsizetype i = 0; i < codes.size(); ++i) {
             showProgressCaption(Finishing + QString::number(i + 1) + u'/' + QString::number(codes.size()));
             const QString& code = codes.at(i).second;

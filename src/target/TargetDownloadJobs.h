@@ -25,6 +25,8 @@ class TargetDownloadByCodeJob : public TypedJob<MerchantCode>
 public:
     TargetDownloadByCodeJob(AppContext& ctx, const ComparisonSelectors& selectors, QObject* parent = nullptr);
 
+    RunCounts runCounts() const override { return m_counts; }
+
     // The command: the checks and the question, then the job. Returns whether it started or waits to
     // start.
     bool Download_InitData();
@@ -50,6 +52,7 @@ private:
     const ComparisonSelectors& m_selectors;
     StagedRows m_rows;
     QString m_account; // the account the run downloads
+    RunCounts m_counts;
 };
 
 // Job B, "使用目标店铺配置下载目标店铺宝贝列表": the items of the target item list, 20 ids a request, each
@@ -61,6 +64,8 @@ class TargetDownloadByListJob : public TypedJob<IdBatch>
 
 public:
     explicit TargetDownloadByListJob(AppContext& ctx, QObject* parent = nullptr);
+
+    RunCounts runCounts() const override { return m_counts; }
 
     // "下载目标宝贝时，不下载主商家编码" (not stored; the target pane keeps it current).
     void setNoOuterId(bool on) { m_noOuterId = on; }
@@ -91,6 +96,7 @@ private:
 
     StagedRows m_rows;
     QString m_account;
+    RunCounts m_counts;
     QStringList m_ids; // read by the command before its question
     QString m_seller; // the seller nick last read from the answers
     bool m_noOuterId = false;
