@@ -400,6 +400,9 @@ void TestWarehouse::testAssociations_data()
     QTest::newRow("keyword in the title") << u"_chkInventory00"_s << true << u"桌布"_s << QStringList{u"K2"_s};
     QTest::newRow("keyword in the item id")
         << u"_chkInventory00"_s << true << QString::number(Cloth) << QStringList{u"K2"_s};
+    // Typed "%" and "_" are characters, not wildcards: no title holds them.
+    QTest::newRow("a typed underscore") << u"_chkInventory00"_s << true << u"_"_s << QStringList{};
+    QTest::newRow("a typed percent sign") << u"_chkInventory00"_s << true << u"%"_s << QStringList{};
     QTest::newRow("price list") << u"_chkInventory01"_s << true << QString() << QStringList{u"K1"_s};
     QTest::newRow("stock list: once per stock row")
         << u"_chkInventory02"_s << true << QString() << QStringList{u"K2"_s, u"K1"_s, u"K1"_s};

@@ -114,12 +114,15 @@ ListQuery InventoryList::query(const Options& options)
     ListQuery query;
     query.values << options.account;
     if (!options.keyword.isEmpty()) {
-        // A LIKE pattern: "%" and "_" in the keyword keep their wildcard meaning, as in the other lists.
-        conditions << u"(a.title LIKE ? OR a.outer_id LIKE ? OR a.color LIKE ? OR a.sku LIKE ? "
-                      u"OR a.num_iid LIKE ? OR a.sku_id LIKE ?)"_s;
-        const QString pattern = u'%' + options.keyword + u'%';
-        for (int i = 0; i < 6; ++i)
-            query.values << pattern;
+        // The keyword as typed: "%" and "_" in it are characters, as in the custom lists.
+        const QString contains = SqlUtil::containsLike();
+        QStringList columns;
+        for (const QString& column :
+             {u"a.title"_s, u"a.outer_id"_s, u"a.color"_s, u"a.sku"_s, u"a.num_iid"_s, u"a.sku_id"_s}) {
+            columns << column + contains;
+            query.values << SqlUtil::containsPattern(options.keyword);
+        }
+        conditions << u'(' + columns.join(u" OR "_s) + u')';
     }
     const QString from
         = u" FROM TB_Object_Inventory a"_s + joinOf(options) + u" WHERE "_s + conditions.join(u" AND "_s);
