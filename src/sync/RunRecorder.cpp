@@ -72,13 +72,7 @@ void RunRecorder::ended(TopJob& job, bool completed)
         return;
     }
     const TopJob::RunCounts counts = job.runCounts();
-    entry.items = counts.items;
-    entry.skus = counts.skus;
-    entry.sent = counts.sent;
-    entry.applied = counts.applied;
-    entry.refused = counts.refused;
-    entry.held = counts.held;
-    entry.banned = counts.banned;
+    addCounts(entry, counts);
     entry.endedAt = timeText(m_ctx.clock().now());
     if (completed) {
         entry.ending = counts.held > 0 ? RunLog::Ending::DoubtHeld : RunLog::Ending::Done;
@@ -87,6 +81,17 @@ void RunRecorder::ended(TopJob& job, bool completed)
         entry.reason = job.stopReason().message;
     }
     StoreGuard::run(m_ctx.prompt(), [&] { RunLog(m_ctx.store().db()).update(entry); });
+}
+
+void RunRecorder::addCounts(RunLog::Entry& entry, const TopJob::RunCounts& counts)
+{
+    entry.items += counts.items;
+    entry.skus += counts.skus;
+    entry.sent += counts.sent;
+    entry.applied += counts.applied;
+    entry.refused += counts.refused;
+    entry.held += counts.held;
+    entry.banned += counts.banned;
 }
 
 void RunRecorder::pruneOld(AppContext& ctx)

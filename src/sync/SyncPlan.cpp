@@ -13,6 +13,7 @@
 #include "store/TADOMain.h"
 #include "sync/DailySummary.h"
 #include "sync/NoticeSender.h"
+#include "sync/RunRecorder.h"
 #include "sync/SyncSettings.h"
 
 #include <QLocale>
@@ -614,14 +615,7 @@ void SyncPlan::openRunEntry()
 
 void SyncPlan::addCounts(const TopJob& job)
 {
-    const TopJob::RunCounts counts = job.runCounts();
-    m_run.items += counts.items;
-    m_run.skus += counts.skus;
-    m_run.sent += counts.sent;
-    m_run.applied += counts.applied;
-    m_run.refused += counts.refused;
-    m_run.held += counts.held;
-    m_run.banned += counts.banned;
+    RunRecorder::addCounts(m_run, job.runCounts());
 }
 
 void SyncPlan::closeRun(RunLog::Ending ending, const QString& reason)
