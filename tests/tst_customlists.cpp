@@ -384,12 +384,12 @@ void TestCustomLists::testEditCell_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("warning"); // empty: none
-    QTest::newRow("quantity 12.9 stores 12")
-        << int(CustomList::StockQuantity) << u"12.9"_s << u"12"_s << u"12"_s << QString();
-    QTest::newRow("quantity -3 does nothing")
-        << int(CustomList::StockQuantity) << u"-3"_s << u"5"_s << u"5"_s << QString();
-    QTest::newRow("quantity 5.7 is the old 5")
-        << int(CustomList::StockQuantity) << u"5.7"_s << u"5"_s << u"5"_s << QString();
+    QTest::newRow("quantity 12.0 stores 12")
+        << int(CustomList::StockQuantity) << u"12.0"_s << u"12"_s << u"12"_s << QString();
+    QTest::newRow("quantity -3 is refused")
+        << int(CustomList::StockQuantity) << u"-3"_s << u"5"_s << u"5"_s << u"\"-3\"是负数,请输入0或更大的数."_s;
+    QTest::newRow("quantity 5.7 is refused, never cut to 5")
+        << int(CustomList::StockQuantity) << u"5.7"_s << u"5"_s << u"5"_s << u"\"5.7\"不是整数."_s;
     QTest::newRow("colour") << int(CustomList::StockColor) << u" 黑 "_s << u" 黑 "_s << u" 黑 "_s << QString();
     const QString range = u"数量超出范围(最大为 999999999)."_s;
     QTest::newRow("quantity 999999999 is the largest")

@@ -8,6 +8,7 @@
 #include "operations/ListNowJob.h"
 #include "operations/PlannedListingJob.h"
 #include "widgets/ListTools.h"
+#include "widgets/NumberSpinBoxes.h"
 #include "widgets/ReportListView.h"
 #include "widgets/WidgetUtil.h"
 
@@ -60,12 +61,12 @@ WarehousePane::WarehousePane(AppContext& ctx, QWidget* parent)
     m_q = named(new QLineEdit(this), u"_q"_s);
     download->addWidget(m_q);
     download->addWidget(new QLabel(u"页:"_s, this));
-    m_pageNo = named(new QSpinBox(this), u"_page_no"_s);
+    m_pageNo = named(new WholeSpinBox(this), u"_page_no"_s);
     m_pageNo->setRange(1, 101);
     m_pageNo->setValue(1);
     download->addWidget(m_pageNo);
     download->addWidget(new QLabel(u"条数:"_s, this));
-    m_pageSize = named(new QSpinBox(this), u"_page_size"_s);
+    m_pageSize = named(new WholeSpinBox(this), u"_page_size"_s);
     m_pageSize->setRange(1, 200);
     m_pageSize->setValue(200);
     download->addWidget(m_pageSize);
@@ -110,7 +111,7 @@ WarehousePane::WarehousePane(AppContext& ctx, QWidget* parent)
     m_plannedEnd->setDisplayFormat(u"HH:mm"_s);
     plan->addWidget(m_plannedEnd);
     plan->addWidget(new QLabel(u"间隔:"_s, this));
-    m_interval = named(new QSpinBox(this), u"_Int"_s);
+    m_interval = named(new WholeSpinBox(this), u"_Int"_s);
     m_interval->setRange(1, 59);
     m_interval->setValue(5);
     plan->addWidget(m_interval);

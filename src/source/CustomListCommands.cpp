@@ -3,10 +3,10 @@
 #include "common/AppContext.h"
 #include "common/Prompt.h"
 #include "common/StoreWrites.h"
+#include "common/TypedNumber.h"
 #include "store/SqlUtil.h"
 #include "store/StoreGuard.h"
 #include "store/TADOMain.h"
-#include "top/TopText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,23 +33,30 @@ void CustomListCommands::editCell(ReportListModel& list, const QList<int>& selec
     const bool price = m_list.kind() == CustomList::Kind::Price && column == CustomList::PriceValue;
     const bool quantity = m_list.kind() == CustomList::Kind::Stock && column == CustomList::StockQuantity;
     if (price || quantity) {
-        if (!TopText::IsDecimalText(value))
+        if (value.trimmed().isEmpty())
+            return; // nothing typed: nothing to change
+        const TypedNumber::Reading reading = quantity ? TypedNumber::readWhole(value) : TypedNumber::read(value);
+        if (!reading.ok()) {
+            prompt.warning((reading.message.isEmpty() ? TypedNumber::refusedText(value) : reading.message) + u'.');
             return;
+        }
+        if (reading.value < 0) {
+            prompt.warning(u"\""_s + value + u"\"是负数,请输入0或更大的数."_s);
+            return;
+        }
         // The list shows the value as the store keeps it; one beyond what the marketplace takes is refused.
         if (quantity) {
-            bool whole = false;
-            const qint64 number = value.section(u'.', 0, 0).toLongLong(&whole);
-            if (!whole || number > CustomList::MaxQuantity) {
+            if (reading.value > double(CustomList::MaxQuantity)) {
                 prompt.warning(CustomList::quantityRangeText() + u'.');
                 return;
             }
-            value = QString::number(number);
+            value = QString::number(qint64(reading.value));
         } else {
-            if (value.toDouble() > CustomList::MaxPrice) {
+            if (reading.value > CustomList::MaxPrice) {
                 prompt.warning(CustomList::priceRangeText() + u'.');
                 return;
             }
-            value = SqlUtil::moneyText(value.toDouble());
+            value = SqlUtil::moneyText(reading.value);
         }
     }
     if (value == old)

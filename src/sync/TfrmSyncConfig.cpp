@@ -4,6 +4,7 @@
 #include "store/TADOMain.h"
 #include "sync/NoticeSender.h"
 #include "sync/SyncSettings.h"
+#include "widgets/NumberSpinBoxes.h"
 #include "widgets/WidgetUtil.h"
 
 #include <QCheckBox>
@@ -29,14 +30,14 @@ using namespace WidgetUtil;
 namespace {
 // The arrow buttons stay within 0 to 100 minutes; a typed value is taken as it is (0 or less: the plan
 // never runs).
-class MinuteSpinBox : public QSpinBox
+class MinuteSpinBox : public WholeSpinBox
 {
 public:
     static constexpr int ArrowMin = 0;
     static constexpr int ArrowMax = 100;
 
     explicit MinuteSpinBox(QWidget* parent)
-        : QSpinBox(parent)
+        : WholeSpinBox(parent)
     {
         setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     }
@@ -185,8 +186,8 @@ void TfrmSyncConfig::hideEvent(QHideEvent* event)
 QWidget* TfrmSyncConfig::buildGuardGroup()
 {
     auto* group = named(new QGroupBox(u"防止大批量修改"_s, this), u"_GroupGuard"_s);
-    m_guardZero = named(new QSpinBox(group), u"_GuardZero"_s);
-    m_guardChange = named(new QSpinBox(group), u"_GuardChange"_s);
+    m_guardZero = named(new WholeSpinBox(group), u"_GuardZero"_s);
+    m_guardChange = named(new WholeSpinBox(group), u"_GuardChange"_s);
     for (QSpinBox* box : {m_guardZero, m_guardChange}) {
         box->setRange(0, 100);
         box->setSuffix(u"%"_s);

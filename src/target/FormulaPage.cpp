@@ -1,5 +1,6 @@
 #include "target/FormulaPage.h"
 
+#include "widgets/NumberSpinBoxes.h"
 #include "widgets/WidgetUtil.h"
 
 #include <QButtonGroup>
@@ -7,7 +8,6 @@
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -18,9 +18,7 @@ using namespace WidgetUtil;
 namespace {
 QDoubleSpinBox* decimalEdit(QWidget* parent, const QString& name, double value)
 {
-    auto* edit = named(new QDoubleSpinBox(parent), name);
-    // The stored texts use "." whatever the user's locale.
-    edit->setLocale(QLocale::c());
+    auto* edit = named(new DecimalSpinBox(parent), name);
     edit->setDecimals(2);
     edit->setRange(-999999.99, 999999.99);
     edit->setValue(value);
@@ -43,7 +41,7 @@ FormulaPage::FormulaPage(QWidget* parent)
     m_quantityOn = named(new QCheckBox(u"源数量  ="_s, this), u"_chkDigit"_s);
     m_quantityLabel = named(new QLabel(u"源数量 ×               +"_s, this), u"_DigitLabel"_s);
     m_quantityMultiplier = decimalEdit(this, u"_Digit_MValue"_s, 1);
-    m_quantityAddend = named(new QSpinBox(this), u"_Digit_SValue"_s);
+    m_quantityAddend = named(new WholeSpinBox(this), u"_Digit_SValue"_s);
     m_quantityAddend->setRange(-999999, 999999);
     m_quantityRound = named(new QRadioButton(u"取整(四舍五入)"_s, this), u"chkDigit01"_s);
     m_quantityCut = named(new QRadioButton(u"抹零"_s, this), u"chkdigit02"_s);
