@@ -2,6 +2,7 @@
 // and the association values that several rows share.
 #include "store/SqlUtil.h"
 #include "support/TestContext.h"
+#include "target/Comparison.h"
 #include "tools/StatisticsTools.h"
 
 #include <QtTest>
@@ -33,6 +34,8 @@ private slots:
     void testItemPages();
     void testUniqueness_data();
     void testUniqueness();
+    void testOneKeyInEveryTool_data();
+    void testOneKeyInEveryTool();
 
 private:
     void source(const QString& code, const QString& color, const QString& sku, const QString& oldcode = QString());
@@ -143,6 +146,53 @@ void TestStatistics::testUniqueness()
     QCOMPARE(texts(UniquenessCheck::targetGroups(m_test->db(), association, Account)), targetGroups);
     QVERIFY(UniquenessCheck::sourceGroups(m_test->db(), association).isEmpty());
     QCOMPARE(UniquenessCheck::groupCaption(association), association == 7 ? u"货号"_s : u"主商家编码"_s);
+}
+
+void TestStatistics::testOneKeyInEveryTool_data()
+{
+    QTest::addColumn<QStringList>("targets"); // code/colour/size
+    QTest::addColumn<QString>("sourceRow");
+    QTest::addColumn<int>("nonUnique"); // groups the target list's check counts and the uniqueness tool lists
+    QTest::addColumn<bool>("paired"); // the source row has a partner in the comparison and in the detail
+    QTest::newRow("letter case only") << QStringList{u"A01/红/M"_s, u"a01/红/m"_s} << u"A01/红/M"_s << 1 << true;
+    QTest::newRow("source spelled otherwise") << QStringList{u"A01/红/XL"_s} << u"a01/红/xl"_s << 0 << true;
+    QTest::newRow("different codes") << QStringList{u"A01/红/M"_s, u"A02/红/M"_s} << u"A03/红/M"_s << 0 << false;
+    // The store folds ASCII letters only: a full-width letter is another value everywhere.
+    QTest::newRow("full-width letter") << QStringList{u"Ａ01/红/M"_s, u"a01/红/M"_s} << u"A01/红/M"_s << 0 << true;
+}
+
+void TestStatistics::testOneKeyInEveryTool()
+{
+    QFETCH(QStringList, targets);
+    QFETCH(QString, sourceRow);
+    QFETCH(int, nonUnique);
+    QFETCH(bool, paired);
+    for (const QString& row : targets) {
+        const QStringList parts = row.split(u'/');
+        target(parts.at(0), parts.at(1), parts.at(2));
+    }
+    const QStringList parts = sourceRow.split(u'/');
+    source(parts.at(0), parts.at(1), parts.at(2));
+
+    Comparison::Options options;
+    options.association = 0;
+    options.account = Account;
+    options.mode = Comparison::ViewMode::All;
+    QCOMPARE(Comparison::nonUniqueGroups(m_test->db(), options), nonUnique);
+    QCOMPARE(UniquenessCheck::targetGroups(m_test->db(), 0, Account).size(), nonUnique);
+
+    const ListQuery pairs = Comparison::query(options, Comparison::UniqueFilter::ByCaller);
+    QSqlQuery q = SqlUtil::exec(m_test->db(), pairs.sql, pairs.values);
+    int comparisonPairs = 0;
+    while (q.next())
+        ++comparisonPairs;
+    QCOMPARE(comparisonPairs > 0, paired);
+    // The detail lists the source row once per target row of its code; one of them is its partner.
+    const QList<ListRow> detail = SourceTargetCheck::sourceDetail(m_test->db(), parts.at(0));
+    QVERIFY(!detail.isEmpty());
+    const bool detailPaired
+        = std::any_of(detail.cbegin(), detail.cend(), [](const ListRow& row) { return row.cells.last() == u"0"_s; });
+    QCOMPARE(detailPaired, paired);
 }
 
 QTEST_MAIN(TestStatistics)

@@ -58,6 +58,26 @@ QString keyExpression(int index, const QString& alias)
     return parts.join(u" || "_s);
 }
 
+QString comparableKey(int index, const QString& alias)
+{
+    return u'(' + keyExpression(index, alias) + u") COLLATE NOCASE"_s;
+}
+
+QString foldedKey(QString value)
+{
+    // NOCASE folds ASCII letters only.
+    for (QChar& c : value) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return value;
+}
+
+bool sameKey(const QString& a, const QString& b)
+{
+    return foldedKey(a) == foldedKey(b);
+}
+
 QString joinCondition(int index)
 {
     const Option& chosen = option(index);

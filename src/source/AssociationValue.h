@@ -16,6 +16,12 @@ QString caption(int index);
 // The key expression on the columns of table alias `alias` ("b" for a source row): the plain
 // concatenation of the option's columns.
 QString keyExpression(int index, const QString& alias);
+// Association values are one value whatever the ASCII letter case ("A01" and "a01"), as the store's text
+// columns compare: comparableKey() is the key expression for SQL's GROUP BY, IN and =, foldedKey() is
+// the same in code. Every place that pairs, counts or groups association values uses these two.
+QString comparableKey(int index, const QString& alias);
+QString foldedKey(QString value);
+bool sameKey(const QString& a, const QString& b);
 // The join condition that pairs a target row "a" with a source row "b": every column of the option
 // equal, and for most options the leading column of the target row not empty.
 QString joinCondition(int index);

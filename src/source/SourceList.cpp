@@ -22,9 +22,8 @@ Query buildQuery(Filter filter, int associationIndex, const QString& keyword)
         break;
     case NotInTarget:
         // IN over a subquery is answered from a temporary index, which keeps this fast on large shops.
-        conditions << u"(("_s + AssociationValue::keyExpression(associationIndex, u"s"_s)
-                + u") COLLATE NOCASE NOT IN (SELECT "_s + AssociationValue::keyExpression(associationIndex, u"o"_s)
-                + u" FROM TB_Object o))"_s;
+        conditions << u"("_s + AssociationValue::comparableKey(associationIndex, u"s"_s) + u" NOT IN (SELECT "_s
+                + AssociationValue::keyExpression(associationIndex, u"o"_s) + u" FROM TB_Object o))"_s;
         break;
     case All:
         break;

@@ -37,7 +37,7 @@ SourceSide sourceSide(const Options& options)
 
 QString keyOf(const Options& options, const QString& alias)
 {
-    return u'(' + AssociationValue::keyExpression(options.association, alias) + u") COLLATE NOCASE"_s;
+    return AssociationValue::comparableKey(options.association, alias);
 }
 
 // A condition with its bound values.
@@ -106,16 +106,6 @@ Condition modeCondition(const Options& options, const SourceSide& side)
 
 // Where a UniqueFilter::ByCaller query has the pair's source key value.
 constexpr int PairKeyColumn = 18;
-
-// A key value as the NOCASE collation compares it: only ASCII letters fold.
-QString foldedKey(QString key)
-{
-    for (QChar& c : key) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    }
-    return key;
-}
 
 QString textOf(const QVariant& value)
 {
@@ -194,14 +184,14 @@ UniqueKeys UniqueKeys::read(const QSqlDatabase& db, const Options& options)
          {std::pair{Condition{sql.target}, &keys.m_target}, std::pair{Condition{sql.source, {}}, &keys.m_source}}) {
         QSqlQuery q = SqlUtil::exec(db, condition.sql, condition.values, true);
         while (q.next())
-            set->insert(foldedKey(q.value(0).toString()));
+            set->insert(AssociationValue::foldedKey(q.value(0).toString()));
     }
     return keys;
 }
 
 bool UniqueKeys::passes(const QString& key) const
 {
-    const QString folded = foldedKey(key);
+    const QString folded = AssociationValue::foldedKey(key);
     return m_target.contains(folded) && m_source.contains(folded);
 }
 

@@ -34,7 +34,8 @@ QList<ListRow> groups(const QSqlDatabase& db, int association, const QString& ta
                       const QVariantList& values)
 {
     const QString group = UniquenessCheck::groupsByArticle(association) ? u"oldcode"_s : u"outer_id"_s;
-    const QString key = AssociationValue::keyExpression(association, u"t"_s);
+    // Grouped as the target list's check counts them: letter case aside.
+    const QString key = AssociationValue::comparableKey(association, u"t"_s);
     QSqlQuery query = SqlUtil::exec(db,
                                     u"SELECT t."_s + group + u", "_s + key + u", COUNT(*) FROM "_s + table + u" t"_s
                                         + where + u" GROUP BY t."_s + group + u", "_s + key + u" HAVING COUNT(*) > 1"_s,
@@ -86,8 +87,11 @@ QList<ListRow> sourceDetail(const QSqlDatabase& db, const QString& code)
                                     {code}, true);
     QList<ListRow> rows;
     while (query.next()) {
-        const bool paired = !query.value(3).isNull() && text(query.value(0)) == text(query.value(3))
-            && text(query.value(1)) == text(query.value(4)) && text(query.value(2)) == text(query.value(5));
+        // Paired as the comparison pairs: letter case aside.
+        const bool paired = !query.value(3).isNull()
+            && AssociationValue::sameKey(text(query.value(0)), text(query.value(3)))
+            && AssociationValue::sameKey(text(query.value(1)), text(query.value(4)))
+            && AssociationValue::sameKey(text(query.value(2)), text(query.value(5)));
         ListRow row;
         row.cells
             = {QString(), text(query.value(0)), text(query.value(1)), text(query.value(2)), paired ? u"0"_s : u"1"_s};
