@@ -277,6 +277,14 @@ void TestShopSearch::testAddressChecks_data()
                                     << u"请输入正确的淘宝C店店铺地址."_s;
     QTest::newRow("not a web address") << 0 << u"ftp://127.0.0.1/shop"_s << int(ShopSearch::Start::WrongDomain)
                                        << u"请输入正确的淘宝C店店铺地址."_s;
+    QTest::newRow("a blank in the host") << 0 << u"shop123 .127.0.0.1"_s << int(ShopSearch::Start::WrongDomain)
+                                         << u"店铺地址的域名\"shop123 .127.0.0.1\"不正确:含有空格,请检查后重新输入."_s;
+    QTest::newRow("a full-width blank in the host")
+        << 0 << u"http://shop123\u3000.127.0.0.1/"_s << int(ShopSearch::Start::WrongDomain)
+        << u"店铺地址的域名\"shop123\u3000.127.0.0.1\"不正确:含有空格,请检查后重新输入."_s;
+    QTest::newRow("the domain inside another site's name")
+        << 0 << u"http://127.0.0.1.example.net/shop"_s << int(ShopSearch::Start::WrongDomain)
+        << u"请输入正确的淘宝C店店铺地址."_s;
     QTest::newRow("another domain, mall") << 2 << u"http://shop.example.com"_s << int(ShopSearch::Start::WrongDomain)
                                           << u"请输入正确的天猫商城店铺地址.(格式 "_s + builtIn.mallShopPattern + u')';
 }

@@ -74,6 +74,7 @@ private slots:
     void testAnswerInDeclaredCharset();
     void testCancelWhileLastRequestInFlight();
     void testNothingChecked();
+    void testStoredBadIdsMended();
 
 private:
     void addListRow(int tag, const QString& numIid, bool checked, const QString& outerId2 = QString());
@@ -332,6 +333,43 @@ void TestSourceDownload::testNothingChecked()
     QCOMPARE(m_prompt->last().icon, Prompt::Icon::Warning);
     QCOMPARE(sourceRows(), 1);
     QVERIFY(m_market->requests().isEmpty());
+}
+
+void TestSourceDownload::testStoredBadIdsMended()
+{
+    // Ids stored before addresses were checked: each one failed every download of the list.
+    addListRow(0, id(0) + u"&spm=a1z10.1-c"_s, true);
+    addListRow(0, u"abc"_s, true);
+    addListRow(0, id(1), true);
+    addListRow(0, id(1) + u"#detail"_s, true); // the same item once mended
+    addListRow(1, id(2) + u"&x"_s, true);
+    m_prompt->clear();
+    QVERIFY(m_test->reopen());
+    m_ctx = &m_test->ctx();
+    QCOMPARE(m_prompt->texts(), QStringList{TADOMain::itemIdsMendedText(2, 2)});
+    QCOMPARE(m_prompt->last().icon, Prompt::Icon::Information);
+    QCOMPARE(m_prompt->last().text,
+             u"商品列表中有 2 个商品ID带有网址中的多余字符(如\"123&spm=...\"),已改为其中的数字.\r\n"
+             u"商品列表中有 2 个无效的商品ID(不含数字,或修正后与已有商品重复),已删除."_s);
+    QCOMPARE(SqlUtil::scalar(m_ctx->store().db(), u"SELECT group_concat(num_iid, ',') FROM TB_URL WHERE Tag = 0"_s)
+                 .toString(),
+             id(0) + u',' + id(1));
+    // Said once: the next start finds nothing to mend.
+    QVERIFY(m_test->reopen());
+    m_ctx = &m_test->ctx();
+    QCOMPARE(m_prompt->texts().size(), 1);
+
+    // An id that is no item number is never sent: it is named and the others are downloaded.
+    addListRow(0, u"x123"_s, true);
+    auto job = startedJob();
+    QVERIFY(job);
+    QSignalSpy completed(job.get(), &TopJob::completed);
+    QVERIFY(completed.wait(20000));
+    QCOMPARE(m_market->requests().size(), 1);
+    QCOMPARE(m_market->requests().first().params.value(u"num_iids"_s), id(0) + u',' + id(1));
+    QCOMPARE(m_prompt->texts().mid(1), (QStringList{SourceDownloadJob::skippedIdsText({u"x123"_s}), Done}));
+    QCOMPARE(SourceDownloadJob::skippedIdsText({u"x123"_s}),
+             u"以下 1 个商品ID不是数字,不能下载,已跳过(请在\"配置源下载源\"中修改或删除):\r\nx123"_s);
 }
 
 QTEST_GUILESS_MAIN(TestSourceDownload)

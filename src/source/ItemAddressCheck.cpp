@@ -1,25 +1,10 @@
 #include "source/ItemAddressCheck.h"
 
+#include "common/ItemNumber.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Only digits: an id with a dot or a sign would pass a decimal check but is no item number, and one bad
-// id fails a whole download request.
-bool isItemNumber(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 ItemAddressCheck::ItemAddressCheck(QString itemUrl, QString mallItemUrl)
     : m_itemPrefix(std::move(itemUrl) + u"?id="_s)
@@ -45,7 +30,7 @@ QString ItemAddressCheck::itemId(const QString& line) const
         rest = line.mid(m_itemPrefix.size());
     else if (line.startsWith(m_mallPrefix, Qt::CaseInsensitive))
         rest = line.mid(m_mallPrefix.size());
-    return isItemNumber(rest) ? rest : QString();
+    return ItemNumber::isValid(rest) ? rest : QString();
 }
 
 QList<ItemAddressCheck::Failure> ItemAddressCheck::failures(const QStringList& lines) const

@@ -17,6 +17,7 @@
 
 #include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 using Storefront::ShopType;
@@ -62,6 +63,19 @@ ShopSearch::ShopSearch(AppContext& ctx, BusyPanel& busy, QObject* parent)
 
 ShopSearch::~ShopSearch() = default;
 
+QString ShopSearch::badHostText(const QString& address)
+{
+    // What follows the scheme up to the path: the part that names the shop's site.
+    QString site = address.section(u"://"_s, 1);
+    site = site.left(site.indexOf(u'/') < 0 ? site.size() : site.indexOf(u'/'));
+    QString why = u"含有不允许的字符"_s;
+    if (site.trimmed().isEmpty())
+        why = u"是空的"_s;
+    else if (site.contains(u' ') || site.contains(u'\u3000'))
+        why = u"含有空格"_s;
+    return u"店铺地址的域名\""_s + site + u"\"不正确:"_s + why + u",请检查后重新输入."_s;
+}
+
 ShopSearch::Start ShopSearch::start(ListTag list, qint64 groupId, ShopType type, const QString& shopAddress,
                                     const QString& keyword)
 {
@@ -81,12 +95,24 @@ ShopSearch::Start ShopSearch::start(ListTag list, qint64 groupId, ShopType type,
         address.prepend(u"http://"_s);
     const bool webScheme
         = !typed.hasMatch() || QStringList{u"http"_s, u"https"_s}.contains(typed.captured(1), Qt::CaseInsensitive);
+    // The host as a host: "shop123 .taobao.com" would otherwise end as a network error, and
+    // "taobao.com.example.net" is another site that merely contains the name.
+    const QUrl url(address);
+    const QString host = url.host();
+    if (webScheme && (!url.isValid() || host.isEmpty())) {
+        prompt.warning(badHostText(address));
+        return Start::WrongDomain;
+    }
+    const auto inDomain = [&host](const QString& domain) {
+        const QString wanted = domain.toLower();
+        return host == wanted || host.endsWith(u'.' + wanted);
+    };
     if (type == ShopType::Mall) {
-        if (!webScheme || !address.toLower().contains(endpoints.mallDomain.toLower())) {
+        if (!webScheme || !inDomain(endpoints.mallDomain)) {
             prompt.warning(u"请输入正确的天猫商城店铺地址.(格式 "_s + endpoints.mallShopPattern + u')');
             return Start::WrongDomain;
         }
-    } else if (!webScheme || !address.toLower().contains(endpoints.marketDomain.toLower())) {
+    } else if (!webScheme || !inDomain(endpoints.marketDomain)) {
         prompt.warning(u"请输入正确的淘宝C店店铺地址."_s);
         return Start::WrongDomain;
     }

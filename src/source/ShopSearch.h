@@ -46,6 +46,8 @@ public:
     ShopSearch(AppContext& ctx, BusyPanel& busy, QObject* parent = nullptr);
     ~ShopSearch() override;
 
+    // The warning for an address whose site part is no host name ("shop123 .taobao.com").
+    static QString badHostText(const QString& address);
     // "搜索" for a list and group. Checks the address, remembers the three settings and sends the first
     // page's request; the address list starts empty.
     Start start(ListTag list, qint64 groupId, Storefront::ShopType type, const QString& shopAddress,

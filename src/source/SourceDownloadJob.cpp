@@ -1,6 +1,7 @@
 #include "source/SourceDownloadJob.h"
 
 #include "common/AppContext.h"
+#include "common/ItemNumber.h"
 #include "common/Prompt.h"
 #include "source/ItemListStore.h"
 #include "source/SourceRowWriter.h"
@@ -37,18 +38,35 @@ SourceDownloadJob::SourceDownloadJob(AppContext& ctx, QObject* parent)
 {
 }
 
+QString SourceDownloadJob::skippedIdsText(const QStringList& ids)
+{
+    constexpr int Named = 10;
+    QString text = u"以下 %1 个商品ID不是数字,不能下载,已跳过(请在\"配置源下载源\"中修改或删除):"_s.arg(ids.size());
+    for (const QString& id : ids.mid(0, Named))
+        text += u"\r\n"_s + id;
+    if (ids.size() > Named)
+        text += u"\r\n..."_s;
+    return text;
+}
+
 QList<IdBatch> SourceDownloadJob::buildJobList()
 {
     QStringList ids;
+    QStringList skipped;
     const bool read = StoreGuard::run(prompt(), [&] {
         QSqlQuery query = SqlUtil::exec(ctx().store().db(),
                                         u"SELECT trim(num_iid) FROM TB_URL WHERE Tag = 0 AND bCheck = 1 "
                                         u"AND trim(num_iid) <> '' ORDER BY Uniqid"_s);
-        while (query.next())
-            ids << query.value(0).toString();
+        while (query.next()) {
+            const QString id = query.value(0).toString();
+            // One id that is no item number fails the whole request it goes in: it is left out and named.
+            (ItemNumber::isValid(id) ? ids : skipped) << id;
+        }
     });
     if (!read)
         return {};
+    if (!skipped.isEmpty())
+        prompt().warning(skippedIdsText(skipped));
     if (ids.isEmpty())
         prompt().warning(u"没有配置源下载源,请进入<配置源下载源>进行配置勾选"_s);
     return IdBatch::of(ids);

@@ -16,6 +16,8 @@ public:
     explicit SourceDownloadJob(AppContext& ctx, QObject* parent = nullptr);
 
     RunCounts runCounts() const override { return m_counts; }
+    // The warning naming stored ids that are no item numbers, left out of the download.
+    static QString skippedIdsText(const QStringList& ids);
 
 protected:
     QList<IdBatch> buildJobList() override;

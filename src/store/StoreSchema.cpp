@@ -1,5 +1,6 @@
 #include "store/StoreSchema.h"
 
+#include "common/ItemNumber.h"
 #include "common/SecretPlace.h"
 #include "store/Params.h"
 #include "store/SqlUtil.h"
@@ -379,6 +380,38 @@ MigrationResult migrate(const QSqlDatabase& db)
                          {u"Reason"_s, T},
                          {u"Details"_s, T},
                          {u"Notices"_s, T}});
+        },
+        // 25: item ids stored with the tail of an address ("123&spm=x") before addresses were checked: each
+        // one failed every download of the list. Cut to their digits; one without any, or one that becomes an id
+        // the list already holds, is dropped.
+        [&] {
+            QSqlQuery bad = exec(db,
+                                 u"SELECT Uniqid, Tag, num_iid FROM TB_URL WHERE trim(num_iid) <> '' "
+                                 u"AND num_iid GLOB '*[^0-9]*' ORDER BY Uniqid"_s);
+            struct Bad
+            {
+                qint64 key;
+                QVariant tag;
+                QString id;
+            };
+            QList<Bad> rows;
+            while (bad.next())
+                rows << Bad{bad.value(0).toLongLong(), bad.value(1), bad.value(2).toString()};
+            bad.finish();
+            for (const Bad& row : rows) {
+                const QString digits = ItemNumber::mended(row.id);
+                const bool taken = !digits.isEmpty()
+                    && SqlUtil::scalar(db, u"SELECT 1 FROM TB_URL WHERE Tag = ? AND num_iid = ? AND Uniqid <> ?"_s,
+                                       {row.tag, digits, row.key})
+                           .isValid();
+                if (digits.isEmpty() || taken) {
+                    exec(db, u"DELETE FROM TB_URL WHERE Uniqid = ?"_s, {row.key});
+                    ++result.droppedItemIds;
+                } else {
+                    exec(db, u"UPDATE TB_URL SET num_iid = ? WHERE Uniqid = ?"_s, {digits, row.key});
+                    ++result.mendedItemIds;
+                }
+            }
         },
         // Last: a store that lost rows of its settings gets them back, so that no setting is silently
         // never stored.

@@ -32,6 +32,9 @@ struct MigrationResult
     bool ok = true;
     QString error; // the failing step's message
     int hideNonUniqueValue = 0; // value of NM 200 read by its step
+    // Stored item ids that held more than digits: cut to their digits, or dropped (no digits, or a duplicate).
+    int mendedItemIds = 0;
+    int droppedItemIds = 0;
 };
 
 // Runs every migration step in order; each one tests before it acts, so a store interrupted half-way is

@@ -190,6 +190,16 @@ QString TADOMain::openConnection(const QString& storeFile)
     return QString();
 }
 
+QString TADOMain::itemIdsMendedText(int mended, int dropped)
+{
+    QStringList lines;
+    if (mended > 0)
+        lines << u"商品列表中有 %1 个商品ID带有网址中的多余字符(如\"123&spm=...\"),已改为其中的数字."_s.arg(mended);
+    if (dropped > 0)
+        lines << u"商品列表中有 %1 个无效的商品ID(不含数字,或修正后与已有商品重复),已删除."_s.arg(dropped);
+    return lines.join(u"\r\n"_s);
+}
+
 QString TADOMain::prepareSchema(const QString& storeFile, StoreSchema::MigrationResult& migration)
 {
     // Creating and migrating in one write transaction: another start on the same file (another copy of
@@ -225,5 +235,7 @@ bool TADOMain::DataModuleCreate(const QString& storeFile)
     m_hideNonUnique = migration.hideNonUniqueValue;
     if (!migration.ok)
         m_prompt.error(located(u"数据库升级失败:"_s, storeFile, migration.error));
+    else if (migration.mendedItemIds > 0 || migration.droppedItemIds > 0)
+        m_prompt.info(itemIdsMendedText(migration.mendedItemIds, migration.droppedItemIds));
     return true;
 }

@@ -30,6 +30,9 @@ public:
     const Params& params() const { return m_params; }
     // NM 200 as read by the migration: the initial state of "不显示不是唯一关联值的宝贝".
     int hideNonUniqueValue() const { return m_hideNonUnique; }
+    // What the start that mended item ids stored before addresses were checked says (once: the next start
+    // finds none to mend).
+    static QString itemIdsMendedText(int mended, int dropped);
 
     // Creates the store's folder (and the folders above it) readable by the owner only; the error text,
     // or empty.
