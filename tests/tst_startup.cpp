@@ -31,6 +31,8 @@ private slots:
     void testMainWindowFollowsLongStartupBox();
     void testOneCopyPerDataFolder();
     void testLockOfADeadCopyIsTakenOver();
+    void testLockOfAnotherComputer_data();
+    void testLockOfAnotherComputer();
     void testMainWindowDoesNotWaitForTheKeychain();
     void testKeychainNoticeComesOverTheMainWindow_data();
     void testKeychainNoticeComesOverTheMainWindow();
@@ -134,6 +136,47 @@ void TestStartup::testLockOfADeadCopyIsTakenOver()
     Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), m_keychain, [] { return true; });
     QVERIFY(startup.begin());
     QVERIFY(prompt.entries().isEmpty());
+}
+
+void TestStartup::testLockOfAnotherComputer_data()
+{
+    QTest::addColumn<bool>("takeOver");
+    QTest::newRow("the user says it no longer runs there") << true;
+    QTest::newRow("the user keeps it") << false;
+}
+
+void TestStartup::testLockOfAnotherComputer()
+{
+    // A data folder on a network share, locked by a copy on another computer that may have died there.
+    QFETCH(bool, takeOver);
+    TempStore temp;
+    const QString folder = QFileInfo(temp.storeFile()).absolutePath();
+    QDir().mkpath(folder);
+    const QString lockPath = folder + u"/TBData.lock"_s;
+    QFile lock(lockPath);
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    // QLockFile's own format: process id, program, computer.
+    lock.write("4242\nvornik\nshop-pc-2\n");
+    lock.close();
+    const QDateTime since(QDate(2026, 12, 1), QTime(8, 30, 5));
+    QVERIFY(lock.open(QIODevice::ReadWrite));
+    QVERIFY(lock.setFileTime(since, QFileDevice::FileModificationTime));
+    lock.close();
+
+    const Timing timing(0.05);
+    MockClock clock;
+    ScriptedPrompt prompt;
+    prompt.queue(takeOver);
+    Startup startup(prompt, timing, clock, Endpoints::builtIn(), temp.paths(), m_keychain, [] { return true; });
+    QCOMPARE(startup.begin(), takeOver);
+    QCOMPARE(prompt.texts().value(0),
+             u"数据文件夹正由另一台电脑\"shop-pc-2\"上的程序使用(自 2026/12/01 08:30:05 起).\r\n\r\n"
+             u"两台电脑同时运行会重复上传库存.请先确认那台电脑上的程序已经退出(或那台电脑已关机).\r\n\r\n"
+             u"那台电脑上的程序确实没有在运行,是否接管数据文件夹?"_s);
+    QCOMPARE(prompt.texts().size(), 1);
+    QVERIFY(lock.open(QIODevice::ReadOnly));
+    const QList<QByteArray> holder = lock.readAll().split('\n');
+    QCOMPARE(QString::fromUtf8(holder.value(2)), takeOver ? QSysInfo::machineHostName() : u"shop-pc-2"_s);
 }
 
 void TestStartup::testMainWindowDoesNotWaitForTheKeychain()

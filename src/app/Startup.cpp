@@ -54,7 +54,19 @@ bool Startup::begin()
     // One copy per data folder. A folder where no lock can be written is reported by the store's opening.
     TADOMain::makeDataFolder(m_paths.storeFile());
     m_lock = std::make_unique<StoreLock>(m_paths.storeFile());
-    if (m_lock->acquire() == StoreLock::Result::HeldByAnother) {
+    StoreLock::Result locked = m_lock->acquire();
+    if (locked == StoreLock::Result::HeldByAnotherComputer) {
+        // A copy on another computer (a shared data folder) that may have ended without releasing its lock.
+        if (!m_prompt.ask(StoreLock::takeOverQuestion(m_lock->holder())))
+            return false;
+        // A lock that cannot be removed is held open: that copy does run.
+        if (m_lock->takeOver() != StoreLock::Result::Acquired) {
+            m_prompt.info(StoreLock::alreadyRunningMessage());
+            return false;
+        }
+        locked = StoreLock::Result::Acquired;
+    }
+    if (locked == StoreLock::Result::HeldByAnother) {
         m_prompt.info(StoreLock::alreadyRunningMessage());
         m_lock->askRunningCopyToShow();
         return false;
