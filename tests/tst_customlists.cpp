@@ -490,6 +490,21 @@ void TestCustomLists::testMergeKeepsRowsThatDiffer()
     QCOMPARE(rows(Kind::Stock),
              (QStringList{u"S1|红|XL|S1-R|K1|6"_s, u"S1|红|XL|S1-R|K2|3"_s, u"S2|红|XL|S2-R|K1|1"_s}));
     QCOMPARE(SqlUtil::scalar(m_test->db(), u"SELECT COUNT(*) FROM TB_Source_Stock_Tmp"_s).toInt(), 3);
+
+    // A sum past the cap would be a quantity nobody typed: those rows stay, in their places, and are told.
+    addStock(u"S3"_s, u"K1"_s, 600000000);
+    addStock(u"S2"_s, u"K1"_s, 2);
+    addStock(u"S3"_s, u"K1"_s, 400000000);
+    addStock(u"S4"_s, u"K1"_s, 999999998);
+    addStock(u"S4"_s, u"K1"_s, 1);
+    m_test->prompt().queue(true);
+    QVERIFY(commands.mergeDuplicates());
+    QCOMPARE(m_test->prompt().texts().mid(m_test->prompt().texts().size() - 2),
+             (QStringList{u"有 1 组重复行的数量合计超过 999999999,这些行未合并."_s, u"完成合并重复行,请确认"_s}));
+    QCOMPARE(rows(Kind::Stock),
+             (QStringList{u"S1|红|XL|S1-R|K1|6"_s, u"S1|红|XL|S1-R|K2|3"_s, u"S2|红|XL|S2-R|K1|3"_s,
+                          u"S3|红|XL|S3-R|K1|600000000"_s, u"S3|红|XL|S3-R|K1|400000000"_s,
+                          u"S4|红|XL|S4-R|K1|999999999"_s}));
 }
 
 void TestCustomLists::testClear()

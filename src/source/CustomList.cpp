@@ -170,16 +170,32 @@ void CustomList::updateCell(qint64 key, int column, const QString& text) const
     SqlUtil::exec(m_db, u"UPDATE "_s + table() + u" SET "_s + name + u" = ? WHERE Uniqid = ?"_s, {value, key});
 }
 
-void CustomList::mergeDuplicates() const
+int CustomList::mergeDuplicates() const
 {
+    // A group whose quantities add up past what the marketplace takes keeps its rows: a capped sum would be
+    // a quantity nobody typed.
+    const QString cap = QString::number(MaxQuantity);
+    const QString fieldsEqual = u"s.outer_id = g.outer_id AND s.color = g.color AND s.sku = g.sku "
+                                u"AND s.outer_id_sku = g.outer_id_sku AND s.oldcode = g.oldcode"_s;
+    int kept = 0;
     StoreTransaction::run(m_db, [&] {
+        kept = SqlUtil::scalar(m_db,
+                               u"SELECT COUNT(*) FROM (SELECT 1 FROM TB_Source_Stock GROUP BY "_s + StockFields
+                                   + u" HAVING COUNT(*) > 1 AND SUM(num) > "_s + cap + u')')
+                   .toInt();
         SqlUtil::exec(m_db, u"DELETE FROM TB_Source_Stock_Tmp"_s);
         SqlUtil::exec(m_db,
                       u"INSERT INTO TB_Source_Stock_Tmp ("_s + StockFields + u", num) SELECT "_s + StockFields
-                          + u", SUM(num) FROM TB_Source_Stock GROUP BY "_s + StockFields + u" ORDER BY MIN(Uniqid)"_s);
+                          + u", num FROM (SELECT "_s + StockFields + u", SUM(num) AS num, MIN(Uniqid) AS first "
+                          + u"FROM TB_Source_Stock GROUP BY "_s + StockFields + u" HAVING SUM(num) <= "_s + cap
+                          + u" UNION ALL SELECT s.outer_id, s.color, s.sku, s.outer_id_sku, s.oldcode, s.num, s.Uniqid "
+                            u"FROM TB_Source_Stock s JOIN (SELECT "_s
+                          + StockFields + u" FROM TB_Source_Stock GROUP BY "_s + StockFields + u" HAVING SUM(num) > "_s
+                          + cap + u") g ON "_s + fieldsEqual + u") ORDER BY first"_s);
         SqlUtil::exec(m_db, u"DELETE FROM TB_Source_Stock"_s);
         SqlUtil::exec(m_db,
                       u"INSERT INTO TB_Source_Stock ("_s + StockFields + u", num) SELECT "_s + StockFields
                           + u", num FROM TB_Source_Stock_Tmp ORDER BY Uniqid"_s);
     });
+    return kept;
 }

@@ -54,7 +54,8 @@ public:
     void updateCell(qint64 key, int column, const QString& text) const;
 
     // Stock list: one row per distinct code, colour, size, SKU code and article number, quantities summed.
-    void mergeDuplicates() const;
+    // Rows whose sum would pass MaxQuantity stay as they are; returns how many such groups were kept.
+    int mergeDuplicates() const;
 
 private:
     QSqlDatabase m_db;

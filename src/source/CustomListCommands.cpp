@@ -70,14 +70,22 @@ void CustomListCommands::editCell(ReportListModel& list, const QList<int>& selec
         list.setCell(row, column, value);
 }
 
+QString CustomListCommands::mergeKeptText(int groups)
+{
+    return u"有 %1 组重复行的数量合计超过 999999999,这些行未合并."_s.arg(groups);
+}
+
 bool CustomListCommands::mergeDuplicates()
 {
     if (!m_ctx.prompt().ask(u"是否要合并重复行?"_s))
         return false;
+    int kept = 0;
     const bool merged = StoreGuard::run(m_ctx.prompt(), [&] {
         StoreWrites::Scope writing(m_ctx.storeWrites(), StoreWrites::CustomLists);
-        m_list.mergeDuplicates();
+        kept = m_list.mergeDuplicates();
     });
+    if (merged && kept > 0)
+        m_ctx.prompt().warning(mergeKeptText(kept));
     if (merged)
         m_ctx.prompt().info(u"完成合并重复行,请确认"_s);
     return true;

@@ -14,11 +14,13 @@ public:
     CustomListCommands(AppContext& ctx, CustomList::Kind kind);
 
     // Edits the column of the first selected row; menuCaption is the edit item's caption. A price or a
-    // quantity must be a plain decimal number (no sign) or the edit is dropped without a word; a quantity
-    // is cut to its whole part. The list's cell follows the store.
+    // quantity is read as TypedNumber reads it (a decimal comma, full-width digits); one that is no number,
+    // negative, beyond the list's cap or (a quantity) not whole is refused with a message. The list's cell
+    // follows the store.
     void editCell(ReportListModel& list, const QList<int>& selected, int column, const QString& menuCaption);
-    // "合并重复行"; true when the list is to be loaded anew.
+    // "合并重复行"; true when the list is to be loaded anew. Groups whose sum passes the cap are named.
     bool mergeDuplicates();
+    static QString mergeKeptText(int groups);
     // "清空自定义商品价格表" / "清空自定义商品库存列表"; true when the list is to be loaded anew.
     bool clear();
 
