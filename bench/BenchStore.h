@@ -30,7 +30,8 @@ public:
     bool question(Icon, const QString&, const QString&) override { return true; }
     std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
     QString openFileName(const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    SaveTarget saveFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    bool previewImport(CsvImportPreview&) override { return true; }
 };
 
 struct BenchStore

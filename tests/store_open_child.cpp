@@ -23,7 +23,8 @@ public:
     bool question(Icon, const QString&, const QString&) override { return false; }
     std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
     QString openFileName(const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    SaveTarget saveFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    bool previewImport(CsvImportPreview&) override { return false; }
 
     int messages = 0;
 };

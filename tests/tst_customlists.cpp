@@ -291,15 +291,24 @@ void TestCustomLists::testImportQuestionAndCaption()
     connect(&m_test->ctx().sourceBusy(), &BusyPanel::changed, this,
             [&] { captions << m_test->ctx().sourceBusy().caption(); });
     const QString path = writeFile("A,1\n\n\nB,2\n");
-    // Cancelled dialog, then No: nothing happens.
+    // Cancelled dialog, then 取消 in the preview: nothing happens.
     m_test->prompt().queue(QString());
     importer.ImportClick(false);
     m_test->prompt().queue(path);
     m_test->prompt().queue(false);
     importer.ImportClick(false);
     QVERIFY(finished.isEmpty());
-    QCOMPARE(m_test->prompt().entries().size(), 3); // two file dialogs and the question
+    QCOMPARE(m_test->prompt().entries().size(), 3); // two file dialogs and the preview
+    // The preview asks what the question after the file dialog asked.
+    QCOMPARE(m_test->prompt().last().kind, u"preview"_s);
+    QCOMPARE(m_test->prompt().last().title, u"导入预览"_s);
     QCOMPARE(m_test->prompt().last().text, u"请确认是否要从文件导入商品价格数据?"_s);
+
+    // A file that cannot be read is told at once.
+    m_test->prompt().queue(m_dir->filePath(u"missing.csv"_s));
+    importer.ImportClick(false);
+    QVERIFY(m_test->prompt().last().text.startsWith(Failed.arg(0)));
+    QCOMPARE(m_test->prompt().last().icon, Prompt::Icon::Warning);
 
     m_test->prompt().queue(path);
     m_test->prompt().queue(true);

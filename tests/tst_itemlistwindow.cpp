@@ -53,7 +53,7 @@ private slots:
     void testCustomCode_data();
     void testCustomCode();
     void testKeywordWithQuote();
-    void testExportIsGb18030WithCrlf();
+    void testExportIsGb18030OrUtf8WithCrlf();
     void testOpenPageOnlyWebAddresses_data();
     void testOpenPageOnlyWebAddresses();
     void testHeaderClicksFlipDirection();
@@ -433,7 +433,7 @@ void TestItemListWindow::testKeywordWithQuote()
     QCOMPARE(child<QLabel>(u"_Total"_s)->text(), u" 共 2 项  ,  当前显示1 项"_s);
 }
 
-void TestItemListWindow::testExportIsGb18030WithCrlf()
+void TestItemListWindow::testExportIsGb18030OrUtf8WithCrlf()
 {
     const qint64 g = group(u"g"_s, 0);
     item(0, g, u"1"_s, u"A"_s, QString(), u"中文,逗号😀"_s);
@@ -448,7 +448,8 @@ void TestItemListWindow::testExportIsGb18030WithCrlf()
     stale.close();
     m_prompt->queue(path);
     trigger(u"_SaveAs"_s);
-    QCOMPARE(m_prompt->entries().at(0).text, u"csv 文件(*.csv)\nurlExport20261216093000"_s);
+    QCOMPARE(m_prompt->entries().at(0).text,
+             u"CSV (GBK) (*.csv);;CSV (UTF-8, Excel) (*.csv)\nurlExport20261216093000"_s);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray url1 = ItemUrl.toLatin1() + "1";
@@ -458,6 +459,14 @@ void TestItemListWindow::testExportIsGb18030WithCrlf()
     const QByteArray expected = QByteArray("A,1,\"\xD6\xD0\xCE\xC4,\xB6\xBA\xBA\xC5\x94\x39\xFC\x36\",") + url1
         + QByteArray(",\xCF\xFA\xCA\xDB\xD6\xD0,n\r\nB,2,,") + url2 + QByteArray(",\xCF\xFA\xCA\xDB\xD6\xD0,n\r\n");
     QCOMPARE(file.readAll(), expected);
+    file.close();
+
+    // The save dialog's other choice: UTF-8 behind a byte-order mark, for Excel outside Chinese Windows.
+    m_prompt->queue(QStringList{path, u"CSV (UTF-8, Excel) (*.csv)"_s});
+    trigger(u"_SaveAs"_s);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = u"A,1,\"中文,逗号😀\","_s + ItemUrl + u"1,销售中,n\r\nB,2,,"_s + ItemUrl + u"2,销售中,n\r\n"_s;
+    QCOMPARE(file.readAll(), "\xEF\xBB\xBF" + text.toUtf8());
 }
 
 void TestItemListWindow::testOpenPageOnlyWebAddresses_data()

@@ -38,6 +38,8 @@ private slots:
     void init();
     void testSavedFileReadsBack();
     void testSaveDialog();
+    void testSaveEncoding_data();
+    void testSaveEncoding();
     void testColumnText_data();
     void testColumnText();
     void testItemPages();
@@ -50,7 +52,7 @@ void TestListExport::init()
 {
     m_list = std::make_unique<ReportListModel>(TargetColumns::targetList(), ReportListModel::Options{true, true});
     m_list->setRows({targetRow(u"纯棉T恤, 白色 \"经典\"款"_s, QString(), u"101"_s),
-                     targetRow(u"马克杯"_s, u"red"_s, u"102"_s), targetRow(u"帆布包"_s, QString(), QString())});
+                     targetRow(u"马克杯😀𠀀"_s, u"red"_s, u"102"_s), targetRow(u"帆布包"_s, QString(), QString())});
 }
 
 void TestListExport::testSavedFileReadsBack()
@@ -110,6 +112,7 @@ void TestListExport::testSaveDialog()
     test.prompt().queue(QString());
     ListExport::save(test.ctx(), saveAs, *m_list, {1});
     QCOMPARE(test.prompt().entries().size(), 1);
+    QCOMPARE(test.prompt().last().text, u"CSV (GBK) (*.csv);;CSV (UTF-8, Excel) (*.csv)\ntExport20120629153000"_s);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"out.csv"_s);
@@ -120,6 +123,52 @@ void TestListExport::testSaveDialog()
     QVERIFY(file.open(QIODevice::ReadOnly));
     // Nothing selected: the header alone.
     QCOMPARE(Csv::read(file.readAll()).lines.size(), 1);
+}
+
+void TestListExport::testSaveEncoding_data()
+{
+    QTest::addColumn<QVariant>("answer");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("GBK, chosen at first") << QVariant(u"out.csv"_s) << false;
+    QTest::newRow("GBK") << QVariant(QStringList{u"out.csv"_s, u"CSV (GBK) (*.csv)"_s}) << false;
+    QTest::newRow("UTF-8 for Excel") << QVariant(QStringList{u"out.csv"_s, u"CSV (UTF-8, Excel) (*.csv)"_s}) << true;
+}
+
+void TestListExport::testSaveEncoding()
+{
+    QFETCH(QVariant, answer);
+    QFETCH(bool, utf8);
+    TestContext test;
+    QVERIFY(test.isOpen());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"out.csv"_s);
+    if (answer.typeId() == QMetaType::QStringList)
+        answer = QStringList{path, answer.toStringList().at(1)};
+    else
+        answer = path;
+    test.prompt().queue(answer);
+    ListExport::save(test.ctx(), {u"tExport"_s, u"完成选中项另存为,请确认."_s}, *m_list, {1, 0});
+    QCOMPARE(test.prompt().last().text, u"完成选中项另存为,请确认."_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+
+    // The header, the mug (whose 😀 and 𠀀 GBK lacks) and the T-shirt (a title with a comma and quotes).
+    const QString mug = u"店,马克杯😀𠀀,K1,red,XL,3,5,9.9,9.9,K1-R,102,77,销售中,1:2,H1,\r\n"_s;
+    const QString shirt = u"店,\"纯棉T恤, 白色 \"\"经典\"\"款\",K1,,XL,3,5,9.9,9.9,K1-R,101,77,销售中,1:2,H1,\r\n"_s;
+    if (utf8) {
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF\xE6\xB7\x98")); // the mark, then 淘
+        QVERIFY(bytes.endsWith((mug + shirt).toUtf8()));
+    } else {
+        // As the program has always written: GBK's bytes and GB18030's four for what GBK lacks, no mark.
+        QVERIFY(bytes.startsWith(Gbk::encode(u"淘宝会员号,"_s)));
+        QVERIFY(bytes.endsWith(Gbk::encodeGb18030(mug + shirt)));
+        QVERIFY(bytes.contains("\x95\x32\x82\x36")); // 𠀀
+    }
+    // The program reads either back whole.
+    const Csv::Text read = Csv::read(bytes);
+    QVERIFY(read.badLines.isEmpty());
+    QCOMPARE(Csv::fields(read.lines.at(1)).at(1), u"马克杯😀𠀀"_s);
 }
 
 void TestListExport::testColumnText_data()

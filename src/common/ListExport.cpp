@@ -34,19 +34,39 @@ QList<QStringList> lines(const ReportListModel& list, const QList<int>& selected
     return result;
 }
 
+namespace {
+const QString GbkFilter = u"CSV (GBK) (*.csv)"_s;
+const QString Utf8Filter = u"CSV (UTF-8, Excel) (*.csv)"_s;
+} // namespace
+
 void save(AppContext& ctx, const SaveAs& saveAs, const ReportListModel& list, const QList<int>& selectedRows)
 {
-    const QString path = ctx.prompt().saveFileName(QString(), u"csv 文件(*.csv)"_s,
-                                                   suggestedName(saveAs.prefix, ctx.clock().now()), u"csv"_s);
-    if (path.isEmpty())
-        return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Csv::encodeLines(lines(list, selectedRows))) < 0
+    if (saveCsv(ctx.prompt(), suggestedName(saveAs.prefix, ctx.clock().now()), lines(list, selectedRows)))
+        ctx.prompt().info(saveAs.doneMessage);
+}
+
+QString csvFilters()
+{
+    return GbkFilter + u";;"_s + Utf8Filter;
+}
+
+Csv::FileEncoding encodingOfFilter(const QString& filter)
+{
+    return filter == Utf8Filter ? Csv::FileEncoding::Utf8WithBom : Csv::FileEncoding::Gbk;
+}
+
+bool saveCsv(Prompt& prompt, const QString& suggestedName, const QList<QStringList>& lines)
+{
+    const Prompt::SaveTarget target = prompt.saveFileName(QString(), csvFilters(), suggestedName, u"csv"_s);
+    if (target.path.isEmpty())
+        return false;
+    QSaveFile file(target.path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(Csv::encodeLines(lines, encodingOfFilter(target.filter))) < 0
         || !file.commit()) {
-        ctx.prompt().error(u"文件保存失败:"_s + path + u"\r\n"_s + file.errorString());
-        return;
+        prompt.error(u"文件保存失败:"_s + target.path + u"\r\n"_s + file.errorString());
+        return false;
     }
-    ctx.prompt().info(saveAs.doneMessage);
+    return true;
 }
 
 QString columnText(const ReportListModel& list, const QList<int>& selectedRows, int column)

@@ -1,5 +1,7 @@
 #include "common/SyncPlanState.h"
 
+#include "common/CsvImportPreview.h"
+
 using namespace Qt::StringLiterals;
 
 SyncPlanState::SyncPlanState(QObject* parent)
@@ -37,12 +39,18 @@ QString SyncPlanState::RunPrompt::openFileName(const QString& title, const QStri
     return QString();
 }
 
-QString SyncPlanState::RunPrompt::saveFileName(const QString& title, const QString& filter,
-                                               const QString& suggestedName, const QString& defaultSuffix)
+Prompt::SaveTarget SyncPlanState::RunPrompt::saveFileName(const QString& title, const QString& filters,
+                                                          const QString& suggestedName, const QString& defaultSuffix)
 {
     Q_UNUSED(title);
-    Q_UNUSED(filter);
+    Q_UNUSED(filters);
     Q_UNUSED(suggestedName);
     Q_UNUSED(defaultSuffix);
-    return QString();
+    return {};
+}
+
+bool SyncPlanState::RunPrompt::previewImport(CsvImportPreview& preview)
+{
+    // An import replaces or adds to a list: never on a question nobody saw.
+    return question(Icon::Question, preview.title(), preview.question());
 }

@@ -21,7 +21,8 @@ public:
 
     // The prompt of the plan's own runs: a box on an unattended screen is seen by nobody, and while it is
     // open no later run could start. A message is told to the plan (told()), which writes it to its run log
-    // and notices; a question is answered No, and said so; nothing is asked of a file.
+    // and notices; a question is answered No, and said so, and so is an import's preview; nothing is asked of a
+    // file.
     Prompt& runPrompt() { return m_runPrompt; }
 
 signals:
@@ -41,8 +42,9 @@ private:
         bool question(Icon icon, const QString& title, const QString& text) override;
         std::optional<QString> input(const QString& caption, const QString& label, const QString& text) override;
         QString openFileName(const QString& title, const QString& filter) override;
-        QString saveFileName(const QString& title, const QString& filter, const QString& suggestedName,
-                             const QString& defaultSuffix) override;
+        SaveTarget saveFileName(const QString& title, const QString& filters, const QString& suggestedName,
+                                const QString& defaultSuffix) override;
+        bool previewImport(CsvImportPreview& preview) override;
 
     private:
         SyncPlanState& m_state;

@@ -3,6 +3,7 @@
 #include "common/AppContext.h"
 #include "common/BusyPanel.h"
 #include "common/Csv.h"
+#include "common/CsvImportPreview.h"
 #include "common/Prompt.h"
 #include "common/StoreWrites.h"
 #include "common/Timing.h"
@@ -22,28 +23,25 @@ struct Texts
     QString question;
     QString caption;
     QString done;
+    QStringList fields; // the preview's column captions
 };
 
 Texts textsOf(CustomList::Kind kind)
 {
     if (kind == CustomList::Kind::Price)
-        return {u"导入商品价格列表-csv格式: 主商家编码,价格"_s, u"请确认是否要从文件导入商品价格数据?"_s,
-                u"正在从文件导入商品价格数据..."_s, u"导入商品价格数据,请确认. 共 "_s};
+        return {u"导入商品价格列表-csv格式: 主商家编码,价格"_s,
+                u"请确认是否要从文件导入商品价格数据?"_s,
+                u"正在从文件导入商品价格数据..."_s,
+                u"导入商品价格数据,请确认. 共 "_s,
+                {u"主商家编码"_s, u"价格"_s}};
     return {u"导入商品库存列表-csv格式: 主商家编码,颜色,SKU(尺码),SKU商家编码,货号,数量"_s,
-            u"请确认是否要从文件导入商品库存数据?"_s, u"正在从文件导入商品库存数据..."_s,
-            u"导入商品库存数据,请确认. 共 "_s};
+            u"请确认是否要从文件导入商品库存数据?"_s,
+            u"正在从文件导入商品库存数据..."_s,
+            u"导入商品库存数据,请确认. 共 "_s,
+            {u"主商家编码"_s, u"颜色"_s, u"SKU(尺码)"_s, u"SKU商家编码"_s, u"货号"_s, u"数量"_s}};
 }
 
 constexpr int CaptionEvery = 64;
-
-bool isBlank(const QString& line)
-{
-    for (const QChar c : line) {
-        if (!c.isSpace())
-            return false;
-    }
-    return true;
-}
 
 // A line that cannot be imported; the message names the line.
 struct BadLine : std::exception
@@ -73,12 +71,31 @@ void CustomListImport::ImportClick(bool append)
     const QString path = m_ctx.prompt().openFileName(texts.dialogTitle, u"*.csv(csv格式) (*.csv *.txt)"_s);
     if (path.isEmpty())
         return;
-    if (!m_ctx.prompt().ask(texts.question))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        failed(0, file.errorString());
         return;
-    importFile(path, append);
+    }
+    // The preview asks what the question after the file dialog used to: 导入 is its Yes.
+    CsvImportPreview preview(path, file.readAll(), texts.fields, texts.question);
+    file.close();
+    if (!m_ctx.prompt().previewImport(preview))
+        return;
+    importText(preview.text(), append);
 }
 
 void CustomListImport::importFile(const QString& path, bool append)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        failed(0, file.errorString());
+        emit finished();
+        return;
+    }
+    importText(Csv::read(file.readAll()), append);
+}
+
+void CustomListImport::importText(Csv::Text text, bool append)
 {
     m_ctx.coordinator().begin(work());
     m_running = true;
@@ -88,13 +105,7 @@ void CustomListImport::importFile(const QString& path, bool append)
     BusyPanel& busy = m_ctx.sourceBusy();
     busy.setCancelVisible(false);
     busy.show(textsOf(m_list.kind()).caption);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_file = {};
-        stop(file.errorString());
-        return;
-    }
-    m_file = Csv::read(file.readAll());
+    m_file = std::move(text);
     m_sliceTimer->start();
 }
 
@@ -131,7 +142,7 @@ void CustomListImport::importSlice()
                         throw BadLine(where + u": 含有不能按 "_s + m_file.encoding
                                       + u" 编码读取的字节(请将文件另存为 UTF-8 或 GBK 编码)"_s);
                     }
-                    if (isBlank(line))
+                    if (Csv::isBlank(line))
                         continue;
                     // The panel shows a new caption every ~50 ms at most: building one per line is waste.
                     if (m_next % CaptionEvery == 0)
@@ -184,7 +195,12 @@ void CustomListImport::stop(const QString& error)
     busy.hide();
     busy.setCancelVisible(true);
     m_ctx.coordinator().end(this);
-    m_ctx.prompt().warning(u"导入失败请检查csv文件内容是否正确.\r\n其中 "_s + QString::number(m_imported)
-                           + u" 项已被导入.ERROR:"_s + error);
+    failed(m_imported, error);
     emit finished();
+}
+
+void CustomListImport::failed(int imported, const QString& error)
+{
+    m_ctx.prompt().warning(u"导入失败请检查csv文件内容是否正确.\r\n其中 "_s + QString::number(imported)
+                           + u" 项已被导入.ERROR:"_s + error);
 }

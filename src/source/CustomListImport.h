@@ -28,11 +28,13 @@ public:
     CustomListImport(AppContext& ctx, CustomList::Kind kind, QObject* parent = nullptr);
     ~CustomListImport() override;
 
-    // The command: file dialog, question, then the import. The caller asks the coordinator first: an
-    // import changes the list.
+    // The command: file dialog, the preview (where the seller may choose the file's encoding and answers
+    // whether to import), then the import. The caller asks the coordinator first: an import changes the list.
     void ImportClick(bool append);
-    // The import of a chosen file, without dialog and question.
+    // The import of a chosen file in its detected encoding, without dialog and preview.
     void importFile(const QString& path, bool append);
+    // The import of a file's text as read.
+    void importText(Csv::Text text, bool append);
 
     bool isRunning() const { return m_running; }
     // Lines imported by the running or last import.
@@ -48,6 +50,7 @@ private:
     QString progressCaption(int line) const;
     void importSlice();
     void stop(const QString& error);
+    void failed(int imported, const QString& error);
 
     AppContext& m_ctx;
     CustomList m_list;

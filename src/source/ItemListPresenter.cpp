@@ -1,12 +1,10 @@
 #include "source/ItemListPresenter.h"
 
 #include "common/Clock.h"
-#include "common/Csv.h"
+#include "common/ListExport.h"
 #include "common/Prompt.h"
 #include "common/WebAddress.h"
 #include "store/TADOMain.h"
-
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -294,15 +292,10 @@ QString ItemListPresenter::copyText(const QList<SelectedRow>& rows, int column)
 void ItemListPresenter::saveAs(const QList<SelectedRow>& rows)
 {
     const QString suggested = u"urlExport"_s + m_ctx.clock().now().toString(u"yyyyMMddhhmmss"_s);
-    const QString path = m_ctx.prompt().saveFileName(QString(), u"csv 文件(*.csv)"_s, suggested, u"csv"_s);
-    if (path.isEmpty())
-        return;
     QList<QStringList> lines;
     for (const SelectedRow& row : rows)
         lines.append(row.cells);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Csv::encodeLines(lines)) < 0 || !file.commit())
-        m_ctx.prompt().error(u"文件保存失败:"_s + path + u"\r\n"_s + file.errorString());
+    ListExport::saveCsv(m_ctx.prompt(), suggested, lines);
 }
 
 QUrl ItemListPresenter::pageToOpen(const SelectedRow& row) const

@@ -1,5 +1,7 @@
 #include "widgets/QtPrompt.h"
 
+#include "widgets/CsvImportDialog.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -54,14 +56,20 @@ QString QtPrompt::openFileName(const QString& title, const QString& filter)
     return QFileDialog::getOpenFileName(dialogParent(), title, QString(), filter);
 }
 
-QString QtPrompt::saveFileName(const QString& title, const QString& filter, const QString& suggestedName,
-                               const QString& defaultSuffix)
+Prompt::SaveTarget QtPrompt::saveFileName(const QString& title, const QString& filters, const QString& suggestedName,
+                                          const QString& defaultSuffix)
 {
-    QFileDialog dialog(dialogParent(), title, QString(), filter);
+    QFileDialog dialog(dialogParent(), title, QString(), filters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(defaultSuffix);
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+        return {};
+    return {dialog.selectedFiles().first(), dialog.selectedNameFilter()};
+}
+
+bool QtPrompt::previewImport(CsvImportPreview& preview)
+{
+    CsvImportDialog dialog(preview, dialogParent());
+    return dialog.exec() == QDialog::Accepted;
 }

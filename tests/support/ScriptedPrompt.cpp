@@ -1,5 +1,7 @@
 #include "support/ScriptedPrompt.h"
 
+#include "common/CsvImportPreview.h"
+
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -53,11 +55,43 @@ QString ScriptedPrompt::openFileName(const QString& title, const QString& filter
     return nextAnswer().toString();
 }
 
-QString ScriptedPrompt::saveFileName(const QString& title, const QString& filter, const QString& suggestedName,
-                                     const QString&)
+Prompt::SaveTarget ScriptedPrompt::saveFileName(const QString& title, const QString& filters,
+                                                const QString& suggestedName, const QString&)
 {
-    record({u"save"_s, Icon::Question, title, filter + u'\n' + suggestedName});
-    return nextAnswer().toString();
+    record({u"save"_s, Icon::Question, title, filters + u'\n' + suggestedName});
+    const QVariant answer = nextAnswer();
+    const QStringList offered = filters.split(u";;"_s);
+    if (answer.typeId() != QMetaType::QStringList) {
+        const QString path = answer.toString();
+        return path.isEmpty() ? SaveTarget() : SaveTarget{path, offered.first()};
+    }
+    const QStringList chosen = answer.toStringList();
+    if (chosen.size() != 2 || !offered.contains(chosen.at(1))) {
+        QTest::qFail(qPrintable(u"no such filter in the save dialog: "_s + chosen.join(u" | "_s)), __FILE__, __LINE__);
+        return {};
+    }
+    return {chosen.at(0), chosen.at(1)};
+}
+
+bool ScriptedPrompt::previewImport(CsvImportPreview& preview)
+{
+    m_previews.append({preview.text().encoding, preview.warning()});
+    record({u"preview"_s, Icon::Question, preview.title(), preview.question()});
+    if (m_answers.isEmpty()) {
+        QTest::qFail(qPrintable(u"unexpected import preview: "_s + preview.question()), __FILE__, __LINE__);
+        return false;
+    }
+    const QVariant answer = nextAnswer();
+    if (answer.typeId() == QMetaType::Bool)
+        return answer.toBool();
+    for (Csv::Encoding encoding : preview.encodings()) {
+        if (Csv::name(encoding) == answer.toString()) {
+            preview.setEncoding(encoding);
+            return true;
+        }
+    }
+    QTest::qFail(qPrintable(u"the preview offers no encoding "_s + answer.toString()), __FILE__, __LINE__);
+    return false;
 }
 
 QStringList ScriptedPrompt::texts() const
