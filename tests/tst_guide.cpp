@@ -33,7 +33,7 @@ QString unescaped(QString text)
     text.replace(u"\\\""_s, u"\""_s).replace(u"\\r"_s, u"\r"_s).replace(u"\\n"_s, u"\n"_s);
     text.replace(u"\\t"_s, u"\t"_s).replace(u"\\'"_s, u"'"_s).replace(u"\\\\"_s, u"\\"_s);
     // The menus' mnemonics: "同步日志(&L)..." shows as "同步日志(L)...".
-    return text.remove(u'&');
+    return text.replace(u"(&"_s, u"("_s);
 }
 
 // The program's texts as pieces: every string literal of src/ (literals written next to each other are one),
