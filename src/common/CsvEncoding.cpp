@@ -2,6 +2,7 @@
 
 #include "common/CodePages.h"
 #include "common/Gbk.h"
+#include "common/GbkIcuConverter.h"
 
 #include <QStringDecoder>
 #include <QtEndian>
@@ -139,16 +140,6 @@ Legacy legacyOf(Encoding encoding)
     }
 }
 
-// A fresh decoder per text: its error flag stays set once raised.
-std::optional<QString> decodeIcu(const char* name, QByteArrayView bytes)
-{
-    QStringDecoder decoder(name, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
 std::optional<QString> decodeCodePage(const CodePages& pages, unsigned codePage, QByteArrayView bytes)
 {
     // The calls take no empty input and count in int.
@@ -165,9 +156,10 @@ StrictDecoder legacyDecoder(Encoding encoding)
     const Legacy legacy = legacyOf(encoding);
     if (!legacy.icuName)
         return {};
-    if (QStringDecoder(legacy.icuName).isValid() && decodeIcu(legacy.icuName, legacy.sample) == legacy.sampleText) {
+    if (QStringDecoder(legacy.icuName).isValid()
+        && Gbk::decodeStrictly(legacy.icuName, legacy.sample) == legacy.sampleText) {
         const char* name = legacy.icuName;
-        return [name](QByteArrayView bytes) { return decodeIcu(name, bytes); };
+        return [name](QByteArrayView bytes) { return Gbk::decodeStrictly(name, bytes); };
     }
     const CodePages* pages = CodePages::system();
     if (pages && decodeCodePage(*pages, legacy.codePage, legacy.sample) == legacy.sampleText) {

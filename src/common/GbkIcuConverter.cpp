@@ -8,8 +8,8 @@ namespace Gbk {
 namespace {
 constexpr const char* GbkName = "GBK";
 constexpr const char* Gb18030Name = "GB18030";
+} // namespace
 
-// A fresh decoder per text: its error flag stays set once raised.
 std::optional<QString> decodeStrictly(const char* name, QByteArrayView bytes)
 {
     QStringDecoder decoder(name, QStringConverter::Flag::Stateless);
@@ -18,7 +18,6 @@ std::optional<QString> decodeStrictly(const char* name, QByteArrayView bytes)
         return std::nullopt;
     return text;
 }
-} // namespace
 
 // One stateless converter of each kind per thread: opening a converter costs far more than a short text, and
 // the sort key of a list encodes once per row.
