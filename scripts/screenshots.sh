@@ -326,7 +326,10 @@ OPEN="$(wait_window '^导入商品价格列表')"
 typed "$ROOT/samples/custom-price-list.csv"
 xdotool key Return
 wait_gone "$OPEN"
-answer_box             # 请确认是否要从文件导入商品价格数据?
+PREVIEW="$(wait_window '^导入预览')"   # the file as it will be read, and 请确认是否要从文件导入商品价格数据?
+raw_window "$PREVIEW" csv-import-preview
+xdotool key Return     # 导入
+wait_gone "$PREVIEW"
 answer_box 30          # 导入商品价格数据,请确认. 共 4 项
 click main 16 492   # 使用自定义商品价格列表
 sleep 2
@@ -352,6 +355,6 @@ xdotool key n # 否: the formula stays as it was
 wait_gone "$BOX"
 
 for name in app-key account-edit account-admin add-items source-config main-window association upload-history \
-    sync-config custom-price-list formula; do
+    sync-config csv-import-preview custom-price-list formula; do
     publish "$name"
 done
