@@ -47,7 +47,7 @@ TfrmUploadHistory::TfrmUploadHistory(AppContext& ctx, StockUndoJob& undo, QWidge
     auto* buttons = new QHBoxLayout;
     m_undo = named(new QPushButton(u"撤销本次库存上传"_s, this), u"_UndoUpload"_s);
     m_undo->setAutoDefault(false);
-    m_undo->setToolTip(u"把最近一次库存上传中已生效的宝贝恢复为上传前的数量"_s);
+    m_undo->setToolTip(u"把最近一次库存上传中已生效的宝贝按上传时的改变量反向调整"_s);
     m_applied = named(new QPushButton(u"已在店铺生效"_s, this), u"_Applied"_s);
     m_applied->setAutoDefault(false);
     m_applied->setToolTip(u"核对店铺后确认选中的这次上传已经生效:不再重新发送"_s);
