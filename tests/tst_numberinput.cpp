@@ -9,12 +9,16 @@
 #include "support/NamedChild.h"
 #include "support/TestContext.h"
 #include "sync/TfrmSyncConfig.h"
+#include "store/Params.h"
+#include "store/TADOMain.h"
 #include "target/FormulaPage.h"
+#include "widgets/NumberSpinBoxes.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QtTest>
@@ -76,33 +80,51 @@ void TestNumberInput::paste(QAbstractSpinBox* box, const QString& text)
     QTest::keyClick(box, Qt::Key_Return);
 }
 
-// The text the program stores from the box after the paste, or Refused when the box kept its old value and text.
+// The text the program stores from the box after the paste, or Refused when the box kept its value, kept the
+// text as typed, and its save said why.
 QString TestNumberInput::throughSpinBox(Input input, const QString& typed)
 {
     if (input == Input::SyncInterval || input == Input::GuardZero) {
+        const Params& params = m_test->ctx().store().params();
+        const ParamNo setting = input == Input::SyncInterval ? ParamNo::SyncInterval : ParamNo::GuardZeroPercent;
+        params.EnsureParam(setting, u"7"_s, QString());
+        params.storeParam(setting, u"7"_s);
         TfrmSyncConfig dialog(m_test->ctx(), nullptr);
         dialog.show();
-        auto* box = namedChild<QSpinBox>(&dialog, input == Input::SyncInterval ? u"_Minute"_s : u"_GuardZero"_s);
-        box->setValue(7);
+        auto* box = namedChild<WholeSpinBox>(&dialog, input == Input::SyncInterval ? u"_Minute"_s : u"_GuardZero"_s);
+        if (box->value() != 7)
+            return u"the kept setting not shown"_s;
         paste(box, typed);
-        return box->value() == 7 && box->text().startsWith(u'7') ? Refused : QString::number(box->value());
+        const qsizetype told = m_test->prompt().texts().size();
+        QTest::mouseClick(namedChild<QPushButton>(&dialog, u"_OK"_s), Qt::LeftButton);
+        if (m_test->prompt().texts().size() > told && m_test->prompt().last().text == box->refusal()) {
+            // The save said why and stored nothing; what was typed is still there to mend.
+            if (params.GetParam(setting) != u"7"_s || box->text().remove(u'%') != typed)
+                return u"refused, but changed"_s;
+            return Refused;
+        }
+        if (!QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }))
+            return u"not saved, and nothing said"_s;
+        return params.GetParam(setting);
     }
     FormulaPage page(nullptr);
     page.show();
     if (input == Input::QuantityAddend) {
-        auto* box = namedChild<QSpinBox>(&page, u"_Digit_SValue"_s);
+        auto* box = namedChild<WholeSpinBox>(&page, u"_Digit_SValue"_s);
         namedChild<QAbstractButton>(&page, u"_chkDigit"_s)->click();
         box->setValue(7);
         paste(box, typed);
-        return box->value() == 7 ? Refused : page.quantity().addend;
+        if (!box->refusal().isEmpty())
+            return box->value() == 7 && box->text() == typed ? Refused : u"refused, but changed"_s;
+        return page.quantity().addend;
     }
     const bool multiplier = input == Input::QuantityMultiplier;
-    auto* box = namedChild<QDoubleSpinBox>(&page, multiplier ? u"_Digit_MValue"_s : u"_Price_SValue"_s);
+    auto* box = namedChild<DecimalSpinBox>(&page, multiplier ? u"_Digit_MValue"_s : u"_Price_SValue"_s);
     namedChild<QAbstractButton>(&page, multiplier ? u"_chkDigit"_s : u"_chkPrice"_s)->click();
     box->setValue(7);
     paste(box, typed);
-    if (box->value() == 7)
-        return Refused;
+    if (!box->refusal().isEmpty())
+        return box->value() == 7 && box->text() == typed ? Refused : u"refused, but changed"_s;
     return multiplier ? page.quantity().multiplier : page.price().addend;
 }
 
@@ -205,7 +227,7 @@ void TestNumberInput::testTypedKeyByKey()
     page.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&page));
     namedChild<QAbstractButton>(&page, u"_chkDigit"_s)->click();
-    auto* box = namedChild<QDoubleSpinBox>(&page, u"_Digit_MValue"_s);
+    auto* box = namedChild<DecimalSpinBox>(&page, u"_Digit_MValue"_s);
     box->setFocus();
     box->selectAll();
     QTest::keyClicks(box, u"1,5"_s);
@@ -213,6 +235,24 @@ void TestNumberInput::testTypedKeyByKey()
     box->clearFocus();
     QCOMPARE(page.quantity().multiplier, u"1.50"_s);
     QCOMPARE(box->text(), u"1.50"_s);
+
+    // A blank typed between digits is kept, not dropped: "1 5" never becomes 15 or 1.
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, u"1 5"_s);
+    box->clearFocus();
+    QCOMPARE(box->text(), u"1 5"_s);
+    QCOMPARE(box->refusal(), u"\"1 5\"不是有效的数字."_s);
+    QCOMPARE(page.quantity().multiplier, u"1.50"_s);
+    // In a whole-number box, "1,5" is kept and refused, never 1 or 15.
+    auto* addend = namedChild<WholeSpinBox>(&page, u"_Digit_SValue"_s);
+    addend->setFocus();
+    addend->selectAll();
+    QTest::keyClicks(addend, u"1,5"_s);
+    addend->clearFocus();
+    QCOMPARE(addend->text(), u"1,5"_s);
+    QCOMPARE(addend->refusal(), u"\"1,5\"不是整数."_s);
+    QCOMPARE(NumberBoxes::refusalWithin(&page), u"\"1 5\"不是有效的数字."_s);
 }
 
 QTEST_MAIN(TestNumberInput)

@@ -478,7 +478,7 @@ void TestSyncPlan::testNothingCheckedWaitsAgain()
     QVERIFY(m_market->requests().isEmpty());
     QCOMPARE(m_plan->hint(),
              waiting(1) + u"\r\n完成下载:"_s + OldTime + u"\r\n完成上传:"_s
-                 + QLocale::system().toString(m_test->clock().now(), QLocale::ShortFormat));
+                 + m_test->clock().now().toString(u"yyyy/MM/dd HH:mm:ss"_s));
     QCOMPARE(m_animation, (QList<bool>{true, false}));
     QVERIFY(QTest::qWaitFor([&] { return m_ticks > 60; }));
 }

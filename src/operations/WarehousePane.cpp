@@ -143,8 +143,11 @@ WarehousePane::WarehousePane(AppContext& ctx, QWidget* parent)
     connect(m_list, &InventoryList::loaded, this,
             [this] { m_count->setText(InventoryList::countText(m_inventoryModel->rowCount())); });
 
-    connect(inventory, &QToolButton::clicked, this,
-            [this] { m_download->inventoryClick(m_q->text(), m_pageNo->value(), m_pageSize->value()); });
+    connect(inventory, &QToolButton::clicked, this, [this] {
+        if (refusesTypedNumbers())
+            return;
+        m_download->inventoryClick(m_q->text(), m_pageNo->value(), m_pageSize->value());
+    });
     connect(m_download, &TopJob::completed, this, [this] { refresh(QString()); });
     connect(define, &QToolButton::clicked, this, edit([this] { RzToolButton3Click(); }));
     connect(planned, &QToolButton::clicked, this, [this] { m_planned->planuploadClick(); });
@@ -246,8 +249,19 @@ void WarehousePane::associationClicked()
     refresh(keyword());
 }
 
+bool WarehousePane::refusesTypedNumbers()
+{
+    const QString refusal = NumberBoxes::refusalWithin(this);
+    if (refusal.isEmpty())
+        return false;
+    m_ctx.prompt().warning(refusal);
+    return true;
+}
+
 void WarehousePane::RzToolButton3Click()
 {
+    if (refusesTypedNumbers())
+        return;
     m_list->definePlannedTimes(m_plannedStart->dateTime(), m_interval->value(), m_plannedEnd->time());
 }
 

@@ -55,6 +55,8 @@ private:
     QString keyword() const;
     void associationClicked();
     void RzToolButton3Click();
+    // A number box holding a text it could not read: told, and true.
+    bool refusesTypedNumbers();
     void DeleteClick();
     void ClearPlannedClick();
 

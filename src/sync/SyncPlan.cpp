@@ -471,7 +471,8 @@ void SyncPlan::nothingUploaded()
     if (m_state != State::Uploading || !m_upload->reportsToPlan())
         return;
     // No upload ran, so no upload time was stored: the line tells when the plan looked.
-    const QString now = QLocale::system().toString(m_ctx.clock().now(), QLocale::ShortFormat);
+    // Written as the stored upload times are, whatever the system's locale.
+    const QString now = m_ctx.clock().now().toString(u"yyyy/MM/dd HH:mm:ss"_s);
     setHint(waitingHint() + downloadedLine() + uploadedLine(now));
     addCounts(*m_upload);
     closeRun(m_run.held > 0 ? RunLog::Ending::DoubtHeld : RunLog::Ending::Done, QString());

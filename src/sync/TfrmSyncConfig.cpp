@@ -270,6 +270,12 @@ void TfrmSyncConfig::focusField(NoticeConfig::Field field)
 
 void TfrmSyncConfig::OKClick()
 {
+    // A number typed that the box could not read is said, never replaced by the last value.
+    const QString refusal = NumberBoxes::refusalWithin(this);
+    if (!refusal.isEmpty()) {
+        m_ctx.prompt().warning(refusal);
+        return;
+    }
     // A typed value counts even before the box has lost the focus.
     m_minute->interpretText();
     m_guardZero->interpretText();

@@ -16,6 +16,7 @@
 #include "target/TargetListLoad.h"
 #include "target/TargetRow.h"
 #include "widgets/ListTools.h"
+#include "widgets/NumberSpinBoxes.h"
 #include "widgets/ReportListView.h"
 #include "widgets/WidgetUtil.h"
 
@@ -276,7 +277,15 @@ void TargetPane::wireFormula()
         m_formula->changed();
         m_area->setTabText(TargetArea::FormulaPage, FormulaEditor::caption(page->quantity(), page->price()));
     });
-    connect(page, &FormulaPage::saveClicked, this, [this, page] { m_formula->save(page->quantity(), page->price()); });
+    connect(page, &FormulaPage::saveClicked, this, [this, page] {
+        // A number typed that a box could not read is said, never replaced by the box's last value.
+        const QString refusal = NumberBoxes::refusalWithin(page);
+        if (!refusal.isEmpty()) {
+            m_ctx.prompt().warning(refusal);
+            return;
+        }
+        m_formula->save(page->quantity(), page->price());
+    });
 }
 
 void TargetPane::selectorChosen(QComboBox* selector, const std::function<bool()>& request,
