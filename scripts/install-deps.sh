@@ -12,6 +12,8 @@ PACKAGES=(
     # session bus (dbus-daemon) with an unlocked gnome-keyring.
     qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus-daemon
     xvfb xauth xdotool imagemagick fonts-wqy-microhei
+    # rsvg-convert renders the program's icon to the PNGs of its window icon.
+    librsvg2-bin
     python3
     locales
 )

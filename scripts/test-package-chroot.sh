@@ -4,8 +4,9 @@
 # it is not part of scripts/test.sh; run it by hand after scripts/package.sh, or in CI where root is.
 #   scripts/test-package-chroot.sh [PATH/TO/vornik_VERSION_amd64.deb]
 # The program is started twice under Xvfb, each time with a fresh HOME: as a normal user made in the chroot,
-# and as root (who may write to /usr/bin). Each time its main window must come up, 文件 → 退出 → 是 must end
-# it with exit status 0, and the store must be in the per-user data folder, never beside /usr/bin/vornik.
+# and as root (who may write to /usr/bin). Each time its main window must come up with the program's icon and the
+# window class its desktop entry names (StartupWMClass), 文件 → 退出 → 是 must end it with exit status 0, and the
+# store must be in the per-user data folder, never beside /usr/bin/vornik.
 # VORNIK_CHROOT_KEEP=1 keeps the chroot folder (unmounted) for a look afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -115,7 +116,8 @@ in_chroot apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$DEB"
     tail -n 30 "$ROOT/tmp/install.log" >&2
     exit 1
 }
-in_chroot apt-get install -y -qq --no-install-recommends xvfb xauth xdotool >>"$ROOT/tmp/install.log" 2>&1 || {
+# xprop (x11-utils): the window's class and icon as the desktop sees them.
+in_chroot apt-get install -y -qq --no-install-recommends xvfb xauth xdotool x11-utils >>"$ROOT/tmp/install.log" 2>&1 || {
     tail -n 30 "$ROOT/tmp/install.log" >&2
     exit 1
 }
@@ -132,6 +134,14 @@ check_file /usr/lib/x86_64-linux-gnu/qt6/plugins/sqldrivers/libqsqlite.so "Qt's 
 check_file /usr/lib/qt6/libexec/QtWebEngineProcess "the WebEngine process"
 check_file /usr/share/qt6/resources/qtwebengine_resources.pak "the WebEngine resources"
 check_file /usr/share/qt6/translations/qtbase_zh_CN.qm "Qt's Chinese translations"
+DESKTOP_ENTRY=/usr/share/applications/example.vornik.Vornik.desktop
+check_file "$DESKTOP_ENTRY" "the desktop entry"
+check_file /usr/share/icons/hicolor/48x48/apps/vornik.png "the icon for the desktop entry"
+WM_CLASS_WANTED="$(sed -n 's/^StartupWMClass=//p' "$ROOT$DESKTOP_ENTRY")"
+if [ -z "$WM_CLASS_WANTED" ]; then
+    echo "chroot test: FAIL: the desktop entry names no StartupWMClass" >&2
+    exit 1
+fi
 if [ -z "$(in_chroot fc-list :lang=zh-cn family)" ]; then
     echo "chroot test: FAIL: no font for Chinese text" >&2
     exit 1
@@ -175,6 +185,9 @@ if [ -z "$window" ]; then
     exit 1
 fi
 echo "main window: $(xdotool getwindowname "$window")"
+# What a task bar reads of it: the class it matches to the desktop entry, and the icon's first size.
+echo "window class: $(xprop -id "$window" WM_CLASS)"
+echo "window icon: $(xprop -id "$window" -len 16 -notype -f _NET_WM_ICON 32c '=$0x$1\n' _NET_WM_ICON)"
 sleep 3 # the first load of the lists
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers alt+f
@@ -195,17 +208,43 @@ EOF
 chmod +x "$ROOT/tmp/start-and-quit.sh"
 in_chroot useradd --create-home --shell /bin/sh seller
 
+# An X display number no server on this machine holds. The chroot has its own /tmp but shares the abstract
+# socket names X servers listen on, so xvfb-run -a inside it would take a number a server outside already has
+# (the program then reaches that server and is refused).
+free_display() {
+    local n
+    for n in $(seq 150 400); do
+        [ -e "/tmp/.X$n-lock" ] && continue
+        grep -q "@/tmp/\.X11-unix/X$n\$" /proc/net/unix && continue
+        echo "$n"
+        return 0
+    done
+    echo "chroot test: no free X display number" >&2
+    return 1
+}
+
 run_as() { # USER HOME
     echo "chroot test: starting vornik as $1 with HOME=$2"
-    local out
+    local out display
+    display="$(free_display)"
     out="$(in_chroot runuser -u "$1" -- env HOME="$2" QTWEBENGINE_DISABLE_SANDBOX=1 \
-        xvfb-run -a -s "-screen 0 1280x800x24" /tmp/start-and-quit.sh)" || true
+        xvfb-run -n "$display" -s "-screen 0 1280x800x24" /tmp/start-and-quit.sh)" || true
     echo "$out" | sed 's/^/    /'
     if ! grep -qx "exit status: 0" <<<"$out"; then
         echo "chroot test: FAIL: the program did not start and end cleanly as $1; its output:" >&2
         sed 's/^/    /' "$ROOT/tmp/vornik-$1.log" >&2
         exit 1
     fi
+    # WM_CLASS(STRING) = "vornik", "Vornik": the entry's StartupWMClass is the class, the second string.
+    if ! grep -qxF "window class: WM_CLASS(STRING) = \"vornik\", \"$WM_CLASS_WANTED\"" <<<"$out"; then
+        echo "chroot test: FAIL: the main window's class is not the desktop entry's StartupWMClass=$WM_CLASS_WANTED" >&2
+        exit 1
+    fi
+    if ! grep -qE "^window icon: _NET_WM_ICON=[1-9][0-9]*x[1-9][0-9]*$" <<<"$out"; then
+        echo "chroot test: FAIL: the main window has no icon" >&2
+        exit 1
+    fi
+    echo "chroot test: ok: the main window has the icon and the class $WM_CLASS_WANTED of the desktop entry"
     if [ ! -s "$ROOT$2/.local/share/Vornik/TBData/TBData.db" ]; then
         echo "chroot test: FAIL: no store in $2/.local/share/Vornik/TBData" >&2
         exit 1

@@ -1,4 +1,5 @@
 // The executable: the application, its translations and the start-up sequence.
+#include "app/ProgramIcon.h"
 #include "app/Startup.h"
 #include "common/AppPaths.h"
 #include "common/Clock.h"
@@ -22,9 +23,14 @@ int main(int argc, char* argv[])
     // The embedded browsers of the web login share the application's OpenGL context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // Also the window class under X11 (see the desktop entry's StartupWMClass). No application display name:
+    // Qt would add it to every window's title ("提示 — Vornik").
     QApplication::setApplicationName(ProgramInfo::ProductName());
-    QApplication::setApplicationDisplayName(ProgramInfo::ProductName());
     QApplication::setApplicationVersion(ProgramInfo::VersionText());
+    // The desktop entry the program belongs to (its app id under Wayland), for the name and icon docks show.
+    QGuiApplication::setDesktopFileName(ProgramInfo::DesktopFileName());
+    // Every window and dialog without an icon of its own takes this one.
+    QApplication::setWindowIcon(ProgramIcon::load());
     QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
 
     // Chinese buttons (是/否) in message boxes.

@@ -19,7 +19,7 @@ TfrmLoginShow::TfrmLoginShow(const Timing& timing, QWidget* parent)
 {
     setObjectName(u"TfrmLoginShow"_s);
     setFixedSize(467, 307);
-    auto* loading = new QLabel(u"Loading..."_s, this);
+    auto* loading = new QLabel(u"正在启动..."_s, this);
     loading->setObjectName(u"_Loading"_s);
     loading->setStyleSheet(u"color: white; font-size: 12px;"_s);
     loading->move(20, height() - 30);

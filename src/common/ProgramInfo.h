@@ -18,6 +18,11 @@ inline QString BuildDate()
 {
     return QString::fromUtf16(BuildSettings::BuildDate);
 }
+// The id of the program's desktop entry (example.vornik.Vornik.desktop without the suffix).
+inline QString DesktopFileName()
+{
+    return QString::fromUtf16(BuildSettings::DesktopFileName);
+}
 // "Vornik V1.0": the product name and the first three characters of the version.
 inline QString WindowCaption()
 {
