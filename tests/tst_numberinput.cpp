@@ -5,12 +5,12 @@
 #include "source/CustomList.h"
 #include "source/CustomListCommands.h"
 #include "source/SourceColumns.h"
+#include "store/Params.h"
 #include "store/SqlUtil.h"
+#include "store/TADOMain.h"
 #include "support/NamedChild.h"
 #include "support/TestContext.h"
 #include "sync/TfrmSyncConfig.h"
-#include "store/Params.h"
-#include "store/TADOMain.h"
 #include "target/FormulaPage.h"
 #include "widgets/NumberSpinBoxes.h"
 
@@ -232,6 +232,9 @@ void TestNumberInput::testTypedKeyByKey()
     box->selectAll();
     QTest::keyClicks(box, u"1,5"_s);
     QCOMPARE(box->text(), u"1,5"_s);
+    // A save while the box still has the focus (a tool button takes none) takes the typed number.
+    QVERIFY(NumberBoxes::refusalWithin(&page).isEmpty());
+    QCOMPARE(page.quantity().multiplier, u"1.50"_s);
     box->clearFocus();
     QCOMPARE(page.quantity().multiplier, u"1.50"_s);
     QCOMPARE(box->text(), u"1.50"_s);

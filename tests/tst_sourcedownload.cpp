@@ -343,14 +343,16 @@ void TestSourceDownload::testStoredBadIdsMended()
     addListRow(0, id(1), true);
     addListRow(0, id(1) + u"#detail"_s, true); // the same item once mended
     addListRow(1, id(2) + u"&x"_s, true);
+    addListRow(0, u"5.6789E+11"_s, true); // a number Excel wrote, not an id: cutting it would name another item
+    addListRow(0, u"a1z10&id=456"_s, true);
     m_prompt->clear();
     QVERIFY(m_test->reopen());
     m_ctx = &m_test->ctx();
-    QCOMPARE(m_prompt->texts(), QStringList{TADOMain::itemIdsMendedText(2, 2)});
+    QCOMPARE(m_prompt->texts(), QStringList{TADOMain::itemIdsMendedText(2, 4)});
     QCOMPARE(m_prompt->last().icon, Prompt::Icon::Information);
     QCOMPARE(m_prompt->last().text,
              u"商品列表中有 2 个商品ID带有网址中的多余字符(如\"123&spm=...\"),已改为其中的数字.\r\n"
-             u"商品列表中有 2 个无效的商品ID(不含数字,或修正后与已有商品重复),已删除."_s);
+             u"商品列表中有 4 个无效的商品ID(不是以数字ID开头,或修正后与已有商品重复),已删除."_s);
     QCOMPARE(SqlUtil::scalar(m_ctx->store().db(), u"SELECT group_concat(num_iid, ',') FROM TB_URL WHERE Tag = 0"_s)
                  .toString(),
              id(0) + u',' + id(1));

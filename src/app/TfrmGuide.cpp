@@ -65,6 +65,9 @@ void TfrmGuide::follow(const QUrl& link)
         QDesktopServices::openUrl(link);
     } else {
         m_browser->setSource(link);
+        // The new file's headings were named only after the browser looked for the anchor.
+        if (link.hasFragment())
+            m_browser->scrollToAnchor(link.fragment(QUrl::FullyDecoded));
     }
 }
 

@@ -18,9 +18,14 @@ bool isValid(const QString& text)
 
 QString mended(const QString& text)
 {
-    const auto first = std::find_if(text.cbegin(), text.cend(), isDigit);
-    const auto end = std::find_if_not(first, text.cend(), isDigit);
-    return QString(first, end - first);
+    const QString ascii = text.normalized(QString::NormalizationForm_KC).trimmed();
+    const auto end = std::find_if_not(ascii.cbegin(), ascii.cend(), isDigit);
+    const qsizetype digits = end - ascii.cbegin();
+    // What an address puts after the id.
+    static const QString tails = QStringLiteral("&?#/ \t");
+    if (digits == 0 || (end != ascii.cend() && !tails.contains(*end)))
+        return QString();
+    return ascii.left(digits);
 }
 
 } // namespace ItemNumber

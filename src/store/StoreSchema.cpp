@@ -382,8 +382,8 @@ MigrationResult migrate(const QSqlDatabase& db)
                          {u"Notices"_s, T}});
         },
         // 25: item ids stored with the tail of an address ("123&spm=x") before addresses were checked: each
-        // one failed every download of the list. Cut to their digits; one without any, or one that becomes an id
-        // the list already holds, is dropped.
+        // one failed every download of the list. Cut to the id they start with; one that starts with none (or
+        // whose digits go on as something else), or that becomes an id the list already holds, is dropped.
         [&] {
             QSqlQuery bad = exec(db,
                                  u"SELECT Uniqid, Tag, num_iid FROM TB_URL WHERE trim(num_iid) <> '' "

@@ -196,7 +196,7 @@ QString TADOMain::itemIdsMendedText(int mended, int dropped)
     if (mended > 0)
         lines << u"商品列表中有 %1 个商品ID带有网址中的多余字符(如\"123&spm=...\"),已改为其中的数字."_s.arg(mended);
     if (dropped > 0)
-        lines << u"商品列表中有 %1 个无效的商品ID(不含数字,或修正后与已有商品重复),已删除."_s.arg(dropped);
+        lines << u"商品列表中有 %1 个无效的商品ID(不是以数字ID开头,或修正后与已有商品重复),已删除."_s.arg(dropped);
     return lines.join(u"\r\n"_s);
 }
 

@@ -186,6 +186,12 @@ QString refusalWithin(const QWidget* parent)
             return refusal;
         }
     }
+    // Every text is a number: the boxes take what is typed even while one still has the focus (a tool button
+    // takes none when clicked).
+    for (QAbstractSpinBox* box : parent->findChildren<QAbstractSpinBox*>()) {
+        if (qobject_cast<DecimalSpinBox*>(box) || qobject_cast<WholeSpinBox*>(box))
+            box->interpretText();
+    }
     return QString();
 }
 

@@ -49,6 +49,6 @@ protected:
 
 namespace NumberBoxes {
 // The first number box under parent that holds a refused text: its message ("\"1,5\"不是整数."), and the box is
-// given the focus. Empty when every box holds its value.
+// given the focus. Empty when every box holds a number: then each has taken what is typed in it.
 QString refusalWithin(const QWidget* parent);
 } // namespace NumberBoxes
